@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine (root or sudo):
+#   ./kalvora.sh demo   install packages, build, sample on the demo data
+#   ./kalvora.sh test   install packages, build, run every test
+#   ./kalvora.sh build  install packages and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${BUILD_DIR:-$ROOT/build}
+JOBS=${JOBS:-$(nproc)}
+
+# The one list of what the build and the tests need.
+PACKAGES=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libfltk1.3-dev libode-dev libeigen3-dev libgmp-dev libjpeg-dev
+  libgl-dev libglu1-mesa-dev libx11-dev
+  xvfb xauth
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD" -j "$JOBS"
+}
+
+# Windows of the viewer tests need an X server; use a virtual one if
+# there is no display.
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+
+case "${1:-demo}" in
+  build)
+    install_packages; build ;;
+  test)
+    install_packages; build
+    cd "$BUILD"
+    with_display ctest --output-on-failure -j "$JOBS" --timeout 600 ;;
+  demo)
+    install_packages; build
+    cd "$BUILD/bin"
+    ./kalvora -run+quit wrestling/wrestling.seed demo_samples.pp3d "${SAMPLES:-200}" "${THREADS:-$JOBS}" ;;
+  *)
+    echo "usage: $0 [demo|test|build]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,45 @@
+// The program's small layer over the operating system: the 15-bit random
+// generator that its formulas divide by 32767, the millisecond process clock,
+// the high-resolution counter, key waits that never block a batch run, local
+// time for file names and both path separators.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+// Random integers in 0..32767 with the rand/srand contract: the same seed
+// gives the same sequence. One program-wide state, used from the GUI thread.
+constexpr int RAND15_MAX = 32767;
+int rand15();
+void srand15(unsigned seed);
+
+// Milliseconds since the process started (wall clock, not CPU time summed
+// over threads). Tests may replace the source.
+std::uint32_t processMillis();
+void setProcessMillisSource(std::function<std::uint32_t()> source);  // empty: default
+
+// High-resolution counter (monotonic nanoseconds) and its ticks per second.
+std::int64_t hiresCounter();
+std::int64_t hiresFrequency();
+void setHiresCounterSource(std::function<std::int64_t()> source);  // empty: default
+
+// Waits for Enter, but only when standard input is a terminal; batch runs
+// and CI return at once. `pauseForKey` prints the usual prompt first.
+void waitForKey();
+void pauseForKey();
+
+// Thread-safe local time.
+std::tm localTime(std::time_t t);
+
+// Index of the last '/' or '\\' in `path`, or npos.
+std::size_t lastSeparator(const std::string& path);
+// Folder part of `path` including its trailing separator, "" if none.
+std::string folderOf(const std::string& path);
+// A path written with '\\' separators, turned into one this system opens.
+std::string toNativePath(const std::string& path);
+
+}  // namespace kv

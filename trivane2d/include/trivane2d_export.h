@@ -1,0 +1,9 @@
+// Symbol export of the trivane2d shared library. The library builds with
+// hidden visibility; only what is marked here is part of its interface.
+#pragma once
+
+#if defined(TRIVANE2D_BUILDING)
+#define CLASS_DECLSPEC __attribute__((visibility("default")))
+#else
+#define CLASS_DECLSPEC
+#endif
