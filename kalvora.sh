@@ -3,6 +3,7 @@
 #   ./kalvora.sh demo   install packages, build, sample on the demo data
 #   ./kalvora.sh test   install packages, build, run every test
 #   ./kalvora.sh build  install packages and build only
+#   ./kalvora.sh bench  also install the peer libraries, build, run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -53,6 +54,10 @@ case "${1:-demo}" in
     install_packages; build
     cd "$BUILD/bin"
     ./kalvora -run+quit wrestling/wrestling.seed demo_samples.pp3d "${SAMPLES:-200}" "${THREADS:-$JOBS}" ;;
+  bench)
+    PACKAGES+=(libcgal-dev)
+    install_packages; build
+    for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   *)
-    echo "usage: $0 [demo|test|build]" >&2; exit 2 ;;
+    echo "usage: $0 [demo|test|build|bench]" >&2; exit 2 ;;
 esac
