@@ -1,0 +1,34 @@
+// Readers and writers of the seed (".seed"), annotation (".pp2d"),
+// camera-frame (".coordsys") and pose-pair list (".pp3d") files.
+// Readers print nothing and return false on failure; callers report it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/coord_sys.h"
+#include "model/geometry.h"
+#include "model/skeleton_pair.h"
+
+// On success `out` becomes the normalised pair (keepLengths) and dataname /
+// seedExtra take the file's values; on failure nothing is changed.
+bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra);
+bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const Point3& seedExtra);
+
+// All or nothing: the outputs change only on success (count 0 empties them).
+bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
+              std::vector<Annotation2D>& annotationsB);
+// Each annotation must hold 34 points (A's 17, then B's); false otherwise.
+bool savePP2D(std::string path, std::vector<Annotation2D> annotations);
+
+// Empties `frames`; false only if the file cannot be opened. Complete frames
+// before the end of the numbers are kept as read.
+bool loadCoordSys(std::string path, std::vector<CoordSys>& frames);
+bool saveCoordSys(std::string path, std::vector<CoordSys> frames);
+
+// Empties `pairs`; keeps the complete entries read and returns false if the
+// file ends early or is damaged.
+bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs);
+bool savePP3D(std::string path, std::vector<SkeletonPair> pairs);
+// Writes joint lists as they are (a sampled chain must not be renormalised).
+bool savePP3D(std::string path, const std::vector<SkeletonPairJoints>& pairs);
