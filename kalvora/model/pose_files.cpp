@@ -1,11 +1,166 @@
 #include "model/pose_files.h"
 
-bool loadSeed(std::string, SkeletonPair&, std::string&, Point3&) { return false; }
-bool saveSeed(std::string, SkeletonPair, std::string, const Point3&) { return false; }
-bool loadPP2D(std::string, std::vector<Annotation2D>&, std::vector<Annotation2D>&) { return false; }
-bool savePP2D(std::string, std::vector<Annotation2D>) { return false; }
-bool loadCoordSys(std::string, std::vector<CoordSys>&) { return false; }
-bool saveCoordSys(std::string, std::vector<CoordSys>) { return false; }
-bool loadPP3D(std::string, std::vector<SkeletonPairJoints>&) { return false; }
-bool savePP3D(std::string, std::vector<SkeletonPair>) { return false; }
-bool savePP3D(std::string, const std::vector<SkeletonPairJoints>&) { return false; }
+#include <fstream>
+#include <locale>
+
+namespace {
+
+// Numbers are always read and written in the classic "C" form.
+void useClassicLocale(std::ios& stream) { stream.imbue(std::locale::classic()); }
+
+bool readPoints3(std::istream& in, std::vector<Point3>& points, int count) {
+  points.assign(count, Point3());
+  for (Point3& p : points)
+    if (!(in >> p.x >> p.y >> p.z)) return false;
+  return true;
+}
+
+bool readPoints2(std::istream& in, Annotation2D& points, int count) {
+  points.assign(count, Point2D{0.0, 0.0});
+  for (Point2D& p : points)
+    if (!(in >> p.x >> p.y)) return false;
+  return true;
+}
+
+void writePoint(std::ostream& out, const Point3& p) {
+  out << p.x << ' ' << p.y << ' ' << p.z << std::endl;
+}
+
+bool openForWriting(std::ofstream& out, const std::string& path) {
+  out.open(path);
+  if (!out) return false;
+  useClassicLocale(out);
+  return true;
+}
+
+bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoints>& pairs) {
+  std::ofstream out;
+  if (!openForWriting(out, path)) return false;
+  out << static_cast<unsigned>(pairs.size()) << std::endl;
+  for (const SkeletonPairJoints& pair : pairs) {
+    for (const Point3& p : pair.first) writePoint(out, p);
+    for (const Point3& p : pair.second) writePoint(out, p);
+  }
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra) {
+  std::ifstream in(path);
+  if (!in) return false;
+  useClassicLocale(in);
+  // Read everything into locals: a damaged file must not switch the data
+  // name (it selects posture rules) while the old seed stays in place.
+  std::string name;
+  Point3 extra;
+  in >> name >> extra.x >> extra.y >> extra.z;
+  std::vector<Point3> jointsA, jointsB;
+  if (!in || !readPoints3(in, jointsA, 17) || !readPoints3(in, jointsB, 17)) return false;
+  SkeletonPair pair(std::move(jointsA), std::move(jointsB), true);
+  out.personA = std::move(pair.personA);
+  out.personB = std::move(pair.personB);
+  dataname = name;
+  seedExtra = extra;
+  return true;
+}
+
+bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const Point3& seedExtra) {
+  std::ofstream out;
+  if (!openForWriting(out, path)) return false;
+  out << dataname << std::endl;
+  writePoint(out, seedExtra);
+  for (const Point3& p : pair.personA.joints) writePoint(out, p);
+  for (const Point3& p : pair.personB.joints) writePoint(out, p);
+  out.close();
+  return !out.fail();
+}
+
+bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
+              std::vector<Annotation2D>& annotationsB) {
+  std::ifstream in(path);
+  if (!in) return false;
+  useClassicLocale(in);
+  int count = 0;
+  if (!(in >> count)) return false;
+  // Grown entry by entry and left at the first failed read, so a damaged
+  // count costs nothing.
+  std::vector<Annotation2D> listA, listB;
+  for (int i = 0; i < count; ++i) {
+    Annotation2D a, b;
+    if (!readPoints2(in, a, 17) || !readPoints2(in, b, 17)) return false;
+    listA.push_back(std::move(a));
+    listB.push_back(std::move(b));
+  }
+  annotationsA = std::move(listA);
+  annotationsB = std::move(listB);
+  return true;
+}
+
+bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
+  // Every entry is written as 34 points; a shorter one has none to give.
+  for (const Annotation2D& a : annotations)
+    if (a.size() < 34) return false;
+  std::ofstream out;
+  if (!openForWriting(out, path)) return false;
+  out << static_cast<unsigned>(annotations.size()) << std::endl;
+  for (const Annotation2D& a : annotations)
+    for (int i = 0; i < 34; ++i) out << a[i].x << ' ' << a[i].y << std::endl;
+  out.close();
+  return !out.fail();
+}
+
+bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
+  frames.clear();
+  std::ifstream in(path);
+  if (!in) return false;
+  useClassicLocale(in);
+  do {
+    Point3 rows[3];
+    for (Point3& r : rows) in >> r.x >> r.y >> r.z;
+    if (in.fail()) break;
+    frames.push_back(CoordSys::fromRows(rows[0], rows[1], rows[2]));
+  } while (in.good());
+  return true;
+}
+
+bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {
+  std::ofstream out;
+  if (!openForWriting(out, path)) return false;
+  for (const CoordSys& f : frames)
+    for (int i = 0; i < 3; ++i) writePoint(out, f.row(i));
+  out.close();
+  return !out.fail();
+}
+
+bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs) {
+  pairs.clear();
+  std::ifstream in(path);
+  if (!in) return false;
+  useClassicLocale(in);
+  int count = 0;
+  if (!(in >> count)) return false;
+  // Only complete entries are kept; the first failed read ends the load.
+  for (int i = 0; i < count; ++i) {
+    SkeletonPairJoints pair;
+    if (!readPoints3(in, pair.first, 17) || !readPoints3(in, pair.second, 17)) return false;
+    pairs.push_back(std::move(pair));
+  }
+  return true;
+}
+
+bool savePP3D(std::string path, std::vector<SkeletonPair> pairs) {
+  std::vector<SkeletonPairJoints> lists;
+  lists.reserve(pairs.size());
+  for (SkeletonPair& p : pairs)
+    lists.emplace_back(std::move(p.personA.joints), std::move(p.personB.joints));
+  return writeJointLists(path, lists);
+}
+
+bool savePP3D(std::string path, const std::vector<SkeletonPairJoints>& pairs) {
+  // Each entry must read back as 17 + 17 joints.
+  for (const SkeletonPairJoints& p : pairs)
+    if (p.first.size() != 17 || p.second.size() != 17) return false;
+  return writeJointLists(path, pairs);
+}
