@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include <omp.h>
+
+#include "model/coord_sys.h"
+#include "model/parameters.h"
+#include "platform/platform.h"
+#include "sampler/density_model.h"
+
+namespace {
+
+// Two squared 15-degree widths (pi taken as 3.14).
+constexpr double kDiversityWidth = 0.1369388888888889;
+constexpr double kNoCandidateError = 1e10;
+
+// Lists one view scoring needs again and again; one set per worker thread
+// keeps the candidate loop free of allocation. Reuse changes no value.
+struct ViewScratch {
+  std::vector<Point2D> fitted;
+  std::vector<Point2D> meshPoints;
+  std::vector<double> edgeLength;
+  std::vector<double> edgeWeight;
+  std::vector<std::pair<double, int>> ranking;
+  std::vector<int> candidates;
+};
+
+ViewScratch& threadScratch() {
+  static thread_local ViewScratch scratch;
+  return scratch;
+}
+
+Point3 directionOf(const ViewAngle& angles) {
+  const double theta = angles.first, phi = angles.second;
+  return Point3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                std::cos(theta));
+}
+
+// The edge-length ranking of nearestAnnotations, given the view's mesh
+// edges. Writes at most n candidates, best first, into `out`.
+void rankCandidates(const DensityModel& model, const std::vector<int>& candidates,
+                    const std::vector<Point2D>& view, const EdgeList& edges, int n,
+                    ViewScratch& s, std::vector<int>& out) {
+  const double floorLength = parameters::density::edgeLengthFloor;
+  const int* mesh = kMeshJointIndex.data();
+  const std::size_t edgeCount = edges.size();
+
+  s.edgeLength.resize(edgeCount);
+  s.edgeWeight.resize(edgeCount);
+  double totalWeight = 0.0;
+  for (std::size_t e = 0; e < edgeCount; ++e) {
+    const Point2D& p = view[mesh[edges[e].first]];
+    const Point2D& q = view[mesh[edges[e].second]];
+    const double length = distance2D(p, q);
+    s.edgeLength[e] = length;
+    s.edgeWeight[e] = length > floorLength ? 1.0 / length : 1.0 / floorLength;
+    totalWeight += s.edgeWeight[e];
+  }
+
+  s.ranking.resize(candidates.size());
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const Point2D* c = model.normalizedAnnotations[candidates[k]].data();
+    double sum = 0.0;
+    for (std::size_t e = 0; e < edgeCount; ++e) {
+      const double length = distance2D(c[mesh[edges[e].first]], c[mesh[edges[e].second]]);
+      sum += std::fabs(length - s.edgeLength[e]) * s.edgeWeight[e];
+    }
+    double error = sum / totalWeight;
+    // NaN keys would break the sort's ordering.
+    if (std::isnan(error)) error = std::numeric_limits<double>::infinity();
+    s.ranking[k] = {error, static_cast<int>(k)};
+  }
+  std::sort(s.ranking.begin(), s.ranking.end(),
+            [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+              return a.first < b.first;
+            });
+
+  const std::size_t keep =
+      std::min(candidates.size(), static_cast<std::size_t>(std::max(n, 0)));
+  out.resize(keep);
+  for (std::size_t k = 0; k < keep; ++k) out[k] = candidates[s.ranking[k].second];
+}
+
+struct ViewTask {
+  const DensityModel& model;
+  const std::vector<std::vector<Point2D>>& views;
+  const std::vector<int>& viewIndex;
+  std::vector<double>& weights;
+  SampleEvidence& evidence;
+};
+
+void recordView(const ViewTask& task, int i, int bestIndex, double best) {
+  const double sigmaL = parameters::density::sigma_L;
+  task.weights[i] = std::exp(best / (-2.0 * sigmaL * sigmaL));
+  task.evidence.bestAnnotation[i] = bestIndex;
+  task.evidence.bestError[i] = best;
+  task.evidence.weight[i] = task.weights[i];
+  task.evidence.viewAngles[i] = task.model.mcViews[task.viewIndex[i]];
+}
+
+// One iteration of the parallel view loop: writes only slot i.
+void scoreView(const ViewTask& task, int i) {
+  const DensityModel& model = task.model;
+  const std::vector<Point2D>& view = task.views[i];
+  ViewScratch& s = threadScratch();
+
+  const EdgeList poseEdges = meshEdges(delaunayTriangles(selectMeshJoints(view)));
+
+  const ViewAngle& angles = model.mcViews[task.viewIndex[i]];
+  const std::pair<int, int> cell = viewCell(angles.first, angles.second);
+  const std::vector<int>& listed = model.viewGrid[cell.first][cell.second];
+
+  const int n = parameters::density::NumOfCandidates;
+  const std::vector<int>* candidates = &listed;
+  if (n < 0 || listed.size() > static_cast<std::size_t>(n)) {
+    // The view's mesh is the ranking mesh too: same points, same triangulation.
+    rankCandidates(model, listed, view, poseEdges, n, s, s.candidates);
+    candidates = &s.candidates;
+  }
+
+  double best = kNoCandidateError;
+  int bestIndex = 0;
+  for (int U : *candidates) {
+    const Annotation2D& a = model.normalizedAnnotations[U];
+    fitPoints2D(a, view, s.fitted);
+    const double distance = configMeshDistance(a, model.annotationEdges[U], s.fitted, poseEdges);
+    const double w = model.annotationWeights[U];
+    const double e = distance / (w * w);
+    if (e < best) {
+      best = e;
+      bestIndex = U;
+    }
+  }
+  recordView(task, i, bestIndex, best);
+}
+
+}  // namespace
+
+std::vector<int> DensityModel::nearestAnnotations(std::vector<int> candidates,
+                                                  std::vector<Point2D> view, int n) const {
+  if (n >= 0 && candidates.size() <= static_cast<std::size_t>(n)) return candidates;
+  const EdgeList edges = uniqueEdges(delaunayTriangles(selectMeshJoints(view)));
+  std::vector<int> result;
+  rankCandidates(*this, candidates, view, edges, n, threadScratch(), result);
+  return result;
+}
+
+double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence) {
+  const std::vector<Point3>& A = pair.personA.joints;
+  const std::vector<Point3>& B = pair.personB.joints;
+
+  // Leg size: the mean right-shin length.
+  const double leg = ((A[14] - A[15]).length() + (B[14] - B[15]).length()) / 2.0;
+  if ((A[0] - B[0]).length() > 4.0 * leg) return kRejectedLikelihood;
+
+  std::vector<double> gaps;
+  gaps.reserve(17 * 17);
+  for (int a = 0; a < 17; ++a)
+    for (int b = 0; b < 17; ++b) gaps.push_back((A[a] - B[b]).length());
+  if (gaps[argMin(gaps)] > leg) return kRejectedLikelihood;
+
+  if (tetrahedronFlatness({A[11], A[15], B[11], B[15]}) > leg) return kRejectedLikelihood;
+
+  // No views, or a model never prepared: nothing can be explained.
+  const int n = parameters::density::NumOfMCViews;
+  if (n <= 0 || mcViews.empty()) return kRejectedLikelihood;
+
+  const CoordSys frame = pairCoordSys(A, B);
+  const std::vector<Point3> joints = pair.allJoints();
+
+  // Every random draw happens here, on the calling thread, before the
+  // parallel region: the result does not depend on the thread count.
+  std::vector<std::vector<Point2D>> views(n);
+  std::vector<int> viewIndex(n);
+  for (int i = 0; i < n; ++i) {
+    const int r1 = kv::rand15();
+    const int r2 = kv::rand15();
+    const std::size_t idx =
+        static_cast<std::size_t>((r1 % 1000) * 1000 + (r2 % 1000)) % mcViews.size();
+    views[i] = frame.project(joints, directionOf(mcViews[idx]));
+    normalizeAnnotation(views[i]);
+    viewIndex[i] = static_cast<int>(idx);
+  }
+
+  std::vector<double> weights(n, 0.0);
+  evidence.bestAnnotation.resize(n);
+  evidence.bestError.resize(n);
+  evidence.weight.resize(n);
+  evidence.viewAngles.resize(n);
+
+  const ViewTask task{*this, views, viewIndex, weights, evidence};
+  std::vector<char> failed(n, 0);
+  omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < n; ++i) {
+    // Nothing may leave the region; a view the library could not mesh
+    // counts as one without a candidate.
+    try {
+      scoreView(task, i);
+    } catch (...) {
+      failed[i] = 1;
+      recordView(task, i, 0, kNoCandidateError);
+    }
+  }
+  const long failures = std::count(failed.begin(), failed.end(), 1);
+  if (failures > 0)
+    std::cout << "view likelihood: " << failures << " of " << n
+              << " views could not be meshed and were scored as unexplained" << std::endl;
+
+  // Diversity discount in order of error: agreement from a direction close
+  // to one already counted is worth less; the same direction again, nothing.
+  const std::vector<int> order = argsort(evidence.bestError);
+  std::vector<Point3> taken;
+  taken.reserve(n);
+  for (int k : order) {
+    const Point3 d = directionOf(mcViews[viewIndex[k]]);
+    double factor = 1.0;
+    for (const Point3& t : taken) {
+      const double angle = t.angle(d);
+      factor *= 1.0 - std::exp(-angle * angle / kDiversityWidth);
+    }
+    weights[k] *= factor;
+    taken.push_back(d);
+  }
+
+  double sum = 0.0;
+  for (double w : weights) sum += w;
+  return sum / n;
+}
