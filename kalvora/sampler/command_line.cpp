@@ -1,0 +1,199 @@
+#include "sampler/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "model/pose_files.h"
+#include "sampler/app_globals.h"
+#include "sampler/run_control.h"
+
+namespace {
+
+void exitFlushed(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+bool contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Whole-text conversions: "12abc" or "" are not numbers.
+std::optional<long> parseInteger(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parseReal(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno == ERANGE) return std::nullopt;
+  return value;
+}
+
+long clampTo(long value, long lo, long hi, const char* what) {
+  long clamped = value < lo ? lo : (value > hi ? hi : value);
+  if (clamped != value)
+    std::cout << what << " " << value << " is out of range, using " << clamped << std::endl;
+  return clamped;
+}
+
+// The optional batch arguments, checked before anything is loaded.
+struct BatchArguments {
+  std::string outputName;
+  std::optional<long> samples, threads, tolerance, contactSwitch;
+  std::optional<double> sigmaP, sigmaL, beta, alpha, vrate;
+};
+
+bool parseBatchArguments(int argc, char** argv, BatchArguments& args) {
+  struct IntSlot { int position; const char* what; std::optional<long>* slot; };
+  struct RealSlot { int position; const char* what; std::optional<double>* slot; };
+  const IntSlot intSlots[] = {
+      {4, "number of samples", &args.samples},
+      {5, "number of threads", &args.threads},
+      {6, "tolerated invalid joints", &args.tolerance},
+      {12, "contact switch", &args.contactSwitch},
+  };
+  const RealSlot realSlots[] = {
+      {7, "prior width", &args.sigmaP},   {8, "view width", &args.sigmaL},
+      {9, "edge length floor", &args.beta}, {10, "penetration weight", &args.alpha},
+      {11, "mixing rate", &args.vrate},
+  };
+  if (argc > 3) args.outputName = argv[3];
+  for (const IntSlot& s : intSlots) {
+    if (argc <= s.position) continue;
+    *s.slot = parseInteger(argv[s.position]);
+    if (!*s.slot) {
+      std::cout << "invalid " << s.what << " (argument " << s.position << "): \""
+                << argv[s.position] << "\" is not a whole number" << std::endl;
+      return false;
+    }
+  }
+  for (const RealSlot& s : realSlots) {
+    if (argc <= s.position) continue;
+    *s.slot = parseReal(argv[s.position]);
+    if (!*s.slot) {
+      std::cout << "invalid " << s.what << " (argument " << s.position << "): \""
+                << argv[s.position] << "\" is not a number" << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
+void storeBatchArguments(const BatchArguments& args) {
+  if (args.samples)
+    parameters::mcmc::targetSampleNum =
+        static_cast<int>(clampTo(*args.samples, 1, 100000, "number of samples"));
+  if (args.threads)
+    parameters::mcmc::threadNum = static_cast<int>(clampTo(*args.threads, 1, 32, "number of threads"));
+  if (args.tolerance) parameters::mcmc::invalidJointTolerance = static_cast<int>(*args.tolerance);
+  if (args.sigmaP) parameters::density::sigma_P = *args.sigmaP;
+  if (args.sigmaL) parameters::density::sigma_L = *args.sigmaL;
+  if (args.beta) parameters::density::beta = *args.beta;
+  if (args.alpha) parameters::density::alpha = *args.alpha;
+  if (args.vrate) parameters::mcmc::vrate = *args.vrate;
+  if (args.contactSwitch && *args.contactSwitch == 0) parameters::mcmc::contactThreshold = 100;
+
+  std::cout << "samples = " << parameters::mcmc::targetSampleNum
+            << ", threads = " << parameters::mcmc::threadNum << std::endl;
+  if (args.tolerance || args.sigmaP || args.sigmaL || args.beta || args.alpha || args.vrate ||
+      args.contactSwitch)
+    std::cout << "note: arguments 6 to 12 are stored, but a fresh run sets its own values "
+                 "for them before it samples"
+              << std::endl;
+}
+
+// Written beside the target first and renamed over it, so a failed write
+// never leaves a truncated file where a good one stood.
+bool writeChain(const std::string& path) {
+  std::string temporary = path + ".part";
+  if (!savePP3D(temporary, displayedPairs)) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void batchSampling(int argc, char** argv) {
+  const std::string mode = argv[1];
+  const bool quitAfter = mode == "-run+quit";
+  std::cout << "argc = " << argc << std::endl;
+
+  BatchArguments args;
+  if (!parseBatchArguments(argc, argv, args)) {
+    std::cout << "batch run refused" << std::endl;
+    if (quitAfter) commandLineExit(1);
+    return;
+  }
+  if (!loadSeedDataset(argv[2])) {
+    commandLineExit(1);
+    return;
+  }
+  storeBatchArguments(args);
+
+  if (!runSampling()) {
+    std::cout << "nothing sampled: a run needs at least 5 annotations and 5 camera frames ("
+              << annotationsA.size() << " annotations, " << cameraFrames.size()
+              << " camera frames loaded)" << std::endl;
+    if (quitAfter) commandLineExit(1);
+    resetPlayback();
+    return;
+  }
+
+  std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
+  if (writeChain(output)) {
+    std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
+  } else {
+    std::cout << "fail to write the samples to " << output << std::endl;
+    if (quitAfter) commandLineExit(1);
+  }
+  if (quitAfter) commandLineExit(0);
+  resetPlayback();
+}
+
+void openPoseList(const std::string& name) {
+  if (!contains(name, ".pp3d")) return;
+  if (!loadPP3D(name, displayedPairs)) std::cout << "Fail to load " << name << std::endl;
+  resetPlayback();
+}
+
+}  // namespace
+
+void (*commandLineExit)(int status) = exitFlushed;
+
+void processCommandLine(int argc, char** argv) {
+  if (argc < 3) return;
+  const std::string option = argv[1];
+  if (option == "-open" || option == "-view") {
+    openPoseList(argv[2]);
+  } else if (option == "-exportIcoordDisMat") {
+    std::cout << "-exportIcoordDisMat: the distance-matrix tool is not available in this build"
+              << std::endl;
+  } else if (option == "-renderapp") {
+    if (argc < 4) {
+      std::cout << "usage: kalvora -renderapp <dataset folder> <pose-pair list>" << std::endl;
+      return;
+    }
+    std::cout << "-renderapp: the dataset folder view is not available in this build" << std::endl;
+  } else if (option == "-bat" || option == "-run" || option == "-run+quit") {
+    batchSampling(argc, argv);
+  } else if (option == "-retrieval") {
+    if (argc < 7) return;
+    std::cout << "-retrieval: the retrieval tool is not available in this build" << std::endl;
+  }
+}
