@@ -1,1 +1,0 @@
-// removed once the viewer sources land
