@@ -1,10 +1,51 @@
-// Placeholder entry until the run control lands.
+// Program start: background colour, random seed, windows, command line,
+// then the FLTK event loop.
+#include <ctime>
+#include <iostream>
+#include <string>
+
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include "platform/platform.h"
+#include "sampler/command_line.h"
+#include "sampler/run_control.h"
+#include "viewer/main_window.h"
+#include "viewer/playback.h"
+#include "viewer/player_view.h"
 
 int main(int argc, char** argv) {
-  Fl_Double_Window window(1280, 720, ">> Kalvora | Executable Demo");
-  window.end();
-  window.show(argc, argv);
+  Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
+  kv::srand15(static_cast<unsigned>(std::time(nullptr)));
+
+  buildMainWindow();
+  buildUserQueryWindow();
+  playTimerStart = kv::hiresCounter();
+  resetViewSwitches();
+
+  // Batch modes run here, before any window is shown.
+  if (argc > 2) processCommandLine(argc, argv);
+
+  playTimerNow = kv::hiresCounter();
+  playTimerStart = kv::hiresCounter();
+  mainWindow->show();
+  userQueryWindow->hide();
+  if (playerView) playerView->show();
+  playTimerNow = kv::hiresCounter();
+  Fl::add_idle(idleCallback);
+
+  if (argc >= 3 && std::string(argv[1]) == "-load") {
+    std::string path = argv[2];
+    if (path.find(".seed") != std::string::npos) {
+      if (!loadSeedDataset(path)) {
+        fl_message_title("Note");
+        fl_message("\nFail to load the dataset. \nTry again  with the \"Load Seed\" button. \n\n");
+      }
+      resetPlayback();
+    } else {
+      std::cout << "invalid file name: " << path << "!" << std::endl;
+    }
+  }
   return Fl::run();
 }

@@ -1,0 +1,139 @@
+// Command-line dispatch and the run-control helpers that need no dataset.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sampler/app_globals.h"
+#include "sampler/command_line.h"
+#include "sampler/run_control.h"
+
+namespace {
+
+struct ExitCalled : std::runtime_error {
+  int status;
+  explicit ExitCalled(int s) : std::runtime_error("exit"), status(s) {}
+};
+
+int resetCount = 0;
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commandLineExit = [](int status) { throw ExitCalled(status); };
+    playbackResetHook = [] { ++resetCount; };
+    resetCount = 0;
+    parameters::restoreCompiledInValues();
+    displayedPairs.assign(1, makeDefaultDisplayPair());
+  }
+  void TearDown() override { parameters::restoreCompiledInValues(); }
+
+  // Runs processCommandLine on the given words (argv[0] is added);
+  // returns the exit status, or -1 when the mode returned.
+  int run(std::vector<std::string> words) {
+    words.insert(words.begin(), "kalvora");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    try {
+      processCommandLine(static_cast<int>(words.size()), argv.data());
+    } catch (const ExitCalled& e) {
+      return e.status;
+    }
+    return -1;
+  }
+};
+
+TEST_F(CommandLine, ModesThatDoNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},                                        // no arguments
+      {"-run"},                                  // one argument only
+      {"-unknown", "x"},                         // unknown option
+      {"-open", "list.txt"},                     // not a pose-pair list name
+      {"-retrieval", "a.pp2d", "1.pp3d", "2.pp3d", "3.pp3d"},  // too few lists
+      {"-renderapp", "folder"},                  // list argument missing
+  };
+  for (const auto& words : cases) {
+    SCOPED_TRACE(words.empty() ? std::string("(none)") : words[0]);
+    EXPECT_EQ(run(words), -1);
+    EXPECT_EQ(displayedPairs.size(), 1u);
+    EXPECT_EQ(resetCount, 0);
+  }
+}
+
+TEST_F(CommandLine, OpenOfDamagedListReportsAndResetsPlayback) {
+  const std::string path = ::testing::TempDir() + "damaged.pp3d";
+  {
+    std::ofstream out(path);
+    out << "2000000000\n0 0 0\n1 1\n";
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"-open", path}), -1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Fail to load " + path), std::string::npos);
+  EXPECT_TRUE(displayedPairs.empty());
+  EXPECT_EQ(resetCount, 1);
+  std::remove(path.c_str());
+}
+
+TEST_F(CommandLine, BatchRefusesTextThatIsNotANumber) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-run+quit", "missing.seed", "out.pp3d", "twenty"},
+      {"-run+quit", "missing.seed", "out.pp3d", "20", "4x"},
+      {"-run+quit", "missing.seed", "out.pp3d", "20", "4", "8", "0.1", ""},
+  };
+  for (const auto& words : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(words), 1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("batch run refused"), std::string::npos) << printed;
+    EXPECT_EQ(parameters::mcmc::targetSampleNum, 200);
+  }
+}
+
+TEST_F(CommandLine, BatchWithUnreadableSeedExitsWithStatusOne) {
+  for (const char* mode : {"-bat", "-run", "-run+quit"}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({mode, "no/such/file.seed"}), 1) << mode;
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("fail to load no/such/file.seed"), std::string::npos);
+  }
+}
+
+TEST(RunControl, RunSamplingNeedsFiveAnnotationsAndFrames) {
+  annotationsA.assign(4, Annotation2D(17));
+  annotationsB.assign(4, Annotation2D(17));
+  cameraFrames.assign(4, CoordSys());
+  displayedPairs.assign(1, makeDefaultDisplayPair());
+  EXPECT_FALSE(runSampling());
+  EXPECT_EQ(displayedPairs.size(), 1u);
+  annotationsA.clear();
+  annotationsB.clear();
+  cameraFrames.clear();
+}
+
+TEST(RunControl, SampleFileNameCarriesTheRunParameters) {
+  dataname = "wrestling";
+  parameters::restoreCompiledInValues();
+  std::string name = makeSampleFileName();
+  EXPECT_EQ(name.rfind("wrestling--", 0), 0u) << name;
+  EXPECT_NE(name.find("--num200_sigmaP0.1_sigmaL0.01_beta1_alpha10_vrate0"), std::string::npos)
+      << name;
+  dataname.clear();
+}
+
+TEST(AppGlobals, DefaultPairFacesAcrossTheOrigin) {
+  SkeletonPairJoints pair = makeDefaultDisplayPair();
+  ASSERT_EQ(pair.first.size(), 17u);
+  ASSERT_EQ(pair.second.size(), 17u);
+  EXPECT_NEAR(pair.first[0].x, -0.5, 1e-6);
+  EXPECT_NEAR(pair.second[0].x, 0.5, 1e-6);
+  EXPECT_NEAR(pair.first[0].y, 0.0, 1e-6);
+  EXPECT_NEAR(pair.first[0].z, 0.0, 1e-6);
+  EXPECT_EQ(queryCandidates.size(), 16u);
+}
+
+}  // namespace
