@@ -1,0 +1,23 @@
+// Basic enumerations and forward declarations shared by the library's
+// public headers.
+#pragma once
+
+#include "trivane2d_export.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class Point2;
+class Vector2;
+class Triangle2;
+class GeomTest;
+
+// Result of the orientation test: CCW means the three points, in the order
+// given, turn counter-clockwise (positive determinant).
+enum Orientation2
+{
+	ORIENTATION2_COLLINEAR = 0,
+	ORIENTATION2_CCW = 1,
+	ORIENTATION2_CW = 2
+};
+
+} // namespace ORVEL_TRIVANE2D

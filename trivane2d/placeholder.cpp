@@ -1,1 +1,0 @@
-// removed once the library sources land
