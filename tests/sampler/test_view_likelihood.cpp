@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "model/parameters.h"
+#include "platform/platform.h"
+#include "sampler/density_model.h"
+#include "synthetic_set.h"
+
+namespace {
+
+template <typename T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameEvidence(const SampleEvidence& a, const SampleEvidence& b) {
+  return sameBits(a.bestAnnotation, b.bestAnnotation) && sameBits(a.bestError, b.bestError) &&
+         sameBits(a.weight, b.weight) && sameBits(a.viewAngles, b.viewAngles) &&
+         sameBits(a.jointWeights, b.jointWeights) && sameBits(a.prior, b.prior) &&
+         sameBits(a.likelihood, b.likelihood) && a.invalidJoints == b.invalidJoints;
+}
+
+// A prepared model on a small synthetic set, shared by the tests below.
+class ViewLikelihood : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    set_ = new synth::Set(synth::makeSet(150, 41));
+    model_ = new DensityModel;
+    kv::srand15(4);
+    ASSERT_TRUE(model_->init(set_->A, set_->B, set_->frames));
+  }
+  static void TearDownTestSuite() {
+    delete model_;
+    delete set_;
+    parameters::restoreCompiledInValues();
+  }
+  void SetUp() override {
+    parameters::density::NumOfMCViews = 24;
+    parameters::density::NumOfCandidates = 100;
+    parameters::mcmc::threadNum = 1;
+  }
+  static synth::Set* set_;
+  static DensityModel* model_;
+};
+
+synth::Set* ViewLikelihood::set_ = nullptr;
+DensityModel* ViewLikelihood::model_ = nullptr;
+
+SampleEvidence markedEvidence() {
+  SampleEvidence e;
+  e.bestAnnotation = {7};
+  e.bestError = {0.5};
+  e.weight = {0.25};
+  e.viewAngles = {{1.0, 2.0}};
+  e.prior = 0.3;
+  return e;
+}
+
+}  // namespace
+
+TEST_F(ViewLikelihood, EarlyExitsLeaveEvidenceAndGeneratorUntouched) {
+  const SkeletonPair base = synth::contactPair();
+  const double leg = ((base.personA.joints[14] - base.personA.joints[15]).length() +
+                      (base.personB.joints[14] - base.personB.joints[15]).length()) / 2;
+
+  struct Case {
+    const char* name;
+    SkeletonPair pair;
+  };
+  std::vector<Case> cases;
+  {
+    // Roots more than four leg sizes apart.
+    SkeletonPair p = base;
+    p.personB.translate(Point3(0, 0, 4.5 * leg));
+    cases.push_back({"roots apart", p});
+  }
+  {
+    // Roots close enough, but arms down: no joint within one leg size.
+    SkeletonPair p;
+    p.personB.translate(Point3(1.2, 0, 0));
+    for (Skeleton* s : {&p.personA, &p.personB})
+      for (int j : {3, 4, 6, 7}) s->joints[j] = s->joints[j - 1] + Point3(0, -0.2 * (j % 3 + 1), 0);
+    cases.push_back({"no contact", p});
+  }
+  {
+    // Touching, but one of B's ankles lifted far off the others' plane.
+    SkeletonPair p = base;
+    p.personB.joints[11] = p.personB.joints[11] + Point3(0, 1.6, 0);
+    EXPECT_GT(tetrahedronFlatness({p.personA.joints[11], p.personA.joints[15],
+                                   p.personB.joints[11], p.personB.joints[15]}),
+              leg);
+    cases.push_back({"ankles not coplanar", p});
+  }
+  for (const Case& c : cases) {
+    SampleEvidence e = markedEvidence();
+    kv::srand15(123);
+    EXPECT_EQ(model_->viewLikelihood(c.pair, e), 1e-50) << c.name;
+    EXPECT_TRUE(sameEvidence(e, markedEvidence())) << c.name;
+    kv::srand15(123);
+    const int first = kv::rand15();
+    kv::srand15(123);
+    model_->viewLikelihood(c.pair, e);
+    EXPECT_EQ(kv::rand15(), first) << c.name << ": drew random numbers";
+  }
+
+  // The base pair itself passes all three tests.
+  SampleEvidence e;
+  EXPECT_NE(model_->viewLikelihood(base, e), 1e-50);
+  EXPECT_EQ(e.bestError.size(), 24u);
+}
+
+TEST_F(ViewLikelihood, NoViewsMeansNothingExplained) {
+  for (int views : {0, -3}) {
+    parameters::density::NumOfMCViews = views;
+    SampleEvidence e = markedEvidence();
+    kv::srand15(5);
+    EXPECT_EQ(model_->viewLikelihood(set_->pairs[0], e), 1e-50);
+    EXPECT_TRUE(sameEvidence(e, markedEvidence()));
+    const int next = kv::rand15();
+    kv::srand15(5);
+    EXPECT_EQ(kv::rand15(), next);
+  }
+  DensityModel empty;
+  SampleEvidence e;
+  EXPECT_EQ(empty.viewLikelihood(set_->pairs[0], e), 1e-50);
+}
+
+TEST_F(ViewLikelihood, DrawsExactlyTwoRandomNumbersPerView) {
+  for (int views : {1, 24}) {
+    parameters::density::NumOfMCViews = views;
+    SampleEvidence e;
+    kv::srand15(77);
+    model_->viewLikelihood(set_->pairs[3], e);
+    const int after = kv::rand15();
+    kv::srand15(77);
+    for (int k = 0; k < 2 * views; ++k) kv::rand15();
+    EXPECT_EQ(kv::rand15(), after) << views << " views";
+    ASSERT_EQ(e.bestError.size(), std::size_t(views));
+  }
+}
+
+TEST_F(ViewLikelihood, ResultDoesNotDependOnTheThreadCount) {
+  parameters::density::NumOfMCViews = 100;
+  parameters::density::NumOfCandidates = 40;  // the ranking path too
+  for (int pairIndex : {0, 17, 60}) {
+    SampleEvidence reference;
+    double referenceValue = 0;
+    for (int threads : {1, 2, 4, 8}) {
+      parameters::mcmc::threadNum = threads;
+      SampleEvidence e;
+      kv::srand15(2024);
+      const double value = model_->viewLikelihood(set_->pairs[pairIndex], e);
+      if (threads == 1) {
+        reference = e;
+        referenceValue = value;
+        EXPECT_GT(value, 1e-50);
+        EXPECT_GT(*std::max_element(e.weight.begin(), e.weight.end()), 0.0);
+        continue;
+      }
+      EXPECT_TRUE(sameBits(value, referenceValue)) << threads << " threads";
+      EXPECT_TRUE(sameEvidence(e, reference)) << threads << " threads";
+    }
+  }
+}
+
+TEST_F(ViewLikelihood, AStoredPairIsExplainedByItsOwnAnnotation) {
+  parameters::density::NumOfMCViews = 60;
+  int own = 0, views = 0;
+  for (int k : {2, 9, 33}) {
+    SampleEvidence e;
+    kv::srand15(k);
+    model_->viewLikelihood(set_->pairs[k], e);
+    for (std::size_t i = 0; i < e.bestAnnotation.size(); ++i) {
+      if (e.bestError[i] >= 1e10) continue;
+      ++views;
+      const int best = e.bestAnnotation[i];
+      const int n = int(set_->pairs.size());
+      if (best == k || best == k + n) ++own;
+    }
+  }
+  ASSERT_GT(views, 20);
+  EXPECT_GT(own, views / 4);
+}
+
+TEST_F(ViewLikelihood, EmptyCellsScoreZero) {
+  DensityModel m = *model_;
+  for (auto& row : m.viewGrid)
+    for (auto& cell : row) cell.clear();
+  SampleEvidence e;
+  EXPECT_EQ(m.viewLikelihood(set_->pairs[1], e), 0.0);
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_EQ(e.bestAnnotation[i], 0);
+    EXPECT_EQ(e.bestError[i], 1e10);
+    EXPECT_EQ(e.weight[i], 0.0);
+  }
+}
+
+TEST_F(ViewLikelihood, SecondViewFromTheSameDirectionCountsNothing) {
+  DensityModel m = *model_;
+  m.mcViews.assign(1, model_->viewAngles[5]);
+  SampleEvidence e;
+  kv::srand15(8);
+  const double value = m.viewLikelihood(set_->pairs[5], e);
+  // Every view is the same projection, so every weight is the same.
+  for (double w : e.weight) EXPECT_TRUE(sameBits(w, e.weight[0]));
+  EXPECT_GT(e.weight[0], 0.0);
+  EXPECT_EQ(value, e.weight[0] / 24);
+  // The annotation weight divides the distance by its square.
+  DensityModel lowered = m;
+  lowered.annotationWeights.assign(lowered.annotationWeights.size(), 0.5);
+  SampleEvidence f;
+  kv::srand15(8);
+  lowered.viewLikelihood(set_->pairs[5], f);
+  EXPECT_DOUBLE_EQ(f.bestError[0], 4.0 * e.bestError[0]);
+}
+
+TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
+  const std::vector<int> few = {9, 3, 250, 4};
+  std::vector<Point2D> view = model_->normalizedAnnotations[12];
+  EXPECT_EQ(model_->nearestAnnotations(few, view, 4), few);
+  EXPECT_EQ(model_->nearestAnnotations(few, view, 10), few);
+
+  // An independent ranking: mean weighted edge-length difference along the
+  // view's own mesh.
+  std::vector<int> all(model_->normalizedAnnotations.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  const std::vector<Point2D> m = selectMeshJoints(view);
+  const EdgeList edges = uniqueEdges(delaunayTriangles(m));
+  auto error = [&](int k) {
+    const std::vector<Point2D> c = selectMeshJoints(model_->normalizedAnnotations[k]);
+    double sum = 0, total = 0;
+    for (const MeshEdge& e : edges) {
+      const double l = distance2D(m[e.first], m[e.second]);
+      const double w = l > 10.0 ? 1.0 / l : 0.1;
+      sum += std::fabs(distance2D(c[e.first], c[e.second]) - l) * w;
+      total += w;
+    }
+    return sum / total;
+  };
+  parameters::density::edgeLengthFloor = 10.0;
+  const std::vector<int> kept = model_->nearestAnnotations(all, view, 15);
+  ASSERT_EQ(kept.size(), 15u);
+  EXPECT_EQ(kept[0], 12);
+  std::vector<double> errors;
+  for (int k : all) errors.push_back(error(k));
+  std::vector<double> sorted = errors;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_DOUBLE_EQ(errors[kept[i]], sorted[i]);
+
+  // A candidate whose ranking error is NaN comes last instead of breaking the sort.
+  DensityModel broken = *model_;
+  for (Point2D& p : broken.normalizedAnnotations[0]) p = Point2D{NAN, NAN};
+  const std::vector<int> order = broken.nearestAnnotations(all, view, int(all.size()));
+  ASSERT_EQ(order.size(), all.size());
+  EXPECT_EQ(order.back(), 0);
+  EXPECT_TRUE(broken.nearestAnnotations({0, 1, 2}, view, 2).size() == 2);
+}
+
+TEST(ViewLikelihoodHelpers, ArgMinKeepsTheFirstOfEquals) {
+  EXPECT_EQ(argMin({3, 1, 2, 1}), 1);
+  EXPECT_EQ(argMin({5}), 0);
+  EXPECT_EQ(argMin({2, NAN, 1}), 2);
+}
