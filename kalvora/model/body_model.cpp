@@ -109,6 +109,11 @@ BodyModel::BodyModel(const std::string& partsFolder)
     createCollisionWorld();
 }
 
+int BodyModel::jointParent(int k)
+{
+    return kJointParent[k];
+}
+
 void BodyModel::setBodyParents()
 {
     bodyParents[0] = -1;

@@ -96,6 +96,7 @@ public:
 private:
     std::string partsFolder_;
 
+    static int jointParent(int k);  // skeleton parent of joint k (root: 0)
     void setBodyParents();
     void createCollisionWorld();
     void rebuildCollisionShapes();
