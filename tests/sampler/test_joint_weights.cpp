@@ -1,0 +1,116 @@
+// Per-joint step weights from hand-made annotation motions whose part-wise
+// differences are known in closed form: a uniform shift moves only the
+// roots (by the shift), a hand slid along its forearm's reference line
+// moves only that hand (by the slide).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "sampler/density_model.h"
+
+namespace {
+
+// A 34-point configuration with no joint on its reference points.
+Annotation2D baseConfiguration() {
+  Annotation2D a(34);
+  for (int p = 0; p < 2; ++p) {
+    const double ox = p == 0 ? -0.3 : 0.3;
+    const double pts[17][2] = {{0, 0},      {0, 0.2},    {0.1, 0.22}, {0.18, 0.1}, {0.25, 0.0},
+                               {-0.1, 0.22}, {-0.18, 0.1}, {-0.25, 0.0}, {0.01, 0.35}, {0.06, -0.05},
+                               {0.07, -0.3}, {0.08, -0.55}, {0.15, -0.6}, {-0.06, -0.05},
+                               {-0.07, -0.3}, {-0.08, -0.55}, {-0.15, -0.6}};
+    for (int j = 0; j < 17; ++j) a[17 * p + j] = Point2D{ox + pts[j][0] * (1 + 0.1 * p), pts[j][1]};
+  }
+  return a;
+}
+
+Annotation2D shifted(Annotation2D a, double dx) {
+  for (Point2D& q : a) q.x += dx;
+  return a;
+}
+
+SampleEvidence evidenceOf(std::vector<int> best, std::vector<double> errors) {
+  SampleEvidence e;
+  e.bestAnnotation = best;
+  e.bestError = errors;
+  e.weight.assign(best.size(), 1.0);
+  e.viewAngles.assign(best.size(), ViewAngle(0, 0));
+  return e;
+}
+
+class JointWeights : public ::testing::Test {
+ protected:
+  DensityModel model;
+  void SetUp() override {
+    // Roots move by 0.1, 0.3, 0.05, 0.2 between consecutive annotations.
+    const Annotation2D a0 = baseConfiguration();
+    model.normalizedAnnotations = {a0, shifted(a0, 0.1), shifted(a0, 0.4), shifted(a0, 0.45),
+                                   shifted(a0, 0.65)};
+  }
+  static void expectOnlyRoots(const std::vector<double>& w, double value) {
+    ASSERT_EQ(w.size(), 34u);
+    for (int j = 0; j < 34; ++j)
+      EXPECT_NEAR(w[j], (j == 0 || j == 17) ? value : 0.0, 1e-6) << "joint " << j;
+  }
+};
+
+TEST_F(JointWeights, NoViewsGiveZeros) {
+  SampleEvidence e;
+  e.jointWeights.assign(34, 7.0);
+  model.computeJointWeights(e);
+  EXPECT_EQ(e.jointWeights, std::vector<double>(34, 0.0));
+}
+
+TEST_F(JointWeights, EndsOfTheListUseTheirInnerNeighbours) {
+  // Best annotation 0 counts as 1: motions 0->1 (0.1) and 1->2 (0.3), the
+  // smaller wins. The last (4) counts as 3: 2->3 (0.05) and 3->4 (0.2).
+  SampleEvidence first = evidenceOf({0}, {1.0});
+  model.computeJointWeights(first);
+  expectOnlyRoots(first.jointWeights, 0.1);
+  SampleEvidence last = evidenceOf({4}, {1.0});
+  model.computeJointWeights(last);
+  expectOnlyRoots(last.jointWeights, 0.05);
+  SampleEvidence both = evidenceOf({0, 4}, {1.0, 1.0});
+  model.computeJointWeights(both);
+  expectOnlyRoots(both.jointWeights, (0.1 + 0.05) / 2);
+}
+
+TEST_F(JointWeights, OnlyViewsUpToTheMedianAndEachAnnotationOnce) {
+  // Errors 1, 2, 3: median 2, so the view of annotation 4 is left out; 0 and
+  // 1 are the same annotation after clamping and count once.
+  SampleEvidence e = evidenceOf({0, 1, 4}, {1.0, 2.0, 3.0});
+  model.computeJointWeights(e);
+  expectOnlyRoots(e.jointWeights, 0.1);
+}
+
+TEST_F(JointWeights, AHandSlidAlongItsReferenceLineMovesOnlyTheHand) {
+  // Hand A (4) measured against elbow (3) along chest (1) -> elbow.
+  Annotation2D a0 = baseConfiguration();
+  Annotation2D a1 = a0, a2 = a0;
+  const double ux = a0[3].x - a0[1].x, uy = a0[3].y - a0[1].y;
+  const double len = std::sqrt(ux * ux + uy * uy);
+  a1[4].x += 0.02 * ux / len;
+  a1[4].y += 0.02 * uy / len;
+  a2[4] = a1[4];
+  a2[4].x += 0.5 * ux / len;  // a much larger second motion
+  a2[4].y += 0.5 * uy / len;
+  model.normalizedAnnotations = {a0, a1, a2};
+  SampleEvidence e = evidenceOf({1}, {1.0});
+  model.computeJointWeights(e);
+  for (int j = 0; j < 34; ++j) EXPECT_NEAR(e.jointWeights[j], j == 4 ? 0.02 : 0.0, 1e-6) << j;
+}
+
+TEST_F(JointWeights, CoincidentJointsGiveFiniteWeights) {
+  // Person B's elbow on its chest: the hand's reference frame has no length.
+  for (Annotation2D& a : model.normalizedAnnotations) a[17 + 3] = a[17 + 1];
+  SampleEvidence e = evidenceOf({2}, {1.0});
+  model.computeJointWeights(e);
+  ASSERT_EQ(e.jointWeights.size(), 34u);
+  for (double w : e.jointWeights) EXPECT_TRUE(std::isfinite(w));
+  EXPECT_NEAR(e.jointWeights[0], 0.05, 1e-6);
+  EXPECT_EQ(e.jointWeights[17 + 4], 0.0);
+}
+
+}  // namespace
