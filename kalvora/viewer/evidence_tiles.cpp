@@ -22,6 +22,7 @@ std::vector<int> chooseEvidenceTiles(const std::vector<int>& bestAnnotation,
     for (int b : chosen)
       if (std::abs(a - b) <= 3) near = true;
     if (!near) chosen.push_back(a);
+    if (chosen.size() == static_cast<std::size_t>(kEvidenceBoxCount)) break;  // the boxes are full
   }
   while (chosen.size() < static_cast<std::size_t>(kEvidenceBoxCount)) chosen.push_back(kPlaceholderTile);
   return chosen;

@@ -11,7 +11,7 @@ constexpr int kEvidenceBoxCount = 15;
 constexpr int kPlaceholderTile = 8732;
 constexpr unsigned char kOutsideSheetGrey = 128;
 
-// Tiles for one frame's evidence: views in ascending best error (stable),
+// The 15 tiles for one frame's evidence: views in ascending best error (stable),
 // each view's annotation folded back onto the photographs (person-swapped
 // copies), at least 4 indices apart, padded with the placeholder to 15.
 // Views that found no candidate (error 1e10 or more) support nothing.
