@@ -17,7 +17,7 @@ struct vec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     vec3() = default;
-    vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    constexpr vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
     // Element 0, 1, 2. Any other index prints a message and yields the last
     // element, so a bad index never reads outside the vector.
