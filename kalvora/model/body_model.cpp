@@ -7,7 +7,7 @@
 
 namespace {
 
-const int kJointParent[BodyModel::kJoints] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
+constexpr int kJointParent[BodyModel::kJoints] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
 
 enum {
     ROOT = 0, CHEST = 1, L_SHOULDER = 2, L_HAND = 4, R_SHOULDER = 5, R_HAND = 7, HEAD = 8,
@@ -16,12 +16,12 @@ enum {
 
 // Default bone lengths, indexed by the joint that ends the bone; the root
 // takes the left hip's.
-const float kDefaultLength[BodyModel::kJoints] = {
+constexpr float kDefaultLength[BodyModel::kJoints] = {
     0.128885f, 0.211712f, 0.173511f, 0.225885f, 0.261302f, 0.1678f,   0.225885f, 0.261301f, 0.18208f,
     0.128885f, 0.318104f, 0.340275f, 0.110319f, 0.126027f, 0.320031f, 0.335133f, 0.111747f};
 
 // Bone directions of the rest pose (arms spread along x, legs slightly apart).
-const vec3 kRestDirection[BodyModel::kJoints] = {
+constexpr vec3 kRestDirection[BodyModel::kJoints] = {
     vec3(0, 0, 0),   vec3(0, 1, 0),  vec3(1, 0, 0),  vec3(1, 0, 0),
     vec3(1, 0, 0),   vec3(-1, 0, 0), vec3(-1, 0, 0), vec3(-1, 0, 0),
     vec3(0, 1, 0),   vec3(0.4472136f, -0.8944272f, 0), vec3(0, -1, 0), vec3(0, -1, 0),
@@ -34,7 +34,7 @@ struct PartRow {
     vec3 axis;
 };
 
-const PartRow kPartRows[BodyModel::kPartMeshes] = {
+constexpr PartRow kPartRows[BodyModel::kPartMeshes] = {
     {"sphere.obj", vec3(1, 1, 1), vec3(0, 0, 0)},
     {"2sphere.obj", vec3(2, 1, 0.75f), vec3(0, -1, 0)},
     {"capsule_horizontal.obj", vec3(1, 1.2f, 1.2f), vec3(-1, 0, 0)},
@@ -55,7 +55,7 @@ const PartRow kPartRows[BodyModel::kPartMeshes] = {
     {"sphere.obj", vec3(1, 1, 1), vec3(0, 0, 0)},
     {"sphere.obj", vec3(1, 1, 1), vec3(0, 0, 0)}};
 
-const int kCollisionGroups[BodyModel::kProxies] = {1, 2, 2, 0, 0, 2, 0, 0, 2, 1, 1, 0, 0, 1, 1, 0, 0, 2};
+constexpr int kCollisionGroups[BodyModel::kProxies] = {1, 2, 2, 0, 0, 2, 0, 0, 2, 1, 1, 0, 0, 1, 1, 0, 0, 2};
 
 // The rotation that turns unit direction `from` onto `to` (identity when
 // they are (anti)parallel within the rotation's tolerance).

@@ -9,8 +9,8 @@ void reportIllegalAccess(const char* what);
 
 struct vec2 {
     float x = 0.0f, y = 0.0f;
-    vec2() = default;
-    vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr vec2() = default;
+    constexpr vec2(float x_, float y_) : x(x_), y(y_) {}
 };
 
 struct vec3 {
