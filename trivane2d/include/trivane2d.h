@@ -15,3 +15,4 @@
 #include "MsgBase.h"
 #include "TrivaneException.h"
 #include "TrivaneInfo.h"
+#include "Trivane_2D.h"

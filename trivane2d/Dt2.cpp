@@ -1,0 +1,256 @@
+#include "Dt2.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+
+namespace ORVEL_TRIVANE2D {
+
+Dt2::Dt2(unsigned numExpectedVertices):
+	hilbertCurve(),
+	vertexVault(this),
+	pbFullDimensional(&vertexVault.bFullDimensional),
+	geomPredicates(),
+	bbox(&geomPredicates),
+	triPool(300),
+	vtxPool(300),
+	bMultithreading(false),
+	pConstraintMgr(NULL),
+	bCutMode(false),
+	walkRandomLimit(2000)
+{
+	pConstraintMgr = new ConstraintMgr(this);
+	const size_t n(std::max<size_t>(numExpectedVertices, 3));
+	vtxPool.init(3125000, n);
+	triPool.init(1785714, 2 * n + 10);
+}
+
+Dt2::~Dt2()
+{
+	// Zones are owned here too; none can be made without the zone
+	// operations, so sZones is always empty.
+	delete pConstraintMgr;
+	pConstraintMgr = NULL;
+}
+
+Triangle2* Dt2::createTriangle(Point2* p0, Point2* p1, Point2* p2)
+{
+	Triangle2* pT;
+	if(!vFreeTriangles.empty())
+	{
+		pT = vFreeTriangles.back();
+		vFreeTriangles.pop_back();
+	}
+	else
+	{
+		pT = triPool.newRecord();
+		vAllTriangles.push_back(pT);
+	}
+	pT->setProperties(p0, p1, p2);
+	return pT;
+}
+
+Point2* Dt2::createPoint(double x, double y)
+{
+	Point2* pVtx(vtxPool.newRecord());
+	pVtx->set(x, y);
+	pVtx->setCustomIndex(-1);
+	pVtx->setIncidentTriangle(NULL);
+	vertexVault.addVertex(keyOf(*pVtx), pVtx);
+	return pVtx;
+}
+
+void Dt2::getTrianglePointers(std::vector<Triangle2*>& vOut) const
+{
+	if(!is2D()) return;
+	vOut.clear();
+	if(vFreeTriangles.empty())
+	{
+		vOut = vAllTriangles;
+		return;
+	}
+	std::vector<Triangle2*> vFree(vFreeTriangles);
+	std::sort(vFree.begin(), vFree.end());
+	vOut.reserve(vAllTriangles.size() - vFree.size());
+	for(Triangle2* pT: vAllTriangles)
+	{
+		if(!std::binary_search(vFree.begin(), vFree.end(), pT)) vOut.push_back(pT);
+	}
+}
+
+size_t Dt2::numberOfTriangles() const
+{
+	if(!is2D()) return 0;
+	std::vector<Triangle2*> vT;
+	getTrianglePointers(vT);
+	return vT.size();
+}
+
+void Dt2::getVertexPointers(std::vector<Point2*>& vOut) const
+{
+	vertexVault.getActiveVertices(vOut);
+}
+
+size_t Dt2::numberOfPoints() const
+{
+	return vertexVault.numberOfActive();
+}
+
+Bbox2 Dt2::computeBoundingBox() const
+{
+	return vertexVault.computeBoundingBox();
+}
+
+Triangle2* Dt2::getOneValidTriangle() const
+{
+	return vertexVault.getOneValidTriangle();
+}
+
+Point2* Dt2::getVertexAt(const Point2& p) const
+{
+	return vertexVault.getVertexAt(p);
+}
+
+namespace {
+
+// The triangle at the clockwise end of pVtx's fan, starting from pStartT
+// (pStartT itself around an interior vertex that has no end).
+Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pStartT)
+{
+	Triangle2* pT(pStartT);
+	for(;;)
+	{
+		const int i(pT->getIntraTriangleIndex(pVtx));
+		Triangle2* pPrev(pT->getOppositeTriangle((i + 2) % 3));
+		if(pPrev == NULL || pPrev == pStartT) return pT;
+		pT = pPrev;
+	}
+}
+
+// Next triangle counter-clockwise around pVtx, wrapping from the
+// counter-clockwise end of a hull vertex's fan to its clockwise end.
+inline Triangle2* nextAround(Point2* pVtx, Triangle2* pT, Triangle2* pStartT)
+{
+	const int i(pT->getIntraTriangleIndex(pVtx));
+	Triangle2* pNext(pT->getOppositeTriangle((i + 1) % 3));
+	return pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
+}
+
+} // namespace
+
+void Dt2::getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const
+{
+	if(pVtx == NULL) return;
+	Triangle2* pStartT(pVtx->getIncidentTriangle());
+	if(pStartT == NULL) return;
+	Triangle2* pT(pStartT);
+	do
+	{
+		vOut.push_back(pT);
+		pT = nextAround(pVtx, pT, pStartT);
+	} while(pT != pStartT);
+}
+
+Triangle2* Dt2::getAdjacentTriangle(Point2* p0, Point2* p1) const
+{
+	if(p0 == NULL) return NULL;
+	Triangle2* pStartT(p0->getIncidentTriangle());
+	if(pStartT == NULL) return NULL;
+	Triangle2* pT(pStartT);
+	do
+	{
+		const int i(pT->getIntraTriangleIndex(p0));
+		if(pT->getCorner((i + 1) % 3) == p1) return pT;
+		pT = nextAround(p0, pT, pStartT);
+	} while(pT != pStartT);
+	return NULL;
+}
+
+void Dt2::getHullEdges(std::vector<TriangleEdge>& vOut) const
+{
+	if(!is2D()) return;
+	vOut.clear();
+	Triangle2* pOneT(getOneValidTriangle());
+	if(pOneT == NULL) return;
+
+	// A first hull edge: search around a vertex; failing that, around the
+	// smallest-x corner seen, which is on the hull.
+	TriangleEdge first;
+	bool bFound(false);
+	Point2* pCenter(pOneT->getCorner(0));
+	Point2* pMinX(pCenter);
+	for(int round = 0; round < 2 && !bFound; ++round)
+	{
+		Triangle2* pStartT(pCenter->getIncidentTriangle());
+		Triangle2* pT(pStartT);
+		do
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				if(pT->getOppositeTriangle(i) == NULL)
+				{
+					first = TriangleEdge(pT, i);
+					bFound = true;
+					break;
+				}
+				if(pT->getCorner(i)->x() < pMinX->x()) pMinX = pT->getCorner(i);
+			}
+			if(bFound) break;
+			pT = nextAround(pCenter, pT, pStartT);
+		} while(pT != pStartT);
+		pCenter = pMinX;
+	}
+	if(!bFound) return;
+
+	vOut.push_back(first);
+	Triangle2* pS(first.pT);
+	int b(first.index);
+	for(;;)
+	{
+		b = (b + 1) % 3;
+		Triangle2* pN(pS->getOppositeTriangle(b));
+		if(pN != NULL)
+		{
+			b = pN->getIntraTriangleIndex(pS);
+			pS = pN;
+			continue;
+		}
+		if(pS == first.pT && b == first.index) break;
+		vOut.push_back(TriangleEdge(pS, b));
+	}
+}
+
+ConstraintSegment2* Dt2::getConstraintSegment(Point2* p0, Point2* p1) const
+{
+	return pConstraintMgr->getConstraintSegment(p0, p1);
+}
+
+bool Dt2::isConstraint(Point2* p0, Point2* p1) const
+{
+	return pConstraintMgr->hasConstraintSegment(p0, p1);
+}
+
+bool Dt2::isConstraint(Triangle2* pT, int ith) const
+{
+	return pConstraintMgr->hasConstraintSegment(pT->getCorner((ith + 1) % 3), pT->getCorner((ith + 2) % 3));
+}
+
+void Dt2::subscribe(MsgType msgType, MsgBase* pSubscriber)
+{
+	publisher.subscribe(msgType, pSubscriber);
+}
+
+void Dt2::unsubscribe(MsgType msgType, MsgBase* pSubscriber)
+{
+	publisher.unsubscribe(msgType, pSubscriber);
+}
+
+void Dt2::internal(int a, int b, const std::string& /*text*/)
+{
+	// Debugging hook of development builds; only its two codes answer.
+	if(a == 3141 && b == 5926) std::cout << "internal debug is disbled in your version" << std::endl;
+}
+
+} // namespace ORVEL_TRIVANE2D

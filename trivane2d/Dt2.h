@@ -1,0 +1,153 @@
+// The triangulation object: owns every vertex and triangle, the vertex
+// store, the exact predicates, the progress publisher, the zones and the
+// constraint manager; builds the Delaunay triangulation (insertion and
+// flips), locates points and answers the structural queries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Bbox2.h"
+#include "GeomTest.h"
+#include "HC2.h"
+#include "Point2.h"
+#include "Publisher.h"
+#include "SimplePool.h"
+#include "Triangle2.h"
+#include "VertexVault.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class ConstraintMgr;
+class ConstraintSegment2;
+class Zone2;
+
+// One mesh edge: the edge opposite corner 'index' of 'pT', from corner
+// (index+1)%3 to corner (index+2)%3, with the triangle on its left.
+struct TriangleEdge
+{
+	TriangleEdge(): pT(NULL), index(0) {}
+	TriangleEdge(Triangle2* pT_, int index_): pT(pT_), index(index_) {}
+	Triangle2* getTriangle() const { return pT; }
+	int getIndex() const { return index; }
+	Point2* getSrc() const { return pT->getCorner((index + 1) % 3); }
+	Point2* getTrg() const { return pT->getCorner((index + 2) % 3); }
+	bool operator==(const TriangleEdge& o) const { return pT == o.pT && index == o.index; }
+
+	Triangle2* pT;
+	int index;
+};
+
+class Dt2
+{
+public:
+	explicit Dt2(unsigned numExpectedVertices);
+	~Dt2();
+
+	// ---- records
+	Triangle2* createTriangle(Point2* p0, Point2* p1, Point2* p2);
+	Point2* createPoint(double x, double y);
+
+	// ---- insertion
+	void insert(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
+	void insert(int numPoints, double* xy, Point2** pHandles);
+	Point2* insert(const Point2& p);
+	void insertIntoTriangle(Point2* pVtx, Triangle2* pT);
+	void flipEdge(Triangle2* pT, int ith);
+
+	// ---- location
+	// Codes: -1 inside (or on an interior edge), 0..2 beyond or on that hull
+	// edge of the final triangle, 4 on a corner.
+	int locateWalk(const Point2* pQuery, Triangle2*& pT);
+	int locateAtHullEdge(const Point2* pQuery, Triangle2*& pT, int edge);
+	Triangle2* locate(const Point2& p);
+
+	// ---- queries
+	bool is2D() const { return *pbFullDimensional; }
+	void getTrianglePointers(std::vector<Triangle2*>& vOut) const;
+	size_t numberOfTriangles() const;
+	void getVertexPointers(std::vector<Point2*>& vOut) const;
+	size_t numberOfPoints() const;
+	Bbox2 computeBoundingBox() const;
+	Triangle2* getOneValidTriangle() const;
+	Point2* getVertexAt(const Point2& p) const;
+	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
+	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
+	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	std::string getName() const { return name; }
+	void setName(const std::string& name_) { name = name_; }
+	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;
+	bool isConstraint(Point2* p0, Point2* p1) const;
+	bool isConstraint(Triangle2* pT, int ith) const;
+	void subscribe(MsgType msgType, MsgBase* pSubscriber);
+	void unsubscribe(MsgType msgType, MsgBase* pSubscriber);
+	Publisher* getPublisher() { return &publisher; }
+	ConstraintMgr* getConstraintMgr() { return pConstraintMgr; }
+	GeomTest* getGeomTest() { return &geomPredicates; }
+	void enableMultithreading() { bMultithreading = true; }
+	void internal(int a, int b, const std::string& text);
+
+	// The Hilbert key of a point under the current curve (0 before the
+	// curve is set up).
+	uint32_t keyOf(const Point2& p) const
+	{
+		return hilbertCurve.getBitLength() == 0 ? 0u : hilbertCurve.key(p.x(), p.y());
+	}
+
+	// Lowers the move count after which the walk starts at random edges
+	// (checks of that path only).
+	void setWalkRandomLimit(unsigned limit) { walkRandomLimit = limit; }
+
+private:
+	friend class VertexVault;
+	Dt2(const Dt2&) = delete;
+	Dt2& operator=(const Dt2&) = delete;
+
+	typedef std::vector<IdxVtxAct*>::const_iterator EntryIt;
+
+	void growBbox();
+	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
+	bool createFirstTriangle(size_t numPreExistingVtx);
+	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);
+	Triangle2* triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int code);
+	Triangle2* insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge);
+	void getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
+	void getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
+	void splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*& pT2);
+	// One hull-edge step; returns a code, or -2 when a new walk must start
+	// from pT.
+	int hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int edge);
+	int walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT);
+	void insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
+	void insertFinite(int numPoints, double* xy, Point2** pHandles);
+	// Lawson passes on edge 0 of the listed triangles (vFlipStack), all of
+	// which have pVtx at corner 0. bQueueInCutMode: flipped pairs are queued
+	// in cut mode as well.
+	void flipPasses(Point2* pVtx, bool bQueueInCutMode);
+
+	HC2 hilbertCurve;
+	VertexVault vertexVault;
+	bool* pbFullDimensional;
+	GeomTest geomPredicates;
+	Bbox2 bbox;
+	std::set<Zone2*> sZones;
+	SimplePool<Triangle2> triPool;
+	SimplePool<Point2> vtxPool;
+	std::vector<Triangle2*> vFreeTriangles;
+	std::vector<Triangle2*> vAllTriangles;
+	std::vector<Triangle2*> vFlipStack;
+	std::vector<Triangle2*> vFlipStackNext;
+	bool bMultithreading;
+	std::set<Point2*> sSteinerVertices;
+	std::string name;
+	ConstraintMgr* pConstraintMgr;
+	bool bCutMode;
+	Publisher publisher;
+	unsigned walkRandomLimit;
+	std::vector<TriangleEdge> vVisibleEdges; // scratch of insertOnHullOrEdge
+};
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,489 @@
+// Point insertion and Delaunay flips. Every triangle made for a new vertex
+// has it at corner 0 and every flip keeps it there, so the work lists hold
+// bare triangles and the edge to test is always edge 0.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+inline bool isFinitePoint(double x, double y)
+{
+	return std::isfinite(x) && std::isfinite(y);
+}
+
+void warnSkipped(size_t num)
+{
+	printWarning("Dt2::insert()", std::to_string(num) +
+		" point(s) with non-finite coordinates skipped, their handles are NULL");
+}
+
+} // namespace
+
+void Dt2::insert(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles)
+{
+	size_t numBad(0);
+	for(const Point2& p: vPoints)
+	{
+		if(!isFinitePoint(p.x(), p.y())) ++numBad;
+	}
+	if(numBad == 0)
+	{
+		insertFinite(vPoints, pHandles);
+		return;
+	}
+	// Non-finite points would poison the box, the keys and the predicates.
+	warnSkipped(numBad);
+	std::vector<Point2> vGood;
+	std::vector<size_t> vPos;
+	vGood.reserve(vPoints.size() - numBad);
+	vPos.reserve(vPoints.size() - numBad);
+	for(size_t i = 0; i < vPoints.size(); ++i)
+	{
+		if(!isFinitePoint(vPoints[i].x(), vPoints[i].y())) continue;
+		vGood.push_back(vPoints[i]);
+		vPos.push_back(i);
+	}
+	std::vector<Point2*> vGoodHandles;
+	insertFinite(vGood, pHandles != NULL ? &vGoodHandles : NULL);
+	if(pHandles != NULL)
+	{
+		pHandles->assign(vPoints.size(), NULL);
+		for(size_t k = 0; k < vGoodHandles.size(); ++k) (*pHandles)[vPos[k]] = vGoodHandles[k];
+	}
+}
+
+void Dt2::insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles)
+{
+	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
+	if(vPoints.empty())
+	{
+		if(pHandles != NULL) pHandles->clear();
+		publisher.notify("insertVector", 1.0);
+		return;
+	}
+	const size_t n(vPoints.size());
+	if(bbox.add(vPoints.begin(), vPoints.end())) growBbox();
+	publisher.start("insert", uint64_t(std::floor(1.1 * double(n))));
+	size_t firstNewIdx(0);
+	vertexVault.addVertices(vPoints, pHandles, firstNewIdx);
+	publisher.step(uint64_t(std::floor(0.1 * double(n))));
+	if(is2D())
+	{
+		Triangle2* pStartT(vertexVault.getCloT(vertexVault.getEntry(firstNewIdx)->key));
+		if(pStartT == NULL) pStartT = getOneValidTriangle();
+		insertRecursive(firstNewIdx, vertexVault.size(), pStartT);
+	}
+	else
+	{
+		createFirstTriangle(firstNewIdx);
+	}
+	vertexVault.cleanDuplicates(pHandles);
+	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
+	vertexVault.compact(true);
+	publisher.finish();
+}
+
+void Dt2::insert(int numPoints, double* xy, Point2** pHandles)
+{
+	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
+	if(numPoints <= 0 || xy == NULL) return;
+	size_t numBad(0);
+	for(int i = 0; i < numPoints; ++i)
+	{
+		if(!isFinitePoint(xy[2 * i], xy[2 * i + 1])) ++numBad;
+	}
+	if(numBad == 0)
+	{
+		insertFinite(numPoints, xy, pHandles);
+		return;
+	}
+	warnSkipped(numBad);
+	std::vector<double> vGood;
+	std::vector<int> vPos;
+	for(int i = 0; i < numPoints; ++i)
+	{
+		if(!isFinitePoint(xy[2 * i], xy[2 * i + 1])) continue;
+		vGood.push_back(xy[2 * i]);
+		vGood.push_back(xy[2 * i + 1]);
+		vPos.push_back(i);
+	}
+	std::vector<Point2*> vGoodHandles(vPos.size(), NULL);
+	if(!vPos.empty()) insertFinite(int(vPos.size()), vGood.data(), vGoodHandles.data());
+	if(pHandles != NULL)
+	{
+		std::fill(pHandles, pHandles + numPoints, static_cast<Point2*>(NULL));
+		for(size_t k = 0; k < vPos.size(); ++k) pHandles[vPos[k]] = vGoodHandles[k];
+	}
+}
+
+void Dt2::insertFinite(int numPoints, double* xy, Point2** pHandles)
+{
+	const size_t n = static_cast<size_t>(numPoints);
+	if(bbox.add(n, xy)) growBbox();
+	publisher.start("insert", uint64_t(std::floor(1.1 * double(n))));
+	size_t firstNewIdx(0);
+	vertexVault.addVertices(numPoints, xy, pHandles, firstNewIdx);
+	publisher.step(uint64_t(std::floor(0.1 * double(n))));
+	if(is2D())
+	{
+		Triangle2* pStartT(vertexVault.getCloT(vertexVault.getEntry(firstNewIdx)->key));
+		if(pStartT == NULL) pStartT = getOneValidTriangle();
+		insertRecursive(firstNewIdx, vertexVault.size(), pStartT);
+	}
+	else
+	{
+		createFirstTriangle(firstNewIdx);
+	}
+	// Without a handle array (accepted) the duplicates are still resolved.
+	if(pHandles != NULL)
+	{
+		std::vector<Point2*> vTmp(pHandles, pHandles + n);
+		vertexVault.cleanDuplicates(&vTmp);
+		std::copy(vTmp.begin(), vTmp.end(), pHandles);
+	}
+	else
+	{
+		vertexVault.cleanDuplicates(NULL);
+	}
+	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
+	vertexVault.compact(true);
+	publisher.finish();
+}
+
+Point2* Dt2::insert(const Point2& p)
+{
+	if(!isFinitePoint(p.x(), p.y()))
+	{
+		printWarning("Dt2::insert()", "point with non-finite coordinates skipped, returning NULL");
+		return NULL;
+	}
+	if(bbox.add(p)) growBbox();
+	if(is2D())
+	{
+		Point2* pVtx(vtxPool.newRecord());
+		pVtx->set(p);
+		pVtx->setIncidentTriangle(NULL);
+		const uint32_t key(keyOf(p));
+		vertexVault.addVertex(key, pVtx);
+		Triangle2* pStartT(vertexVault.getCloT(key));
+		if(pStartT == NULL) pStartT = getOneValidTriangle();
+		insertPoint(pVtx, pStartT);
+		if(!vertexVault.dupIsClean()) return vertexVault.resolveLastDuplicate(pVtx);
+		vertexVault.compact(true);
+		return pVtx;
+	}
+	for(size_t i = 0; i < vertexVault.size(); ++i)
+	{
+		Point2* pOther(vertexVault.getEntry(i)->pVtx);
+		if(*pOther == p) return pOther;
+	}
+	Point2* pVtx(vtxPool.newRecord());
+	pVtx->set(p);
+	pVtx->setIncidentTriangle(NULL);
+	vertexVault.addVertex(keyOf(p), pVtx);
+	createFirstTriangle(0);
+	return pVtx;
+}
+
+void Dt2::growBbox()
+{
+	bbox.doubleTheBox();
+	hilbertCurve.init(bbox.get_minX(), bbox.get_minY(), bbox.get_maxX(), bbox.get_maxY());
+	vertexVault.rekeyAll();
+}
+
+Triangle2* Dt2::insertRecursive(size_t first, size_t last, Triangle2* pStartT)
+{
+	const size_t count(last - first);
+	if(count <= 15)
+	{
+		Triangle2* pT(pStartT);
+		for(size_t i = first; i < last; ++i) pT = insertPoint(vertexVault.getEntry(i)->pVtx, pT);
+		return pT;
+	}
+	const size_t mid(first + count / 2);
+	IdxVtxAct* pMid(vertexVault.getEntry(mid));
+	Triangle2* pR(insertPoint(pMid->pVtx, pStartT));
+	insertRecursive(first, mid, pR);
+	Triangle2* pIncT(pMid->pVtx->getIncidentTriangle());
+	if(pIncT == NULL)
+	{
+		// The middle vertex became a duplicate.
+		pIncT = vertexVault.getCloT(pMid->key);
+		if(pIncT == NULL) reportFailedCondition("pIncT!=0", __FILE__, __LINE__);
+	}
+	return insertRecursive(mid + 1, last, pIncT);
+}
+
+bool Dt2::createFirstTriangle(size_t numPreExistingVtx)
+{
+	if(vertexVault.bFullDimensional) reportFailedCondition("!vertexVault.bFullDimensional", __FILE__, __LINE__);
+	Point2 *p0(NULL), *p1(NULL), *p2(NULL);
+	if(!vertexVault.getFirstTriangleVertices(p0, p1, p2)) return false;
+	if(geomPredicates.getOrientation2(*p0, *p1, *p2) != ORIENTATION2_CCW)
+	{
+		reportFailedCondition("geomPredicates.getOrientation2(p0,p1,p2)==ORIENTATION2_CCW", __FILE__, __LINE__);
+	}
+	vertexVault.bFullDimensional = true;
+	Triangle2* pT(createTriangle(p0, p1, p2));
+	const size_t numEntries(vertexVault.size());
+	if(numPreExistingVtx > numEntries)
+	{
+		reportFailedCondition("numPreExistingVtx<=(size_t)distance(startIt,stopIt)", __FILE__, __LINE__);
+	}
+	if(numPreExistingVtx > 0) insertRecursive(0, numPreExistingVtx, pT);
+	if(numEntries > numPreExistingVtx) insertRecursive(numPreExistingVtx, numEntries, pT);
+	return true;
+}
+
+void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*& pT2)
+{
+	Point2* c0(pT->getCorner(0));
+	Point2* c1(pT->getCorner(1));
+	Point2* c2(pT->getCorner(2));
+	Triangle2* a0(pT->getOppositeTriangle(0));
+	Triangle2* a1(pT->getOppositeTriangle(1));
+	Triangle2* a2(pT->getOppositeTriangle(2));
+	pT1 = createTriangle(pVtx, c1, c2);
+	pT2 = createTriangle(pVtx, c2, c0);
+	pT->setVertexPointer(0, pVtx);
+	pT->setVertexPointer(1, c0);
+	pT->setVertexPointer(2, c1);
+	// Outer links (a2 already holds pT).
+	pT->setOppTriangle(0, a2);
+	pT1->setOppTriangle(0, a0);
+	pT2->setOppTriangle(0, a1);
+	if(a0 != NULL) a0->setOppTriangle(a0->getIntraTriangleIndex(pT), pT1);
+	if(a1 != NULL) a1->setOppTriangle(a1->getIntraTriangleIndex(pT), pT2);
+	// Inner links.
+	pT->setOppTriangle(1, pT1);
+	pT->setOppTriangle(2, pT2);
+	pT1->setOppTriangle(1, pT2);
+	pT1->setOppTriangle(2, pT);
+	pT2->setOppTriangle(1, pT);
+	pT2->setOppTriangle(2, pT1);
+	pT->setState(false);
+}
+
+void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
+{
+	const bool bQueue(!bCutMode || bQueueInCutMode);
+	while(!vFlipStack.empty())
+	{
+		for(size_t k = 0; k < vFlipStack.size(); ++k)
+		{
+			Triangle2* pF(vFlipStack[k]);
+			Triangle2* pG(pF->getOppositeTriangle(0));
+			if(pG == NULL) continue;
+			if(bCutMode &&
+			   geomPredicates.getOrientation2(*pF->getCorner(1), *pF->getCorner(2), *pVtx) != ORIENTATION2_COLLINEAR)
+			{
+				continue;
+			}
+			if(geomPredicates.isInCircle(pG, pVtx))
+			{
+				flipEdge(pF, 0);
+				if(bQueue)
+				{
+					vFlipStackNext.push_back(pF);
+					vFlipStackNext.push_back(pG);
+				}
+			}
+		}
+		vFlipStack.clear();
+		vFlipStack.swap(vFlipStackNext);
+	}
+}
+
+Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
+{
+	if(publisher.hasSubscribers()) publisher.step(1);
+	Triangle2* pT(pStartT);
+	const int code(walk(geomPredicates, pVtx, pT));
+	if(code != -1) return triangulateCoplanarOrDuplicate(pVtx, pT, code);
+
+	Triangle2 *pT1, *pT2;
+	splitTriangle(pVtx, pT, pT1, pT2);
+	if(pT->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT);
+	if(pT1->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT1);
+	if(pT2->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT2);
+	flipPasses(pVtx, false);
+	return pT;
+}
+
+void Dt2::flipEdge(Triangle2* pT, int ith)
+{
+	const int i1((ith + 1) % 3), i2((ith + 2) % 3);
+	Point2* ci(pT->getCorner(ith));
+	Point2* ci1(pT->getCorner(i1));
+	Point2* ci2(pT->getCorner(i2));
+	Triangle2* pN(pT->getOppositeTriangle(ith));
+	const int j(pN->getIntraTriangleIndex(pT));
+	const int j1((j + 1) % 3), j2((j + 2) % 3);
+	Point2* pF(pN->getCorner(j));
+	Triangle2* tOld1(pT->getOppositeTriangle(i1));
+	Triangle2* tOld2(pT->getOppositeTriangle(i2));
+	Triangle2* nOld1(pN->getOppositeTriangle(j1));
+	Triangle2* nOld2(pN->getOppositeTriangle(j2));
+
+	pT->setVertexPointer(0, ci);
+	pT->setVertexPointer(1, ci1);
+	pT->setVertexPointer(2, pF);
+	pT->setOppTriangle(0, nOld1);
+	pT->setOppTriangle(1, pN);
+	pT->setOppTriangle(2, tOld2);
+	pN->setVertexPointer(0, ci);
+	pN->setVertexPointer(1, pF);
+	pN->setVertexPointer(2, ci2);
+	pN->setOppTriangle(0, nOld2);
+	pN->setOppTriangle(1, tOld1);
+	pN->setOppTriangle(2, pT);
+	// nOld1 moved from n to t, tOld1 from t to n; the other two stay.
+	if(nOld1 != NULL) nOld1->setOppTriangle(nOld1->getIntraTriangleIndex(pN), pT);
+	if(tOld1 != NULL) tOld1->setOppTriangle(tOld1->getIntraTriangleIndex(pT), pN);
+	ci1->setIncidentTriangle(pT);
+	ci->setIncidentTriangle(pN);
+	pF->setIncidentTriangle(pN);
+	ci2->setIncidentTriangle(pN);
+	pT->setState(false);
+	pN->setState(false);
+}
+
+Triangle2* Dt2::triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int code)
+{
+	if(code < 4) return insertOnHullOrEdge(pVtx, pT, code);
+	for(int i = 0; i < 3; ++i)
+	{
+		Point2* pCorner(pT->getCorner(i));
+		if(pCorner->x() == pVtx->x() && pCorner->y() == pVtx->y())
+		{
+			vertexVault.addDuplicate(pVtx, pCorner);
+			return pT;
+		}
+	}
+	printError("triangulateCoplanarOrDuplicate()", "Proxy not found");
+	reportFailedCondition("false", __FILE__, __LINE__);
+}
+
+void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
+{
+	Triangle2* pS(pT);
+	int k(edge);
+	for(;;)
+	{
+		// Turn around the start vertex to the hull edge that ends there.
+		Point2* pA(pS->getCorner((k + 1) % 3));
+		int ie((k + 2) % 3);
+		Triangle2* pN;
+		while((pN = pS->getOppositeTriangle(ie)) != NULL)
+		{
+			pS = pN;
+			ie = (pS->getIntraTriangleIndex(pA) + 1) % 3;
+		}
+		if(geomPredicates.getOrientation2(*pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		   ORIENTATION2_CW)
+		{
+			return;
+		}
+		vEdges.push_back(TriangleEdge(pS, ie));
+		k = ie;
+	}
+}
+
+void Dt2::getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
+{
+	Triangle2* pS(pT);
+	int k(edge);
+	for(;;)
+	{
+		// Turn around the end vertex to the hull edge that starts there.
+		Point2* pB(pS->getCorner((k + 2) % 3));
+		int ie((k + 1) % 3);
+		Triangle2* pN;
+		while((pN = pS->getOppositeTriangle(ie)) != NULL)
+		{
+			pS = pN;
+			ie = (pS->getIntraTriangleIndex(pB) + 2) % 3;
+		}
+		if(geomPredicates.getOrientation2(*pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		   ORIENTATION2_CW)
+		{
+			return;
+		}
+		vEdges.push_back(TriangleEdge(pS, ie));
+		k = ie;
+	}
+}
+
+Triangle2* Dt2::insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge)
+{
+	std::vector<TriangleEdge>& vEdges(vVisibleEdges);
+	vEdges.clear();
+	getVisibleHullEdgesBackward(vEdges, pT, edge, pVtx);
+	std::reverse(vEdges.begin(), vEdges.end());
+	vEdges.push_back(TriangleEdge(pT, edge));
+	getVisibleHullEdgesForward(vEdges, pT, edge, pVtx);
+
+	Triangle2* pPrev(NULL);
+	for(size_t k = 0; k < vEdges.size(); ++k)
+	{
+		Triangle2* pS(vEdges[k].pT);
+		const int i(vEdges[k].index);
+		Triangle2* pN(createTriangle(pVtx, pS->getCorner((i + 2) % 3), pS->getCorner((i + 1) % 3)));
+		pS->setOppTriangle(i, pN);
+		pN->setOppTriangle(0, pS);
+		if(pPrev != NULL)
+		{
+			pPrev->setOppTriangle(2, pN);
+			pN->setOppTriangle(1, pPrev);
+		}
+		pPrev = pN;
+		vFlipStack.push_back(pN);
+	}
+	flipPasses(pVtx, true);
+	return pPrev;
+}
+
+void Dt2::insertIntoTriangle(Point2* pVtx, Triangle2* pT)
+{
+	Triangle2 *pT1, *pT2;
+	splitTriangle(pVtx, pT, pT1, pT2);
+	if(pT->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT);
+	if(pT1->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT1);
+	if(pT2->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT2);
+	while(!vFlipStack.empty())
+	{
+		for(size_t k = 0; k < vFlipStack.size(); ++k)
+		{
+			Triangle2* pF(vFlipStack[k]);
+			Triangle2* pG(pF->getOppositeTriangle(0));
+			if(pG == NULL) continue;
+			Point2* pA(pF->getCorner(1));
+			Point2* pB(pF->getCorner(2));
+			// A constraint edge is only flipped away when the new vertex
+			// lies on it.
+			if(pConstraintMgr->hasConstraintSegment(pA, pB) &&
+			   geomPredicates.getOrientation2(*pA, *pB, *pVtx) != ORIENTATION2_COLLINEAR)
+			{
+				continue;
+			}
+			if(geomPredicates.isInCircle(pG, pVtx))
+			{
+				flipEdge(pF, 0);
+				vFlipStackNext.push_back(pF);
+				vFlipStackNext.push_back(pG);
+			}
+		}
+		vFlipStack.clear();
+		vFlipStack.swap(vFlipStackNext);
+	}
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,105 @@
+// Point location: a visibility walk with exact orientation tests.
+#include <cmath>
+#include <cstdlib>
+
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
+{
+	int e(0);
+	int tries(3);
+	unsigned numMoves(0);
+	for(;;)
+	{
+		const Orientation2 o(gt.getOrientation2(*pT->getCorner((e + 1) % 3), *pT->getCorner((e + 2) % 3), *pQuery));
+		if(o == ORIENTATION2_CW)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(e));
+			if(pN == NULL) return e;
+			const int k(pN->getIntraTriangleIndex(pT));
+			pT = pN;
+			if(++numMoves > walkRandomLimit)
+			{
+				// Cycles are possible only on meshes that are not Delaunay; a
+				// random start edge breaks them.
+				e = std::rand() % 3;
+				tries = 3;
+			}
+			else
+			{
+				e = (k + 1) % 3;
+				tries = 2;
+			}
+			continue;
+		}
+		if(o == ORIENTATION2_COLLINEAR)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				const Point2* pC(pT->getCorner(i));
+				if(pC->x() == pQuery->x() && pC->y() == pQuery->y()) return 4;
+			}
+			if(pT->getOppositeTriangle(e) == NULL)
+			{
+				const int code(hullEdgeStep(gt, pQuery, pT, e));
+				if(code != -2) return code;
+				// A new walk from the triangle reached.
+				e = 0;
+				tries = 3;
+				numMoves = 0;
+				continue;
+			}
+		}
+		e = (e + 1) % 3;
+		if(--tries == 0) return -1;
+	}
+}
+
+int Dt2::hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int e)
+{
+	const int e1((e + 1) % 3), e2((e + 2) % 3);
+	const Orientation2 a(gt.getOrientation2(*pT->getCorner(e2), *pT->getCorner(e), *pQuery));
+	const Orientation2 b(gt.getOrientation2(*pT->getCorner(e), *pT->getCorner(e1), *pQuery));
+	// p lies on the line of edge e, so at most one of a and b is CW.
+	if(a == ORIENTATION2_CW)
+	{
+		Triangle2* pN(pT->getOppositeTriangle(e1));
+		if(pN == NULL) return e1;
+		pT = pN;
+	}
+	else if(b == ORIENTATION2_CW)
+	{
+		Triangle2* pN(pT->getOppositeTriangle(e2));
+		if(pN == NULL) return e2;
+		pT = pN;
+	}
+	if(a == ORIENTATION2_CCW && b == ORIENTATION2_CCW) return e;
+	return -2;
+}
+
+int Dt2::locateWalk(const Point2* pQuery, Triangle2*& pT)
+{
+	return walk(geomPredicates, pQuery, pT);
+}
+
+int Dt2::locateAtHullEdge(const Point2* pQuery, Triangle2*& pT, int edge)
+{
+	const int code(hullEdgeStep(geomPredicates, pQuery, pT, edge));
+	if(code != -2) return code;
+	return walk(geomPredicates, pQuery, pT);
+}
+
+Triangle2* Dt2::locate(const Point2& p)
+{
+	if(!is2D()) return NULL;
+	if(!std::isfinite(p.x()) || !std::isfinite(p.y())) return NULL;
+	Triangle2* pT(vertexVault.getCloT(keyOf(p)));
+	if(pT == NULL) pT = getOneValidTriangle();
+	if(pT == NULL) return NULL;
+	const int code(walk(geomPredicates, &p, pT));
+	return (code == -1 || code == 4) ? pT : NULL;
+}
+
+} // namespace ORVEL_TRIVANE2D

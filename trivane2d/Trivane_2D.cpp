@@ -1,0 +1,170 @@
+#include "Trivane_2D.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+Trivane_2D::Trivane_2D(unsigned numExpectedVertices): pImpl(new Dt2(numExpectedVertices))
+{
+}
+
+Trivane_2D::~Trivane_2D()
+{
+	delete pImpl;
+}
+
+void Trivane_2D::initTrivane(unsigned numExpectedVertices)
+{
+	// The replaced triangulation belongs to this object: free it.
+	delete pImpl;
+	pImpl = NULL;
+	pImpl = new Dt2(numExpectedVertices);
+}
+
+void Trivane_2D::insert(const std::vector<Point2>& vInputPoints)
+{
+	pImpl->insert(vInputPoints, NULL);
+}
+
+void Trivane_2D::insert(const std::vector<Point2>& vInputPoints, std::vector<Point2*>& vHandles)
+{
+	pImpl->insert(vInputPoints, &vHandles);
+}
+
+void Trivane_2D::insert(int numPoints, double* aCoordinates, Point2** pHandles)
+{
+	pImpl->insert(numPoints, aCoordinates, pHandles);
+}
+
+Point2* Trivane_2D::insert(const Point2& p)
+{
+	return pImpl->insert(p);
+}
+
+Triangle2* Trivane_2D::locate(const Point2& p)
+{
+	return pImpl->locate(p);
+}
+
+Orientation2 Trivane_2D::getOrientation(const Point2& p0, const Point2& p1, const Point2& p2)
+{
+	const double det((p1.y() - p2.y()) * (p0.x() - p2.x()) - (p0.y() - p2.y()) * (p1.x() - p2.x()));
+	// The triangulation's bound covers its own box only; widen it to the
+	// three points so that far points and an empty triangulation are exact.
+	double M(pImpl->getGeomTest()->getMaxAbsCoordinate());
+	const double c[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
+	for(int i = 0; i < 6; ++i) M = std::max(M, std::fabs(c[i]));
+	const double bound(3.0 * std::ldexp(1.0, -50) * M * M);
+	// Where the bound underflows or overflows, or det is not finite, only
+	// the robust stages can decide.
+	if(std::isfinite(det) && std::isfinite(bound) && M > std::ldexp(1.0, -450))
+	{
+		if(det < -bound) return ORIENTATION2_CW;
+		if(det > bound) return ORIENTATION2_CCW;
+	}
+	return pImpl->getGeomTest()->getOrientation2_robust(p0, p1, p2);
+}
+
+bool Trivane_2D::is2D() const
+{
+	return pImpl->is2D();
+}
+
+void Trivane_2D::getTrianglePointers(std::vector<Triangle2*>& vAllTriangles) const
+{
+	pImpl->getTrianglePointers(vAllTriangles);
+}
+
+size_t Trivane_2D::numberOfTriangles() const
+{
+	return pImpl->numberOfTriangles();
+}
+
+size_t Trivane_2D::numberOfPoints() const
+{
+	return pImpl->numberOfPoints();
+}
+
+void Trivane_2D::getVertexPointers(std::vector<Point2*>& vVertices) const
+{
+	pImpl->getVertexPointers(vVertices);
+}
+
+void Trivane_2D::getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vIncidentT) const
+{
+	pImpl->getIncidentTriangles(pVtx, vIncidentT);
+}
+
+Triangle2* Trivane_2D::getAdjacentTriangle(Point2* p0, Point2* p1) const
+{
+	return pImpl->getAdjacentTriangle(p0, p1);
+}
+
+Bbox2 Trivane_2D::computeBoundingBox() const
+{
+	return pImpl->computeBoundingBox();
+}
+
+std::string Trivane_2D::getName() const
+{
+	return pImpl->getName();
+}
+
+void Trivane_2D::setName(const std::string& s)
+{
+	pImpl->setName(s);
+}
+
+void Trivane_2D::subscribe(MsgType msgType, MsgBase* pMsg)
+{
+	pImpl->subscribe(msgType, pMsg);
+}
+
+void Trivane_2D::unsubscribe(MsgType msgType, MsgBase* pMsg)
+{
+	pImpl->unsubscribe(msgType, pMsg);
+}
+
+void Trivane_2D::enableMultithreading()
+{
+	pImpl->enableMultithreading();
+}
+
+void Trivane_2D::internal(int a, int b, std::string s)
+{
+	pImpl->internal(a, b, s);
+}
+
+bool Trivane_2D::isConstraint(Point2* p0, Point2* p1) const
+{
+	return pImpl->isConstraint(p0, p1);
+}
+
+bool Trivane_2D::isConstraint(Triangle2* pT, int ith) const
+{
+	return pImpl->isConstraint(pT, ith);
+}
+
+ConstraintSegment2* Trivane_2D::getConstraintSegment(Point2* p0, Point2* p1) const
+{
+	return pImpl->getConstraintSegment(p0, p1);
+}
+
+bool readXY(const char* filename, std::vector<Point2>& vPointsOut)
+{
+	std::ifstream in(filename);
+	if(!in)
+	{
+		std::cout << filename << " is unreadable" << std::endl;
+		return false;
+	}
+	double x, y;
+	while(in >> x >> y) vPointsOut.push_back(Point2(x, y));
+	return true;
+}
+
+} // namespace ORVEL_TRIVANE2D

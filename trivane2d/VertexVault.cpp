@@ -1,0 +1,448 @@
+#include "VertexVault.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+
+#include "Diagnostics.h"
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+// Sorts (key << 32 | position) values by key, equal keys by position. The
+// positions arrive ascending, so a stable radix sort on the key bits gives
+// the same order as a full sort.
+void sortKeyPos(std::vector<uint64_t>& v)
+{
+	if(v.size() < 2048)
+	{
+		std::sort(v.begin(), v.end());
+		return;
+	}
+	std::vector<uint64_t> tmp(v.size());
+	for(int shift = 32; shift < 64; shift += 8)
+	{
+		size_t count[257] = {0};
+		for(uint64_t x: v) ++count[((x >> shift) & 0xff) + 1];
+		// A pass in which every value has the same digit changes nothing.
+		bool bTrivial(false);
+		for(int d = 1; d <= 256; ++d)
+		{
+			if(count[d] == v.size())
+			{
+				bTrivial = true;
+				break;
+			}
+		}
+		if(bTrivial) continue;
+		for(int d = 1; d <= 256; ++d) count[d] += count[d - 1];
+		for(uint64_t x: v) tmp[count[(x >> shift) & 0xff]++] = x;
+		v.swap(tmp);
+	}
+}
+
+inline bool keyLess(const IdxVtxAct* a, const IdxVtxAct* b)
+{
+	return a->key < b->key;
+}
+
+inline int64_t keyDistance(uint32_t a, uint32_t b)
+{
+	return std::llabs(int64_t(a) - int64_t(b));
+}
+
+} // namespace
+
+VertexVault::VertexVault(Dt2* pDt2_):
+	bFullDimensional(false), numSorted(0), pDt2(pDt2_), entryPool(300), numDeleted(0)
+{
+	entryPool.init(6250000, 3);
+}
+
+VertexVault::~VertexVault()
+{
+}
+
+IdxVtxAct* VertexVault::newEntry(uint32_t key, Point2* pVtx)
+{
+	IdxVtxAct* pEntry(entryPool.newRecord());
+	pEntry->key = key;
+	pEntry->bActive = true;
+	pEntry->pVtx = pVtx;
+	return pEntry;
+}
+
+void VertexVault::addVertex(uint32_t key, Point2* pVtx)
+{
+	vIdxVtxAct.push_back(newEntry(key, pVtx));
+}
+
+template<class GetXY, class GetIndex>
+void VertexVault::createSorted(const std::vector<uint64_t>& vKeyPos, GetXY getXY, GetIndex getIndex,
+							   Point2** pHandles, size_t firstNewIdx)
+{
+	vIdxVtxAct.resize(firstNewIdx + vKeyPos.size());
+	for(size_t j = 0; j < vKeyPos.size(); ++j)
+	{
+		const uint32_t key(uint32_t(vKeyPos[j] >> 32));
+		const size_t i(size_t(vKeyPos[j] & 0xffffffffu));
+		Point2* pVtx(pDt2->vtxPool.newRecord());
+		double x, y;
+		getXY(i, x, y);
+		pVtx->set(x, y);
+		pVtx->setCustomIndex(getIndex(i));
+		pVtx->setIncidentTriangle(NULL);
+		vIdxVtxAct[firstNewIdx + j] = newEntry(key, pVtx);
+		if(pHandles != NULL) pHandles[i] = pVtx;
+	}
+}
+
+void VertexVault::addVertices(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles, size_t& firstNewIdx)
+{
+	firstNewIdx = vIdxVtxAct.size();
+	const size_t n(vPoints.size());
+	std::vector<uint64_t> vKeyPos(n);
+	for(size_t i = 0; i < n; ++i)
+	{
+		const uint32_t key(pDt2->hilbertCurve.hilbertIndex(vPoints[i]));
+		vKeyPos[i] = (uint64_t(key) << 32) | uint64_t(i);
+	}
+	sortKeyPos(vKeyPos);
+	if(pHandles != NULL) pHandles->resize(n);
+	createSorted(
+		vKeyPos,
+		[&vPoints](size_t i, double& x, double& y) { vPoints[i].xy(x, y); },
+		[&vPoints](size_t i) { return vPoints[i].getCustomIndex(); },
+		pHandles != NULL ? pHandles->data() : NULL, firstNewIdx);
+}
+
+void VertexVault::addVertices(int numPoints, const double* xy, Point2** pHandles, size_t& firstNewIdx)
+{
+	firstNewIdx = vIdxVtxAct.size();
+	const size_t n(numPoints > 0 ? size_t(numPoints) : 0);
+	std::vector<uint64_t> vKeyPos(n);
+	for(size_t i = 0; i < n; ++i)
+	{
+		const uint32_t key(pDt2->hilbertCurve.hilbertIndex(xy[2 * i], xy[2 * i + 1]));
+		vKeyPos[i] = (uint64_t(key) << 32) | uint64_t(i);
+	}
+	sortKeyPos(vKeyPos);
+	createSorted(
+		vKeyPos,
+		[xy](size_t i, double& x, double& y) {
+			x = xy[2 * i];
+			y = xy[2 * i + 1];
+		},
+		[](size_t) { return -1; }, pHandles, firstNewIdx);
+}
+
+void VertexVault::removeVertex(Point2* pVtx)
+{
+	++numDeleted;
+	pVtx->setIncidentTriangle(NULL);
+	const size_t idx(getIdxOfActiveVtx(pVtx));
+	if(idx != size_t(INT_MAX)) vIdxVtxAct[idx]->bActive = false;
+	if(!bFullDimensional) compact(false);
+}
+
+size_t VertexVault::lowerBoundSorted(uint32_t key) const
+{
+	std::vector<IdxVtxAct*>::const_iterator it(std::lower_bound(
+		vIdxVtxAct.begin(), vIdxVtxAct.begin() + numSorted, key,
+		[](const IdxVtxAct* e, uint32_t k) { return e->key < k; }));
+	return size_t(it - vIdxVtxAct.begin());
+}
+
+size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
+{
+	const uint32_t key(pDt2->keyOf(*pVtx));
+	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i]->key == key; ++i)
+	{
+		if(vIdxVtxAct[i]->bActive && vIdxVtxAct[i]->pVtx == pVtx) return i;
+	}
+	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
+	{
+		if(vIdxVtxAct[i]->bActive && vIdxVtxAct[i]->pVtx == pVtx) return i;
+	}
+	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
+	return size_t(INT_MAX);
+}
+
+size_t VertexVault::getIdxByCoordinates(const Point2& p) const
+{
+	const uint32_t key(pDt2->keyOf(p));
+	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i]->key == key; ++i)
+	{
+		if(vIdxVtxAct[i]->bActive && *vIdxVtxAct[i]->pVtx == p) return i;
+	}
+	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
+	{
+		if(vIdxVtxAct[i]->bActive && *vIdxVtxAct[i]->pVtx == p) return i;
+	}
+	return size_t(INT_MAX);
+}
+
+Point2* VertexVault::getVertexAt(const Point2& p) const
+{
+	if(vIdxVtxAct.empty()) return NULL;
+	const size_t idx(getIdxByCoordinates(p));
+	return idx == size_t(INT_MAX) ? NULL : vIdxVtxAct[idx]->pVtx;
+}
+
+Triangle2* VertexVault::getCloT(uint32_t key) const
+{
+	// An entry serves as a start only when its vertex is part of the mesh.
+	auto usable = [](const IdxVtxAct* e) { return e->bActive && e->pVtx->getIncidentTriangle() != NULL; };
+	if(!vIdxVtxAct.empty())
+	{
+		size_t cand(0);
+		if(numSorted > 0)
+		{
+			cand = lowerBoundSorted(key);
+			if(cand == numSorted) cand = numSorted - 1;
+			if(usable(vIdxVtxAct[cand])) return vIdxVtxAct[cand]->pVtx->getIncidentTriangle();
+			for(size_t i = cand + 1; i < numSorted; ++i)
+			{
+				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+			}
+			for(size_t i = cand; i-- > 0;)
+			{
+				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+			}
+		}
+		else if(usable(vIdxVtxAct[0]))
+		{
+			return vIdxVtxAct[0]->pVtx->getIncidentTriangle();
+		}
+		// The unsorted tail, up to the first vertex not yet in the mesh.
+		const IdxVtxAct* pBest(NULL);
+		int64_t bestDist(0);
+		for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
+		{
+			const IdxVtxAct* e(vIdxVtxAct[i]);
+			if(!e->bActive) continue;
+			if(e->pVtx->getIncidentTriangle() == NULL) break;
+			const int64_t d(keyDistance(e->key, key));
+			if(pBest == NULL || d < bestDist)
+			{
+				pBest = e;
+				bestDist = d;
+			}
+		}
+		if(pBest != NULL) return pBest->pVtx->getIncidentTriangle();
+	}
+	printError("Vault", "getCloT() failed");
+	return NULL;
+}
+
+Triangle2* VertexVault::getOneValidTriangle() const
+{
+	if(!bFullDimensional) return NULL;
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		if(vIdxVtxAct[i]->bActive) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+	}
+	printWarning("getOneValidTriangle()", "No valid triangle found");
+	return NULL;
+}
+
+bool VertexVault::getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2) const
+{
+	if(vIdxVtxAct.empty()) reportFailedCondition("!vIdxVtxAct.empty()", __FILE__, __LINE__);
+	if(bFullDimensional) reportFailedCondition("!bFullDimensional", __FILE__, __LINE__);
+	if(vIdxVtxAct.size() < 3) return false;
+	const size_t n(vIdxVtxAct.size());
+	size_t g(0);
+	while(g < n && !vIdxVtxAct[g]->bActive) ++g;
+	if(g == n) return false;
+	Point2* pG(vIdxVtxAct[g]->pVtx);
+	size_t i(g + 1);
+	while(i < n && (!vIdxVtxAct[i]->bActive || *vIdxVtxAct[i]->pVtx == *pG)) ++i;
+	if(i == n) return false;
+	Point2* pI(vIdxVtxAct[i]->pVtx);
+	const GeomTest& gt(pDt2->geomPredicates);
+	size_t j(i + 1);
+	Orientation2 o(ORIENTATION2_COLLINEAR);
+	for(; j < n; ++j)
+	{
+		if(!vIdxVtxAct[j]->bActive) continue;
+		o = gt.getOrientation2(*pG, *pI, *vIdxVtxAct[j]->pVtx);
+		if(o != ORIENTATION2_COLLINEAR) break;
+	}
+	if(j == n) return false;
+	p0 = pG;
+	p1 = pI;
+	p2 = vIdxVtxAct[j]->pVtx;
+	if(o == ORIENTATION2_CW) std::swap(p1, p2);
+	return true;
+}
+
+void VertexVault::addDuplicate(Point2* pDup, Point2* pUnique)
+{
+	if(pDup == pUnique) return;
+	const bool bInserted(mRedundant2UniqueVtx.insert(std::make_pair(pDup, pUnique)).second);
+	if(!bInserted) reportFailedCondition("bInserted", __FILE__, __LINE__);
+}
+
+Point2* VertexVault::resolveLastDuplicate(Point2* pDup)
+{
+	if(!bFullDimensional) reportFailedCondition("bFullDimensional", __FILE__, __LINE__);
+	if(mRedundant2UniqueVtx.size() != 1) reportFailedCondition("mRedundant2UniqueVtx.size()==1", __FILE__, __LINE__);
+	IdxVtxAct* pLastItem(vIdxVtxAct.back());
+	if(pDup != pLastItem->pVtx) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
+	pLastItem->bActive = false;
+	std::map<Point2*, Point2*>::iterator q_it(mRedundant2UniqueVtx.find(pDup));
+	if(q_it == mRedundant2UniqueVtx.end()) reportFailedCondition("q_it!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
+	Point2* pUnique(q_it->second);
+	mRedundant2UniqueVtx.clear();
+	return pUnique;
+}
+
+void VertexVault::replaceDuplicateHandles(Point2** begin, Point2** end)
+{
+	size_t numFoundInHandles(0);
+	for(Point2** it = begin; it != end; ++it)
+	{
+		if(*it == NULL) continue;
+		std::map<Point2*, Point2*>::iterator q(mRedundant2UniqueVtx.find(*it));
+		if(q == mRedundant2UniqueVtx.end()) continue;
+		Point2* pExistingVtx(q->second);
+		if(!(**it == *pExistingVtx)) reportFailedCondition("**it==*pExistingVtx", __FILE__, __LINE__);
+		*it = pExistingVtx;
+		++numFoundInHandles;
+	}
+	if(mRedundant2UniqueVtx.size() != numFoundInHandles)
+	{
+		reportFailedCondition("mRedundant2UniqueVtx.size()==numFoundInHandles", __FILE__, __LINE__);
+	}
+}
+
+void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
+{
+	if(!bFullDimensional)
+	{
+		if(!mRedundant2UniqueVtx.empty()) reportFailedCondition("mRedundant2UniqueVtx.empty()", __FILE__, __LINE__);
+		std::map<std::pair<double, double>, Point2*> mCoords;
+		for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+		{
+			IdxVtxAct* e(vIdxVtxAct[i]);
+			if(!e->bActive) continue;
+			std::pair<std::map<std::pair<double, double>, Point2*>::iterator, bool> r(
+				mCoords.insert(std::make_pair(std::make_pair(e->pVtx->x(), e->pVtx->y()), e->pVtx)));
+			if(!r.second)
+			{
+				e->bActive = false;
+				mRedundant2UniqueVtx[e->pVtx] = r.first->second;
+			}
+		}
+		if(!mRedundant2UniqueVtx.empty())
+		{
+			if(pHandles != NULL) replaceDuplicateHandles(pHandles->data(), pHandles->data() + pHandles->size());
+			mRedundant2UniqueVtx.clear();
+			compact(false);
+		}
+		return;
+	}
+
+	if(mRedundant2UniqueVtx.empty()) return;
+	if(pHandles != NULL) replaceDuplicateHandles(pHandles->data(), pHandles->data() + pHandles->size());
+	size_t numFoundInIdxVtxAct(0);
+	for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
+	{
+		IdxVtxAct* e(vIdxVtxAct[i]);
+		if(!e->bActive || e->pVtx->getIncidentTriangle() != NULL) continue;
+		if(mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx) == mRedundant2UniqueVtx.end())
+		{
+			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
+		}
+		e->bActive = false;
+		++numFoundInIdxVtxAct;
+	}
+	if(mRedundant2UniqueVtx.size() != numFoundInIdxVtxAct)
+	{
+		std::cout << "BUG: mRedundant2UniqueVtx.size()=" << mRedundant2UniqueVtx.size() << std::endl;
+		std::cout << "numFoundInIdxVtxAct=" << numFoundInIdxVtxAct << std::endl;
+		reportFailedCondition("mRedundant2UniqueVtx.size()==numFoundInIdxVtxAct", __FILE__, __LINE__);
+	}
+	mRedundant2UniqueVtx.clear();
+}
+
+void VertexVault::compact(bool bLazy)
+{
+	const size_t n(vIdxVtxAct.size());
+	if(bLazy)
+	{
+		const bool bTailLong(double(n) > 1.35 * double(numSorted));
+		const bool bManyDeleted(double(numDeleted) > 0.5 * double(numSorted) && numDeleted > 1000);
+		if(!bTailLong && !bManyDeleted) return;
+	}
+	numDeleted = 0;
+	// Active entries first, each group by key; equal keys keep their order
+	// (a stable sort), and the inactive group is dropped. Dropping first and
+	// merging the two sorted runs gives exactly that result in linear time
+	// in the common case of a sorted batch behind the sorted prefix.
+	size_t numPrefixKept(0);
+	size_t w(0);
+	for(size_t i = 0; i < n; ++i)
+	{
+		if(!vIdxVtxAct[i]->bActive) continue;
+		if(i < numSorted) ++numPrefixKept;
+		vIdxVtxAct[w++] = vIdxVtxAct[i];
+	}
+	vIdxVtxAct.resize(w);
+	std::vector<IdxVtxAct*>::iterator mid(vIdxVtxAct.begin() + numPrefixKept);
+	if(std::is_sorted(mid, vIdxVtxAct.end(), keyLess))
+	{
+		std::inplace_merge(vIdxVtxAct.begin(), mid, vIdxVtxAct.end(), keyLess);
+	}
+	else
+	{
+		std::stable_sort(vIdxVtxAct.begin(), vIdxVtxAct.end(), keyLess);
+	}
+	numSorted = uint32_t(vIdxVtxAct.size());
+}
+
+void VertexVault::rekeyAll()
+{
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		vIdxVtxAct[i]->key = pDt2->keyOf(*vIdxVtxAct[i]->pVtx);
+	}
+	// New keys: the old prefix is no longer known to be sorted.
+	numSorted = 0;
+	compact(false);
+}
+
+Bbox2 VertexVault::computeBoundingBox() const
+{
+	Bbox2 box;
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		if(vIdxVtxAct[i]->bActive) box.add(*vIdxVtxAct[i]->pVtx);
+	}
+	return box;
+}
+
+void VertexVault::getActiveVertices(std::vector<Point2*>& vOut) const
+{
+	vOut.clear();
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		if(vIdxVtxAct[i]->bActive) vOut.push_back(vIdxVtxAct[i]->pVtx);
+	}
+}
+
+size_t VertexVault::numberOfActive() const
+{
+	size_t num(0);
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		if(vIdxVtxAct[i]->bActive) ++num;
+	}
+	return num;
+}
+
+} // namespace ORVEL_TRIVANE2D

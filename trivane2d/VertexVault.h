@@ -1,0 +1,94 @@
+// Register of a triangulation's vertices with their Hilbert keys. Entries
+// are kept sorted by key lazily (a sorted prefix plus an appended tail), so
+// that a batch can be created in curve order, a start triangle for point
+// location can be found by binary search, and duplicates can be resolved.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Bbox2.h"
+#include "SimplePool.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class Dt2;
+class Point2;
+class Triangle2;
+
+struct IdxVtxAct
+{
+	uint32_t key;
+	bool bActive;
+	Point2* pVtx;
+};
+
+class VertexVault
+{
+public:
+	explicit VertexVault(Dt2* pDt2);
+	~VertexVault();
+
+	void addVertex(uint32_t key, Point2* pVtx);
+	// Bulk creation in ascending key order (ties by input position); the new
+	// entries are appended behind the existing ones from firstNewIdx on.
+	// Input points whose handle is preset to skip (see Dt2::insert) are not
+	// passed in here.
+	void addVertices(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles, size_t& firstNewIdx);
+	void addVertices(int numPoints, const double* xy, Point2** pHandles, size_t& firstNewIdx);
+
+	void removeVertex(Point2* pVtx);
+	size_t getIdxOfActiveVtx(Point2* pVtx) const;
+	size_t getIdxByCoordinates(const Point2& p) const;
+	Point2* getVertexAt(const Point2& p) const;
+	Triangle2* getCloT(uint32_t key) const;
+	Triangle2* getOneValidTriangle() const;
+	bool getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2) const;
+
+	void addDuplicate(Point2* pDup, Point2* pUnique);
+	Point2* resolveLastDuplicate(Point2* pDup);
+	void cleanDuplicates(std::vector<Point2*>* pHandles);
+	bool dupIsClean() const { return mRedundant2UniqueVtx.empty(); }
+
+	void compact(bool bLazy);
+	void rekeyAll();
+
+	Bbox2 computeBoundingBox() const;
+	void getActiveVertices(std::vector<Point2*>& vOut) const;
+	size_t numberOfActive() const;
+
+	bool empty() const { return vIdxVtxAct.empty(); }
+	size_t size() const { return vIdxVtxAct.size(); }
+	IdxVtxAct* getEntry(size_t i) const { return vIdxVtxAct[i]; }
+	std::vector<IdxVtxAct*>::const_iterator entriesFrom(size_t i) const { return vIdxVtxAct.begin() + i; }
+	std::vector<IdxVtxAct*>::const_iterator entriesEnd() const { return vIdxVtxAct.end(); }
+	uint32_t getNumSorted() const { return numSorted; }
+	int getNumDeleted() const { return numDeleted; }
+	size_t numPendingDuplicates() const { return mRedundant2UniqueVtx.size(); }
+
+	bool bFullDimensional;
+
+private:
+	VertexVault(const VertexVault&) = delete;
+	VertexVault& operator=(const VertexVault&) = delete;
+
+	IdxVtxAct* newEntry(uint32_t key, Point2* pVtx);
+	// Creates the records for the pairs (key, input position), sorted.
+	template<class GetXY, class GetIndex>
+	void createSorted(const std::vector<uint64_t>& vKeyPos, GetXY getXY, GetIndex getIndex,
+					  Point2** pHandles, size_t firstNewIdx);
+	size_t lowerBoundSorted(uint32_t key) const;
+	void replaceDuplicateHandles(Point2** begin, Point2** end);
+
+	std::vector<IdxVtxAct*> vIdxVtxAct;
+	uint32_t numSorted;
+	Dt2* pDt2;
+	SimplePool<IdxVtxAct> entryPool;
+	std::map<Point2*, Point2*> mRedundant2UniqueVtx;
+	int numDeleted;
+};
+
+} // namespace ORVEL_TRIVANE2D
