@@ -33,8 +33,16 @@ void releaseOde()
 
 // G with rows and columns of y and z exchanged, built the way the collision
 // world expects a rotation: through its quaternion with y and z swapped.
-void toOdeRotation(const mat3& G, dMatrix3 out)
+void toOdeRotation(const mat3& frame, dMatrix3 out)
 {
+    // Coincident joints leave a bone without direction and its frame NaN;
+    // the collision world would abort on it, so such a proxy keeps the
+    // identity.
+    bool finite = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            finite = finite && std::isfinite(frame[r][c]);
+    const mat3 G = finite ? frame : identity3D();
     dMatrix3 R;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
@@ -105,6 +113,13 @@ void BodyModel::computePenetrations(std::vector<double> jointsA, std::vector<dou
     if (jointsA.size() < n || jointsB.size() < n) {
         std::printf("computePenetrations: expected %d joint coordinates per person\n", static_cast<int>(n));
         return;
+    }
+    // The collision world aborts the process on non-finite sizes.
+    for (size_t v = 0; v < n; ++v) {
+        if (!std::isfinite(jointsA[v]) || !std::isfinite(jointsB[v])) {
+            std::printf("computePenetrations: joint coordinates are not finite\n");
+            return;
+        }
     }
     for (int k = 0; k < kJoints; ++k)
         for (int c = 0; c < 3; ++c) {

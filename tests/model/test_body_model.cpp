@@ -342,11 +342,29 @@ TEST_F(BodyModelTest, FreeFunctionsReachTheCurrentModel)
     ASSERT_EQ(bodyB.vertices.size(), bodyA.vertices.size());
     EXPECT_NEAR(bodyB.vertices[0].x - bodyA.vertices[0].x, 10.0f, 1e-4);
 
-    // Lists that are too short leave the model as it was.
+}
+
+TEST_F(BodyModelTest, DegenerateJointListsAreSurvived)
+{
+    // Every joint at one point: no bone has a direction.
+    const Pose collapsed(17);
+    pose(collapsed, collapsed);
+    EXPECT_TRUE(std::isfinite(m().bodyPenetrationAB));
+    EXPECT_GT(m().bodyPenetrationAB, 0.0f);
+
+    // Lists that are too short, or not finite, leave the model as it was.
+    const Pose a = standing(m());
+    pose(a, shifted(a, 10.0));
+    Pose broken = a;
+    broken[5].y = std::nan("");
     testing::internal::CaptureStdout();
     computePenetrations(std::vector<double>(10, 0.0), flattenPoints(a));
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    pose(a, broken);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("expected 51 joint coordinates"), std::string::npos);
+    EXPECT_NE(out.find("not finite"), std::string::npos);
     EXPECT_EQ(m().bodyPenetrationAB, 0.0f);
+    EXPECT_FLOAT_EQ(m().bodyJoints[1][0][0], static_cast<float>(a[0].x + 10.0));
 }
 
 // Body meshes merged from small parts, with the index offsets worked out by
