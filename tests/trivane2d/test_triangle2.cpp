@@ -1,0 +1,298 @@
+// Triangle2 geometry, its output operator and the fan iterator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "predicate_oracle.h"
+#include "trivane2d.h"
+
+using namespace ORVEL_TRIVANE2D;
+
+TEST(Triangle2, GeometryOfTheUnitTriangle)
+{
+	Point2 v[3] = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	Triangle2 t;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	EXPECT_EQ(0.49999999999999983, t.getArea());
+	const Point2 b(t.getBarycenter());
+	EXPECT_EQ(1.0 / 3.0, b.x());
+	EXPECT_EQ(1.0 / 3.0, b.y());
+	EXPECT_EQ(-1, b.getCustomIndex());
+	const std::pair<Point2, bool> dual(t.getDual());
+	EXPECT_TRUE(dual.second);
+	EXPECT_EQ(0.5, dual.first.x());
+	EXPECT_EQ(0.5, dual.first.y());
+	EXPECT_EQ(-1, dual.first.getCustomIndex());
+	EXPECT_EQ(nullptr, dual.first.getIncidentTriangle());
+	EXPECT_EQ(2.0, t.getSquaredEdgeLength(0));
+	EXPECT_EQ(1.0, t.getSquaredEdgeLength(1));
+}
+
+TEST(Triangle2, DegenerateDualAndArea)
+{
+	Point2 v[3] = {Point2(0, 0), Point2(1, 1), Point2(2, 2)};
+	Triangle2 t;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	const std::pair<Point2, bool> dual(t.getDual());
+	EXPECT_FALSE(dual.second);
+	EXPECT_EQ(-std::ldexp(1.0, 1022), dual.first.x());
+	EXPECT_EQ(std::ldexp(1.0, 1022), dual.first.y());
+	EXPECT_EQ(0.0, t.getArea());
+
+	// Tiny collinear corners: scaling the numerators up by 2^p with p above
+	// 1023 must not overflow; the far point stays finite.
+	Point2 w[3] = {Point2(0, 0), Point2(1e-100, 1e-100), Point2(3e-100, 3e-100)};
+	Triangle2 u;
+	u.setProperties(&w[0], &w[1], &w[2]);
+	const std::pair<Point2, bool> far(u.getDual());
+	EXPECT_FALSE(far.second);
+	EXPECT_TRUE(std::isfinite(far.first.x()));
+	EXPECT_TRUE(std::isfinite(far.first.y()));
+	EXPECT_GE(std::max(std::fabs(far.first.x()), std::fabs(far.first.y())), std::ldexp(1.0, 1022));
+}
+
+TEST(Triangle2, NearlyDegenerateDual)
+{
+	// A flat CCW triangle whose centre lies beyond the longest edge, away
+	// from the third corner: a regular centre.
+	Point2 v[3] = {Point2(0, 0), Point2(1, 1e-11), Point2(0.5, 1e-11)};
+	Triangle2 t;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	const std::pair<Point2, bool> dual(t.getDual());
+	EXPECT_TRUE(dual.second);
+	EXPECT_GT(0.0, dual.first.y());
+
+	// Here rounding puts the computed centre on the side of the third
+	// corner (|D| < 1e-10): it is returned mirrored through the origin and
+	// marked irregular, so the mirrored-back point lies left of the longest
+	// edge (corner 0 -> corner 1, opposite corner 2).
+	Point2 w[3] = {Point2(-0x1.d042030cabe5ep-1, 0x1.20a4ba8d3dcdp-1), Point2(0x1.55ee0afed57bp-4, 0x1.209c98c713202p-1),
+		Point2(-0x1.6127f53615e2bp-4, 0x1.209dfd8960ce9p-1)};
+	Triangle2 u;
+	u.setProperties(&w[0], &w[1], &w[2]);
+	ASSERT_GT(predoracle::orientation(w[0].x(), w[0].y(), w[1].x(), w[1].y(), w[2].x(), w[2].y()), 0);
+	ASSERT_GT(u.getSquaredEdgeLength(2), u.getSquaredEdgeLength(0));
+	ASSERT_GT(u.getSquaredEdgeLength(2), u.getSquaredEdgeLength(1));
+	const std::pair<Point2, bool> mirrored(u.getDual());
+	EXPECT_FALSE(mirrored.second);
+	EXPECT_GT(predoracle::orientation(w[0].x(), w[0].y(), w[1].x(), w[1].y(), -mirrored.first.x(), -mirrored.first.y()), 0);
+}
+
+TEST(Triangle2, NaNAreaWarns)
+{
+	Point2 v[3] = {Point2(0, 0), Point2(std::nan(""), 0), Point2(0, 1)};
+	Triangle2 t;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	const double a(t.getArea());
+	const std::string out(testing::internal::GetCapturedStdout());
+	testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(std::isnan(a));
+	EXPECT_NE(std::string::npos, out.find("[Trivane2D-Message] Triangle2::getArea(), WARNING: invalid value, no area for this triangle"));
+	EXPECT_NE(std::string::npos, out.find("Corners are: \nPoint2 ("));
+	EXPECT_NE(std::string::npos, out.find("\nownHalfCircf=nan\n"));
+}
+
+TEST(Triangle2, AccessorsAndSetProperties)
+{
+	Point2 v[4] = {Point2(0, 0), Point2(1, 0), Point2(0, 1), Point2(5, 5)};
+	Triangle2 t, n;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	for(int i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(&t, v[i].getIncidentTriangle());
+		EXPECT_EQ(nullptr, t.getOppositeTriangle(i));
+	}
+	EXPECT_FALSE(t.getState());
+	t.setState(true);
+	t.setOppTriangle(1, &n);
+	EXPECT_EQ(1, t.getIntraTriangleIndex(&n));
+	EXPECT_EQ(0, t.getIntraTriangleIndex(&v[0]));
+	EXPECT_EQ(2, t.getIntraTriangleIndex(&v[2]));
+	EXPECT_EQ(2, t.getIntraTriangleIndex(&v[3])) << "a non-corner gives 2";
+	EXPECT_TRUE(t.hasVertex(&v[1]));
+	EXPECT_FALSE(t.hasVertex(&v[3]));
+	t.setProperties(&v[1], &v[3], &v[2]);
+	EXPECT_FALSE(t.getState());
+	EXPECT_EQ(nullptr, t.getOppositeTriangle(1));
+	EXPECT_EQ(&v[3], t.getCorner(1));
+	Triangle2 copy;
+	copy = t;
+	EXPECT_EQ(&v[3], copy.getCorner(1));
+}
+
+TEST(Triangle2, OutputOperator)
+{
+	Point2 v[3] = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	Triangle2 ccw, cw;
+	ccw.setProperties(&v[0], &v[1], &v[2]);
+	cw.setProperties(&v[0], &v[2], &v[1]);
+
+	std::ostringstream s1;
+	testing::internal::CaptureStdout();
+	s1 << ccw;
+	EXPECT_EQ("CCW\n", testing::internal::GetCapturedStdout());
+	EXPECT_EQ(0u, s1.str().find("Triangle("));
+	EXPECT_NE(std::string::npos, s1.str().find("): approximate area=0.5, 0: Point2 ("));
+	EXPECT_NE(std::string::npos, s1.str().find("\t oppTriangle: "));
+
+	std::ostringstream s2;
+	testing::internal::CaptureStdout();
+	s2 << cw;
+	EXPECT_EQ("ATTENTION, CLOCKWISE CORNERS!\n", testing::internal::GetCapturedStdout());
+	EXPECT_EQ(0u, s2.str().find("0: Point2 ("));
+	EXPECT_EQ(std::string::npos, s2.str().find("Triangle("));
+
+	Point2 c[3] = {Point2(0.1, 0.1), Point2(0.2, 0.2), Point2(0.3, 0.3)};
+	Triangle2 flat;
+	flat.setProperties(&c[0], &c[1], &c[2]);
+	std::ostringstream s3;
+	testing::internal::CaptureStdout();
+	s3 << flat;
+	const std::string verdict(testing::internal::GetCapturedStdout());
+	// The zero-bound helper decides by the floating-point sign unless it is
+	// exactly zero; only an exact zero determinant reports collinear.
+	const double det((c[1].y() - c[2].y()) * (c[0].x() - c[2].x()) - (c[0].y() - c[2].y()) * (c[1].x() - c[2].x()));
+	if(det == 0.0)
+	{
+		EXPECT_EQ("ATTENTION, COLLINEAR CORNERS\n", verdict);
+	}
+	Point2 e[3] = {Point2(0, 0), Point2(1, 1), Point2(2, 2)};
+	flat.setProperties(&e[0], &e[1], &e[2]);
+	testing::internal::CaptureStdout();
+	s3 << flat;
+	EXPECT_EQ("ATTENTION, COLLINEAR CORNERS\n", testing::internal::GetCapturedStdout());
+}
+
+namespace {
+
+// Fan of k triangles around centre c = (0, 0) on a ring of points; closed
+// (interior vertex) or open (hull vertex: the last triangle has no
+// counter-clockwise neighbour).
+struct Fan
+{
+	Point2 centre;
+	std::vector<Point2> ring;
+	std::vector<Triangle2> tris;
+
+	Fan(int k, bool closed): centre(0, 0), ring(closed ? k : k + 1), tris(k)
+	{
+		const int n(int(ring.size()));
+		for(int i = 0; i < n; ++i)
+		{
+			const double a((closed ? 6.283185307179586 : 3.0) * i / (closed ? n : k));
+			ring[i] = Point2(std::cos(a), std::sin(a));
+		}
+		for(int i = 0; i < k; ++i) tris[i].setProperties(&centre, &ring[i], &ring[(i + 1) % n]);
+		for(int i = 0; i < k; ++i)
+		{
+			// Corner 1 (ring i) is opposite the edge ring(i+1)-centre:
+			// the next triangle; corner 2 opposite centre-ring(i): the previous.
+			if(closed || i + 1 < k) tris[i].setOppTriangle(1, &tris[(i + 1) % k]);
+			if(closed || i > 0) tris[i].setOppTriangle(2, &tris[(i + k - 1) % k]);
+		}
+		centre.setIncidentTriangle(&tris[0]);
+	}
+};
+
+} // namespace
+
+TEST(TriangleAroundVertexIterator, InteriorFanCycles)
+{
+	for(int k: {3, 5, 8})
+	{
+		Fan fan(k, true);
+		TriangleAroundVertexIterator it(&fan.centre);
+		EXPECT_EQ(&fan.tris[0], *it);
+		for(int step = 1; step <= k; ++step)
+		{
+			++it;
+			ASSERT_NE(nullptr, *it);
+			EXPECT_EQ(&fan.tris[step % k], *it);
+		}
+		for(int step = 1; step <= k; ++step)
+		{
+			--it;
+			EXPECT_EQ(&fan.tris[(k - step) % k], *it);
+		}
+		EXPECT_EQ(&fan.tris[1], it.previewNextTriangle());
+		EXPECT_EQ(&fan.tris[k - 1], it.previewPrevTriangle());
+	}
+}
+
+TEST(TriangleAroundVertexIterator, HullFanWrapsAround)
+{
+	const int k(4);
+	Fan fan(k, false);
+	TriangleAroundVertexIterator it(&fan.centre, &fan.tris[0]);
+	// ++ from T1: T2 .. Tn, NULL, T1, T2.
+	std::vector<Triangle2*> seen;
+	for(int i = 0; i < k + 2; ++i)
+	{
+		++it;
+		seen.push_back(*it);
+	}
+	const std::vector<Triangle2*> expectedUp = {&fan.tris[1], &fan.tris[2], &fan.tris[3], nullptr, &fan.tris[0], &fan.tris[1]};
+	EXPECT_EQ(expectedUp, seen);
+
+	// -- from Tn: Tn-1 .. T1, NULL, Tn.
+	TriangleAroundVertexIterator down(&fan.centre, &fan.tris[3]);
+	seen.clear();
+	for(int i = 0; i < k + 1; ++i)
+	{
+		--down;
+		seen.push_back(*down);
+	}
+	const std::vector<Triangle2*> expectedDown = {&fan.tris[2], &fan.tris[1], &fan.tris[0], nullptr, &fan.tris[3]};
+	EXPECT_EQ(expectedDown, seen);
+
+	// The wrap target depends only on where the walk left the fan.
+	TriangleAroundVertexIterator a(&fan.centre, &fan.tris[3]);
+	++a;
+	ASSERT_EQ(nullptr, *a);
+	--a;
+	EXPECT_EQ(&fan.tris[0], *a) << "-- right after the NULL reached by ++ yields T1";
+	TriangleAroundVertexIterator b(&fan.centre, &fan.tris[0]);
+	--b;
+	ASSERT_EQ(nullptr, *b);
+	++b;
+	EXPECT_EQ(&fan.tris[3], *b) << "++ right after the NULL reached by -- yields Tn";
+}
+
+TEST(TriangleAroundVertexIterator, GapWithoutHistoryAndSingleTriangle)
+{
+	Fan fan(3, false);
+	TriangleAroundVertexIterator it(&fan.centre, &fan.tris[2]);
+	++it;
+	ASSERT_EQ(nullptr, *it);
+	// A copy in the gap has no previous triangle: it stays in the gap.
+	TriangleAroundVertexIterator copy(it);
+	++copy;
+	EXPECT_EQ(nullptr, *copy);
+	EXPECT_EQ(nullptr, copy.previewNextTriangle());
+	EXPECT_TRUE(copy == it);
+	// An assigned copy keeps the history and wraps.
+	TriangleAroundVertexIterator assigned(&fan.centre);
+	assigned = it;
+	++assigned;
+	EXPECT_EQ(&fan.tris[0], *assigned);
+	// A vertex without incident triangle.
+	Point2 lonely(9, 9);
+	TriangleAroundVertexIterator none(&lonely);
+	++none;
+	--none;
+	EXPECT_EQ(nullptr, *none);
+
+	// A fan of one triangle returns to it.
+	Point2 v[3] = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	Triangle2 t;
+	t.setProperties(&v[0], &v[1], &v[2]);
+	TriangleAroundVertexIterator single(&v[0]);
+	++single;
+	EXPECT_EQ(nullptr, *single);
+	++single;
+	EXPECT_EQ(&t, *single);
+}
