@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "model/dataset_folder.h"
 #include "model/pose_files.h"
 #include "sampler/app_globals.h"
+#include "sampler/distance_matrix_tool.h"
+#include "sampler/retrieval_tool.h"
 #include "sampler/run_control.h"
 
 namespace {
@@ -172,6 +175,71 @@ void openPoseList(const std::string& name) {
   resetPlayback();
 }
 
+// Dataset points beside the pose-pairs: only as many frames as both the
+// folder and the list provide get their points.
+void renderApp(const std::string& folder, const std::string& listName) {
+  std::vector<std::vector<Point3>> xyzLists, labelLists;
+  std::vector<std::vector<double>> disLists;
+  loadDatasetFolder(folder, xyzLists, labelLists, disLists);
+  loadPP3D(listName, displayedPairs);
+
+  std::vector<std::vector<Point3>> joined;
+  for (const SkeletonPairJoints& pair : displayedPairs) {
+    std::vector<Point3> all = pair.first;
+    all.insert(all.end(), pair.second.begin(), pair.second.end());
+    joined.push_back(all);
+  }
+  renderAppLabels = labelLists;
+  renderAppPoints = xyzLists;
+  normalizeDatasetPoints(renderAppLabels, joined, renderAppPoints);
+  for (std::size_t i = 0; i < displayedPairs.size(); ++i) {
+    displayedPairs[i].first.assign(joined[i].begin(), joined[i].begin() + 17);
+    displayedPairs[i].second.assign(joined[i].begin() + 17, joined[i].end());
+  }
+  const std::size_t frames = std::min(renderAppLabels.size(), renderAppPoints.size());
+  if (frames < displayedPairs.size())
+    std::cout << "the dataset folder has points for " << frames << " of " << displayedPairs.size()
+              << " pose-pairs" << std::endl;
+  renderAppMode = true;
+  resetPlayback();
+}
+
+void retrieval(char** argv) {
+  std::vector<Annotation2D> A, B;
+  std::cout << "loading " << argv[2] << std::endl;
+  if (!loadPP2D(argv[2], A, B)) {
+    std::cout << "fail to load " << argv[2] << std::endl;
+    return;
+  }
+  if (A.size() < kRetrievalMinAnnotations) {
+    std::cout << "retrieval needs at least " << kRetrievalMinAnnotations << " annotations, "
+              << argv[2] << " holds " << A.size() << std::endl;
+    return;
+  }
+  std::vector<SkeletonPairJoints> poses;
+  for (int k = 3; k <= 6; ++k) {
+    std::cout << "loading " << argv[k] << std::endl;
+    std::vector<SkeletonPairJoints> list;
+    if (!loadPP3D(argv[k], list)) std::cout << "fail to load " << argv[k] << std::endl;
+    poses.insert(poses.end(), list.begin(), list.end());
+  }
+  std::cout << "retrieval starts." << std::endl;
+  std::vector<Annotation2D> joined(A.size());
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    joined[i] = A[i];
+    joined[i].insert(joined[i].end(), B[i].begin(), B[i].end());
+  }
+  std::vector<int> indices = retrievalEvaluation(joined, poses);
+  std::cout << "retrieval done." << std::endl;
+  if (poses.empty()) {
+    std::cout << "no pose-pairs were loaded: the display is unchanged" << std::endl;
+    return;
+  }
+  displayedPairs.clear();
+  for (int index : indices) displayedPairs.push_back(poses[index]);
+  resetPlayback();
+}
+
 }  // namespace
 
 void (*commandLineExit)(int status) = exitFlushed;
@@ -182,18 +250,17 @@ void processCommandLine(int argc, char** argv) {
   if (option == "-open" || option == "-view") {
     openPoseList(argv[2]);
   } else if (option == "-exportIcoordDisMat") {
-    std::cout << "-exportIcoordDisMat: the distance-matrix tool is not available in this build"
-              << std::endl;
+    exportIcoordDisMat(argv[2]);
   } else if (option == "-renderapp") {
     if (argc < 4) {
       std::cout << "usage: kalvora -renderapp <dataset folder> <pose-pair list>" << std::endl;
       return;
     }
-    std::cout << "-renderapp: the dataset folder view is not available in this build" << std::endl;
+    renderApp(argv[2], argv[3]);
   } else if (option == "-bat" || option == "-run" || option == "-run+quit") {
     batchSampling(argc, argv);
   } else if (option == "-retrieval") {
     if (argc < 7) return;
-    std::cout << "-retrieval: the retrieval tool is not available in this build" << std::endl;
+    retrieval(argv);
   }
 }

@@ -1,0 +1,71 @@
+#include "sampler/distance_matrix_tool.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "model/pose_files.h"
+#include "sampler/interaction_mesh.h"
+
+namespace {
+
+using Matrix = std::vector<std::vector<double>>;
+
+void writeMatrix(const char* fileName, const Matrix& m) {
+  std::ofstream out(fileName);
+  if (!out) return;
+  for (const std::vector<double>& row : m) {
+    for (double v : row) out << v << " ";
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+void exportIcoordDisMat(std::string path) {
+  std::vector<Annotation2D> A, B;
+  if (!loadPP2D(path, A, B)) {
+    std::cout << "fail to load " << path << std::endl;
+    return;
+  }
+  const std::size_t n = A.size();
+  std::vector<Annotation2D> configs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    configs[i] = A[i];
+    configs[i].insert(configs[i].end(), B[i].begin(), B[i].end());
+    normalizeAnnotation(configs[i]);
+  }
+
+  Matrix ic(n, std::vector<double>(n, 0.0));
+  Matrix cc(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    const Annotation2D& X = configs[i];
+    const std::vector<Point2D> mX = selectMeshJoints(X);
+    const EdgeList edgesX = meshEdges(delaunayTriangles(mX));
+    const std::vector<Point2D> bonesX = boneVectors2D(X);
+    for (std::size_t j = 0; j < n; ++j) {
+      const Annotation2D& Y = configs[j];
+      std::vector<Point2D> Yr;
+      fitPoints2D(X, Y, Yr);
+
+      double sum = 0.0;
+      for (std::size_t k = 0; k < X.size(); ++k) {
+        double dx = X[k].x - Yr[k].x, dy = X[k].y - Yr[k].y;
+        sum += dx * dx + dy * dy;
+      }
+      cc[i][j] = std::sqrt(static_cast<float>(sum));
+
+      // Y's mesh comes from the unrotated configuration.
+      const std::vector<Point2D> mY = selectMeshJoints(Y);
+      const std::vector<Point2D> mYr = selectMeshJoints(Yr);
+      const EdgeList edgesY = meshEdges(delaunayTriangles(mY));
+      double d = interactionMeshDistance(edgeVectors(edgesX, mX), edgeVectors(edgesX, mYr), edgesX,
+                                         edgeVectors(edgesY, mX), edgeVectors(edgesY, mYr), edgesY,
+                                         bonesX, boneVectors2D(Yr), true, kMeshPoints);
+      ic[i][j] = std::sqrt(static_cast<float>(d));
+    }
+  }
+  writeMatrix("disMatIC.txt", ic);
+  writeMatrix("disMatCC.txt", cc);
+}

@@ -1,0 +1,125 @@
+#include "sampler/retrieval_tool.h"
+
+#include <omp.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include "model/coord_sys.h"
+#include "model/parameters.h"
+
+namespace {
+
+constexpr int kChosen[32] = {130,  230,  330,  730,  830,  930,  1030, 1230, 1430, 1530, 1630,
+                             1730, 1830, 1930, 2030, 2130, 180,  280,  380,  780,  880,  980,
+                             1080, 1280, 1480, 1580, 1680, 1780, 1880, 1980, 2080, 2180};
+constexpr int kBest = 100;
+constexpr int kYaws = 72;
+constexpr int kPitches = 16;
+constexpr double kDegree = 3.14 / 180;
+
+using Descriptor = std::vector<double>;
+
+Descriptor describe(Annotation2D config) {
+  normalizeAnnotation(config);
+  return pairwiseDistances2D(config);
+}
+
+Point3 viewDirection(int yaw, int pitch) {
+  Point3 xAxis(1, 0, 0), yAxis(0, 1, 0);
+  Eigen::Vector3d v(0, 0, 1);
+  v = makeAngleAxis(xAxis, pitch * kDegree) * v;
+  v = makeAngleAxis(yAxis, yaw * kDegree) * v;
+  Point3 direction(v.x(), v.y(), v.z());
+  direction.normalize();
+  return direction;
+}
+
+// Body of the first parallel loop: the descriptors of one yaw's 16 views.
+void projectViews(const SkeletonPairJoints& pair, const std::vector<Point3>& directions, int yawIndex,
+                  std::vector<Descriptor>& out) {
+  CoordSys frame = pairCoordSys(pair.first, pair.second);
+  std::vector<Point3> joints = pair.first;
+  joints.insert(joints.end(), pair.second.begin(), pair.second.end());
+  for (int p = 0; p < kPitches; ++p)
+    out.push_back(describe(frame.project(joints, directions[yawIndex * kPitches + p])));
+}
+
+// Body of the second parallel loop: one annotation's best lists.
+void nearestDistances(const Descriptor& annotation, const std::vector<Descriptor>& views, int ppid,
+                      std::vector<double>& bestDistance, std::vector<int>& bestIndex) {
+  double c = 1e10;
+  for (const Descriptor& view : views) {
+    double d = 0.0;
+    for (std::size_t k = 0; k < annotation.size(); ++k) d += std::fabs(annotation[k] - view[k]);
+    if (d < c) c = d;
+  }
+  for (std::size_t pos = 0; pos < bestDistance.size(); ++pos) {
+    if (bestDistance[pos] > c) {
+      bestDistance.insert(bestDistance.begin() + pos, c);
+      bestIndex.insert(bestIndex.begin() + pos, ppid);
+      bestDistance.resize(kBest);
+      bestIndex.resize(kBest);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Point3> retrievalViewDirections() {
+  std::vector<Point3> directions;
+  for (int y = 0; y < kYaws; ++y)
+    for (int p = 0; p < kPitches; ++p) directions.push_back(viewDirection(5 * y, -5 * p));
+  return directions;
+}
+
+std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
+                                     const std::vector<SkeletonPairJoints>& pps) {
+  std::vector<Annotation2D> chosen;
+  for (int index : kChosen) chosen.push_back(annotations[index]);
+  annotations = chosen;
+  const int n = static_cast<int>(annotations.size());
+  std::cout << "annoProjs.size() = " << n << std::endl;
+  std::cout << "pps.size() = " << pps.size() << std::endl;
+
+  std::vector<Descriptor> annotationDescriptors(n);
+  for (int i = 0; i < n; ++i) {
+    normalizeAnnotation(annotations[i]);
+    annotationDescriptors[i] = pairwiseDistances2D(annotations[i]);
+  }
+  std::vector<std::vector<double>> bestDistance(n, std::vector<double>(kBest, 1e10));
+  std::vector<std::vector<int>> bestIndex(n, std::vector<int>(kBest, 0));
+  const std::vector<Point3> directions = retrievalViewDirections();
+  std::vector<double> track;
+
+  for (int ppid = 0; ppid < static_cast<int>(pps.size()); ++ppid) {
+    std::cout << "ppid = " << ppid << std::endl;
+    std::cout << "get projections..." << std::endl;
+    std::vector<std::vector<Descriptor>> byYaw(kYaws);
+    omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < kYaws; ++y) projectViews(pps[ppid], directions, y, byYaw[y]);
+    std::vector<Descriptor> views;
+    views.reserve(kYaws * kPitches);
+    for (std::vector<Descriptor>& list : byYaw)
+      for (Descriptor& d : list) views.push_back(std::move(d));
+
+    omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+      nearestDistances(annotationDescriptors[i], views, ppid, bestDistance[i], bestIndex[i]);
+
+    double mean = 0.0;
+    for (int i = 0; i < n; ++i) mean += bestDistance[i][0];
+    track.push_back(mean / n);
+  }
+
+  std::ofstream out("avgDisTrack.txt");
+  for (double v : track) out << v << "\n";
+
+  std::vector<int> result;
+  for (const std::vector<int>& list : bestIndex) result.insert(result.end(), list.begin(), list.end());
+  return result;
+}

@@ -1,0 +1,21 @@
+// Evaluation tool: for 32 fixed annotations of a large set, the 100
+// pose-pairs of a database that look most like each from any of 1152 views.
+#pragma once
+
+#include <vector>
+
+#include "model/geometry.h"
+#include "model/skeleton_pair.h"
+
+// Smallest annotation set the fixed choice of annotations works on.
+constexpr std::size_t kRetrievalMinAnnotations = 2181;
+
+// `annotations` (34 points each) is replaced by the 32 chosen entries. Returns
+// 100 pose indices per chosen annotation, nearest first; writes the mean best
+// distance after each pose-pair to "avgDisTrack.txt".
+std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
+                                     const std::vector<SkeletonPairJoints>& pps);
+
+// The 1152 view directions: yaw 0..355 by 5 degrees, within each the pitches
+// 0..-75 by 5 degrees.
+std::vector<Point3> retrievalViewDirections();

@@ -1,0 +1,164 @@
+// The two evaluation tools: distance matrices of an annotation set and the
+// retrieval of nearest pose-pairs over many views.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "model/pose_files.h"
+#include "model/skeleton.h"
+#include "sampler/distance_matrix_tool.h"
+#include "sampler/retrieval_tool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test inside its own empty folder: the tools write into the
+// working directory.
+class InTempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    dir = fs::path(::testing::TempDir()) / ("tools_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+  fs::path previous, dir;
+};
+
+// Annotations from the default skeleton's joints, jittered.
+void makeAnnotations(std::size_t n, std::vector<Annotation2D>& A, std::vector<Annotation2D>& B) {
+  std::mt19937 engine(7);
+  std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+  Skeleton s;
+  for (std::size_t i = 0; i < n; ++i) {
+    Annotation2D a, b;
+    for (const Point3& p : s.joints) {
+      Point2D q;
+      q.x = p.x - 0.5 + jitter(engine);
+      q.y = p.y + jitter(engine);
+      a.push_back(q);
+      q.x = -p.x + 0.5 + jitter(engine);
+      q.y = p.y + jitter(engine);
+      b.push_back(q);
+    }
+    A.push_back(a);
+    B.push_back(b);
+  }
+}
+
+std::vector<std::vector<double>> readMatrix(const char* name, bool& trailingBlanks) {
+  std::ifstream in(name);
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  trailingBlanks = true;
+  while (std::getline(in, line)) {
+    if (line.empty() || line.back() != ' ') trailingBlanks = false;
+    std::istringstream fields(line);
+    std::vector<double> row;
+    double v;
+    while (fields >> v) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(InTempFolder, DistanceMatricesHaveAZeroDiagonal) {
+  std::vector<Annotation2D> A, B;
+  makeAnnotations(4, A, B);
+  std::vector<Annotation2D> joined;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    Annotation2D j = A[i];
+    j.insert(j.end(), B[i].begin(), B[i].end());
+    joined.push_back(j);
+  }
+  ASSERT_TRUE(savePP2D("set.pp2d", joined));
+  exportIcoordDisMat("set.pp2d");
+  for (const char* name : {"disMatIC.txt", "disMatCC.txt"}) {
+    bool trailing = false;
+    auto m = readMatrix(name, trailing);
+    ASSERT_EQ(m.size(), 4u) << name;
+    EXPECT_TRUE(trailing) << name;
+    for (std::size_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(m[i].size(), 4u);
+      EXPECT_NEAR(m[i][i], 0.0, 1e-3) << name << " " << i;
+      for (std::size_t j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(m[i][j]));
+    }
+    EXPECT_GT(m[0][1], 0.0) << name;
+  }
+}
+
+TEST_F(InTempFolder, DistanceMatricesOfAnEmptyOrMissingSet) {
+  { std::ofstream("empty.pp2d") << "0\n"; }
+  exportIcoordDisMat("empty.pp2d");
+  EXPECT_TRUE(fs::exists("disMatIC.txt"));
+  EXPECT_EQ(fs::file_size("disMatIC.txt"), 0u);
+  EXPECT_EQ(fs::file_size("disMatCC.txt"), 0u);
+  fs::remove("disMatIC.txt");
+  fs::remove("disMatCC.txt");
+  testing::internal::CaptureStdout();
+  exportIcoordDisMat("missing.pp2d");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("fail to load missing.pp2d"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("disMatIC.txt"));
+}
+
+TEST(RetrievalViews, OrderAndTheHalfTurnAtYaw180) {
+  std::vector<Point3> views = retrievalViewDirections();
+  ASSERT_EQ(views.size(), 1152u);
+  EXPECT_NEAR(views[0].z, 1.0, 1e-6);  // yaw 0, pitch 0
+  // yaw 180 snaps to a half turn about x: (0, 0, 1) becomes (0, 0, -1)
+  // at pitch 0, with y flipped for the pitched views.
+  const Point3& yaw180 = views[36 * 16];
+  EXPECT_NEAR(yaw180.z, -1.0, 1e-6);
+  const Point3& pitched = views[36 * 16 + 1];   // pitch -5 then the half turn
+  const Point3& unturned = views[1];            // pitch -5 alone
+  EXPECT_NEAR(pitched.y, -unturned.y, 1e-6);
+}
+
+TEST_F(InTempFolder, RetrievalKeepsHundredPerAnnotationAndATrackThatFalls) {
+  std::vector<Annotation2D> A, B;
+  makeAnnotations(kRetrievalMinAnnotations, A, B);
+  std::vector<Annotation2D> joined;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    Annotation2D j = A[i];
+    j.insert(j.end(), B[i].begin(), B[i].end());
+    joined.push_back(j);
+  }
+  Skeleton a, b;
+  a.translate(Point3(-0.5, 0, 0));
+  b.translate(Point3(0.5, 0, 0));
+  std::vector<SkeletonPairJoints> poses(3, SkeletonPairJoints(a.joints, b.joints));
+  poses[1].first[4] = poses[1].first[4] + Point3(0.3, 0.2, 0);
+  poses[2].second[7] = poses[2].second[7] + Point3(-0.2, 0.1, 0.1);
+
+  testing::internal::CaptureStdout();
+  std::vector<int> indices = retrievalEvaluation(joined, poses);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(joined.size(), 32u);
+  ASSERT_EQ(indices.size(), 3200u);
+  for (int index : indices) EXPECT_TRUE(index >= 0 && index < 3);
+
+  std::ifstream track("avgDisTrack.txt");
+  std::vector<double> values;
+  double v;
+  while (track >> v) values.push_back(v);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_LE(values[1], values[0]);
+  EXPECT_LE(values[2], values[1]);
+}
+
+}  // namespace
