@@ -1,0 +1,363 @@
+// Delaunay triangulation timings, trivane2d side by side with CGAL's
+// Delaunay_triangulation_2 (exact predicates, inexact constructions) when
+// that is available. Each bulk case reports the three phases the program
+// pays for as counters (construction+insertion, extraction, destruction);
+// the 24-point case is the program's create/insert/extract/destroy cycle.
+// Peak memory per point is measured in a forked child so that one library's
+// peak does not hide the other's.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Trivane_2D.h"
+
+#ifdef HAVE_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#endif
+
+using namespace ORVEL_TRIVANE2D;
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+	return std::chrono::duration<double>(b - a).count();
+}
+
+enum Input { UNIFORM = 0, GRID = 1, CIRCLE = 2 };
+
+std::vector<std::pair<double, double>> makeInput(Input kind, size_t n, unsigned seed)
+{
+	std::vector<std::pair<double, double>> v;
+	v.reserve(n);
+	std::mt19937_64 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	if(kind == UNIFORM)
+	{
+		for(size_t i = 0; i < n; ++i) v.emplace_back(u(rng), u(rng));
+	}
+	else if(kind == GRID)
+	{
+		const size_t side(size_t(std::ceil(std::sqrt(double(n)))));
+		for(size_t i = 0; i < n; ++i) v.emplace_back(double(i % side), double(i / side));
+		std::shuffle(v.begin(), v.end(), rng);
+	}
+	else
+	{
+		// Exactly cocircular: Pythagorean points on a circle of radius r,
+		// so every in-circle test among them is an exact zero.
+		const long r(5525L * 1105L);
+		std::vector<std::pair<double, double>> circ;
+		for(long m = 1; m < 4000 && circ.size() < n; ++m)
+		{
+			for(long k = 1; k < m && circ.size() < n; ++k)
+			{
+				const long a(m * m - k * k), b(2 * m * k), c(m * m + k * k);
+				if(r % c != 0) continue;
+				const long f(r / c);
+				const double x(double(a * f)), y(double(b * f));
+				circ.emplace_back(x, y);
+				circ.emplace_back(-x, y);
+				circ.emplace_back(x, -y);
+				circ.emplace_back(-x, -y);
+				circ.emplace_back(y, x);
+				circ.emplace_back(-y, x);
+				circ.emplace_back(y, -x);
+				circ.emplace_back(-y, -x);
+			}
+		}
+		std::sort(circ.begin(), circ.end());
+		circ.erase(std::unique(circ.begin(), circ.end()), circ.end());
+		std::shuffle(circ.begin(), circ.end(), rng);
+		if(circ.size() > n) circ.resize(n);
+		v = circ;
+	}
+	return v;
+}
+
+std::vector<Point2> toPoint2(const std::vector<std::pair<double, double>>& in)
+{
+	std::vector<Point2> out;
+	out.reserve(in.size());
+	for(size_t i = 0; i < in.size(); ++i)
+	{
+		out.emplace_back(in[i].first, in[i].second);
+		out.back().setCustomIndex(int(i));
+	}
+	return out;
+}
+
+// ---------------------------------------------------------------- trivane2d
+
+void BM_Trivane_Bulk(benchmark::State& state)
+{
+	const Input kind(Input(state.range(0)));
+	const size_t n(size_t(state.range(1)));
+	const std::vector<Point2> pts(toPoint2(makeInput(kind, n, 7)));
+	double tIns(0), tExt(0), tDel(0);
+	size_t numT(0);
+	for(auto _: state)
+	{
+		const Clock::time_point t0(Clock::now());
+		Trivane_2D* dt(new Trivane_2D(unsigned(pts.size())));
+		dt->insert(pts);
+		const Clock::time_point t1(Clock::now());
+		std::vector<Triangle2*> vT;
+		dt->getTrianglePointers(vT);
+		long sum(0);
+		for(Triangle2* t: vT) sum += t->getCorner(0)->getCustomIndex();
+		benchmark::DoNotOptimize(sum);
+		const Clock::time_point t2(Clock::now());
+		delete dt;
+		const Clock::time_point t3(Clock::now());
+		tIns += seconds(t0, t1);
+		tExt += seconds(t1, t2);
+		tDel += seconds(t2, t3);
+		numT = vT.size();
+		state.SetIterationTime(seconds(t0, t3));
+	}
+	state.counters["insert_s"] = benchmark::Counter(tIns, benchmark::Counter::kAvgIterations);
+	state.counters["extract_s"] = benchmark::Counter(tExt, benchmark::Counter::kAvgIterations);
+	state.counters["destroy_s"] = benchmark::Counter(tDel, benchmark::Counter::kAvgIterations);
+	state.counters["triangles"] = double(numT);
+}
+
+// The program's pattern: 24 points, one triangulation each, read back the
+// corner indices, destroy. Every thread works on its own objects.
+std::vector<std::vector<Point2>> makeSmallSets(size_t count, unsigned seed)
+{
+	std::vector<std::vector<Point2>> sets(count);
+	std::mt19937 rng(seed);
+	std::uniform_real_distribution<double> u(-1.0, 1.0);
+	for(auto& s: sets)
+	{
+		for(int i = 0; i < 24; ++i)
+		{
+			s.emplace_back(u(rng), u(rng));
+			s.back().setCustomIndex(i);
+		}
+	}
+	return sets;
+}
+
+void BM_Trivane_Cycle24(benchmark::State& state)
+{
+	const std::vector<std::vector<Point2>> sets(makeSmallSets(1024, 11u + unsigned(state.thread_index())));
+	size_t k(0);
+	long sum(0);
+	for(auto _: state)
+	{
+		const std::vector<Point2>& s(sets[k++ & 1023]);
+		Trivane_2D dt(24);
+		dt.insert(s);
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		for(Triangle2* t: vT)
+		{
+			sum += t->getCorner(0)->getCustomIndex() + t->getCorner(1)->getCustomIndex() +
+				   t->getCorner(2)->getCustomIndex();
+		}
+	}
+	benchmark::DoNotOptimize(sum);
+	state.SetItemsProcessed(state.iterations());
+}
+
+// -------------------------------------------------------------------- CGAL
+#ifdef HAVE_CGAL
+typedef CGAL::Exact_predicates_inexact_constructions_kernel K;
+typedef CGAL::Triangulation_vertex_base_with_info_2<int, K> Vb;
+typedef CGAL::Triangulation_data_structure_2<Vb> Tds;
+typedef CGAL::Delaunay_triangulation_2<K, Tds> CDT;
+typedef std::pair<K::Point_2, int> CPt;
+
+std::vector<CPt> toCgal(const std::vector<std::pair<double, double>>& in)
+{
+	std::vector<CPt> out;
+	out.reserve(in.size());
+	for(size_t i = 0; i < in.size(); ++i) out.emplace_back(K::Point_2(in[i].first, in[i].second), int(i));
+	return out;
+}
+
+void BM_Cgal_Bulk(benchmark::State& state)
+{
+	const Input kind(Input(state.range(0)));
+	const size_t n(size_t(state.range(1)));
+	const std::vector<CPt> pts(toCgal(makeInput(kind, n, 7)));
+	double tIns(0), tExt(0), tDel(0);
+	size_t numT(0);
+	for(auto _: state)
+	{
+		const Clock::time_point t0(Clock::now());
+		CDT* dt(new CDT);
+		dt->insert(pts.begin(), pts.end());
+		const Clock::time_point t1(Clock::now());
+		std::vector<CDT::Face_handle> vT;
+		vT.reserve(2 * n);
+		for(CDT::Finite_faces_iterator f = dt->finite_faces_begin(); f != dt->finite_faces_end(); ++f)
+			vT.push_back(f);
+		long sum(0);
+		for(CDT::Face_handle f: vT) sum += f->vertex(0)->info();
+		benchmark::DoNotOptimize(sum);
+		const Clock::time_point t2(Clock::now());
+		delete dt;
+		const Clock::time_point t3(Clock::now());
+		tIns += seconds(t0, t1);
+		tExt += seconds(t1, t2);
+		tDel += seconds(t2, t3);
+		numT = vT.size();
+		state.SetIterationTime(seconds(t0, t3));
+	}
+	state.counters["insert_s"] = benchmark::Counter(tIns, benchmark::Counter::kAvgIterations);
+	state.counters["extract_s"] = benchmark::Counter(tExt, benchmark::Counter::kAvgIterations);
+	state.counters["destroy_s"] = benchmark::Counter(tDel, benchmark::Counter::kAvgIterations);
+	state.counters["triangles"] = double(numT);
+}
+
+void BM_Cgal_Cycle24(benchmark::State& state)
+{
+	const std::vector<std::vector<Point2>> src(makeSmallSets(1024, 11u + unsigned(state.thread_index())));
+	std::vector<std::vector<CPt>> sets(src.size());
+	for(size_t i = 0; i < src.size(); ++i)
+	{
+		for(const Point2& p: src[i]) sets[i].emplace_back(K::Point_2(p.x(), p.y()), p.getCustomIndex());
+	}
+	size_t k(0);
+	long sum(0);
+	for(auto _: state)
+	{
+		const std::vector<CPt>& s(sets[k++ & 1023]);
+		CDT dt;
+		dt.insert(s.begin(), s.end());
+		for(CDT::Finite_faces_iterator f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+			sum += f->vertex(0)->info() + f->vertex(1)->info() + f->vertex(2)->info();
+	}
+	benchmark::DoNotOptimize(sum);
+	state.SetItemsProcessed(state.iterations());
+}
+#endif
+
+// ------------------------------------------------------------ peak memory
+
+long rssKiB(const char* field)
+{
+	std::ifstream f("/proc/self/status");
+	std::string line;
+	const size_t len(strlen(field));
+	while(std::getline(f, line))
+	{
+		if(line.compare(0, len, field) == 0) return std::atol(line.c_str() + len);
+	}
+	return -1;
+}
+
+// Runs 'build' in a child process and returns its peak resident growth in
+// bytes (VmHWM after the build minus VmRSS before it).
+template<class F>
+double childPeakBytes(F build)
+{
+	int fd[2];
+	if(pipe(fd) != 0) return -1;
+	const pid_t pid(fork());
+	if(pid == 0)
+	{
+		close(fd[0]);
+		std::FILE* clr(std::fopen("/proc/self/clear_refs", "w"));
+		if(clr)
+		{
+			std::fputs("5", clr); // reset the peak to the current size
+			std::fclose(clr);
+		}
+		const long before(rssKiB("VmRSS:"));
+		build();
+		const long peak(rssKiB("VmHWM:"));
+		const double bytes(double(peak - before) * 1024.0);
+		if(write(fd[1], &bytes, sizeof(bytes)) != sizeof(bytes)) _exit(1);
+		_exit(0);
+	}
+	close(fd[1]);
+	double bytes(-1);
+	if(read(fd[0], &bytes, sizeof(bytes)) != sizeof(bytes)) bytes = -1;
+	close(fd[0]);
+	int status(0);
+	waitpid(pid, &status, 0);
+	return bytes;
+}
+
+void BM_Trivane_PeakMemory(benchmark::State& state)
+{
+	const size_t n(size_t(state.range(0)));
+	const std::vector<Point2> pts(toPoint2(makeInput(UNIFORM, n, 7)));
+	double bytes(0);
+	for(auto _: state)
+	{
+		bytes = childPeakBytes([&]() {
+			Trivane_2D dt(unsigned(pts.size()));
+			dt.insert(pts);
+			std::vector<Triangle2*> vT;
+			dt.getTrianglePointers(vT);
+			benchmark::DoNotOptimize(vT.data());
+		});
+	}
+	state.counters["bytes_per_point"] = bytes / double(n);
+}
+
+#ifdef HAVE_CGAL
+void BM_Cgal_PeakMemory(benchmark::State& state)
+{
+	const size_t n(size_t(state.range(0)));
+	const std::vector<CPt> pts(toCgal(makeInput(UNIFORM, n, 7)));
+	double bytes(0);
+	for(auto _: state)
+	{
+		bytes = childPeakBytes([&]() {
+			CDT dt;
+			dt.insert(pts.begin(), pts.end());
+			std::vector<CDT::Face_handle> vT;
+			for(CDT::Finite_faces_iterator f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+				vT.push_back(f);
+			benchmark::DoNotOptimize(vT.data());
+		});
+	}
+	state.counters["bytes_per_point"] = bytes / double(n);
+}
+#endif
+
+void bulkArgs(benchmark::internal::Benchmark* b)
+{
+	b->Args({UNIFORM, 10000})->Args({UNIFORM, 100000})->Args({UNIFORM, 1000000});
+	b->Args({GRID, 1000000})->Args({CIRCLE, 100000});
+	b->ArgNames({"input", "n"});
+	b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_Trivane_Bulk)->Apply(bulkArgs);
+#ifdef HAVE_CGAL
+BENCHMARK(BM_Cgal_Bulk)->Apply(bulkArgs);
+#endif
+BENCHMARK(BM_Trivane_Cycle24)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+#ifdef HAVE_CGAL
+BENCHMARK(BM_Cgal_Cycle24)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+#endif
+BENCHMARK(BM_Trivane_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef HAVE_CGAL
+BENCHMARK(BM_Cgal_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+BENCHMARK_MAIN();
