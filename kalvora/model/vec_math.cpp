@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-namespace kv_vec_detail {
+namespace {
 void reportIllegalAccess(const char* what)
 {
     std::printf("VERROR %s\n", what);
 }
-}  // namespace kv_vec_detail
+}  // namespace
 
 float& vec3::operator[](int i)
 {
@@ -17,7 +17,7 @@ float& vec3::operator[](int i)
     case 1: return y;
     case 2: return z;
     default:
-        kv_vec_detail::reportIllegalAccess("vec3 [] operator: illegal access");
+        reportIllegalAccess("vec3 [] operator: illegal access");
         return z;
     }
 }
@@ -54,7 +54,7 @@ mat3::mat3(const vec3& r0, const vec3& r1, const vec3& r2)
 vec3& mat3::operator[](int i)
 {
     if (i < 0 || i > 2) {
-        kv_vec_detail::reportIllegalAccess("mat3 [] operator: illegal access");
+        reportIllegalAccess("mat3 [] operator: illegal access");
         return row[2];
     }
     return row[i];

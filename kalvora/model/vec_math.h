@@ -3,10 +3,6 @@
 // order, so every operation spells out its rounding.
 #pragma once
 
-namespace kv_vec_detail {
-void reportIllegalAccess(const char* what);
-}
-
 struct vec2 {
     float x = 0.0f, y = 0.0f;
     constexpr vec2() = default;
