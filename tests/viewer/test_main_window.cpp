@@ -1,0 +1,510 @@
+// The main window in-process under the test display: widgets as built,
+// what the 3D view shows (read back from its frame buffer), playback,
+// the mouse, the quit keys, and sampling from the window with the evidence
+// photographs of the demo dataset.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Value_Input.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/gl.h>
+#include <jpeglib.h>
+
+#include "model/body_model.h"
+#include "model/parameters.h"
+#include "platform/platform.h"
+#include "sampler/app_globals.h"
+#include "sampler/run_control.h"
+#include "viewer/evidence_photos.h"
+#include "viewer/evidence_tiles.h"
+#include "viewer/main_window.h"
+#include "viewer/playback.h"
+#include "viewer/player_view.h"
+
+namespace {
+
+std::int64_t fakeCounter = 0;
+std::uint32_t fakeMillis = 0;
+
+// One main window per process, built in the data folder the way main does.
+void ensureMainWindow() {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  ASSERT_EQ(chdir(KALVORA_DATA_DIR), 0);
+  static BodyModel model("parts");
+  setCurrentBodyModel(&model);
+  Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
+  buildMainWindow();
+  buildUserQueryWindow();
+  resetViewSwitches();
+  mainWindow->show();
+  userQueryWindow->hide();
+  playerView->show();
+  for (int i = 0; i < 20; ++i) Fl::wait(0.02);
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;  // top row first
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+};
+
+// Draws the scene into the view's back buffer and reads it back.
+Picture renderView() {
+  playerView->make_current();
+  if (!playerView->valid()) {
+    playerInitGl();
+    playerView->valid(1);
+  }
+  playerDrawScene();
+  glFinish();
+  Picture p;
+  p.w = playerView->w();
+  p.h = playerView->h();
+  std::vector<unsigned char> raw(static_cast<std::size_t>(p.w) * p.h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, p.w, p.h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+  p.rgb.resize(raw.size());
+  for (int y = 0; y < p.h; ++y)
+    std::copy(raw.begin() + static_cast<std::size_t>(p.h - 1 - y) * p.w * 3,
+              raw.begin() + static_cast<std::size_t>(p.h - y) * p.w * 3,
+              p.rgb.begin() + static_cast<std::size_t>(y) * p.w * 3);
+  return p;
+}
+
+struct Figures {
+  long orange = 0, blue = 0, other = 0;
+  double orangeX = 0, blueX = 0;
+  int top = 1 << 30, bottom = -1;
+};
+
+bool isBackground(const unsigned char* c) { return c[0] == 200 && c[1] == 200 && c[2] == 210; }
+
+Figures analyse(const Picture& p) {
+  Figures f;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const unsigned char* c = p.at(x, y);
+      if (isBackground(c)) continue;
+      f.top = std::min(f.top, y);
+      f.bottom = std::max(f.bottom, y);
+      if (c[0] > c[2] + 30) {
+        ++f.orange;
+        f.orangeX += x;
+      } else if (c[2] > c[0] + 30) {
+        ++f.blue;
+        f.blueX += x;
+      } else {
+        ++f.other;
+      }
+    }
+  if (f.orange) f.orangeX /= f.orange;
+  if (f.blue) f.blueX /= f.blue;
+  return f;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ensureMainWindow();
+    kv::setHiresCounterSource([] { return fakeCounter; });
+    kv::setProcessMillisSource([] { return fakeMillis; });
+    fakeCounter = 1000000000;
+    fakeMillis = 0;
+    savedPairs = displayedPairs;
+    skeletonMode = false;
+    skeletonToggle->value(0);
+    resetViewState();
+    currentFrame = 0;
+    isPlaying = wasPlaying = 0;
+    lastRunClock = 0;
+  }
+  void TearDown() override {
+    if (!std::getenv("DISPLAY")) return;
+    displayedPairs = savedPairs;
+    resetPlaybackView();
+    kv::setHiresCounterSource(nullptr);
+    kv::setProcessMillisSource(nullptr);
+  }
+  std::vector<SkeletonPairJoints> savedPairs;
+};
+
+TEST_F(MainWindowTest, WidgetsAsBuilt) {
+  struct Expected {
+    Fl_Widget* widget;
+    const char* label;
+    int x, y, w, h;
+    bool visible;
+  };
+  const std::vector<Expected> table = {
+      {targetSampleNumInput, "# of samples:", 100, 635, 80, 25, true},
+      {threadNumInput, "# of threads:", 100, 665, 80, 25, true},
+      {skeletonToggle, "Skeleton", 205, 635, 80, 25, true},
+      {loadSeedButton, "Load Seed", 205, 665, 80, 25, true},
+      {screenshotButton, "Screenshot", 425, 665, 90, 25, true},
+      {stopButton, "@||", 525, 665, 35, 25, true},
+      {rewindButton, "@|<", 560, 665, 35, 25, true},
+      {playButton, "@>", 595, 665, 35, 25, true},
+      {stepBackButton, "-1", 630, 665, 35, 25, true},
+      {stepForwardButton, "+1", 665, 665, 35, 25, true},
+      {fromHereButton, "Start sampling\nfrom here", 725, 630, 120, 60, true},
+      {evidenceGroup, "Evidence Photos", 849, 5, 391, 671, true},
+      {mcViewsInput, "MCV:", 1440, 80, 80, 25, true},
+      {invalidJointToleranceInput, "max\ninvalid\njoints ", 1440, 120, 80, 30, true},
+      {alphaInput, "alpha:", 1440, 160, 80, 30, true},
+      {sigmaPInput, "sigma_p:", 1440, 200, 80, 30, true},
+      {sigmaLInput, "sigma_l:", 1440, 240, 80, 30, true},
+      {axesToggle, "Axes", 1415, 280, 80, 25, true},
+      {shadowToggle, "Shadow", 1515, 560, 80, 25, false},
+      {userQueryToggle, "User Query", 1515, 320, 80, 25, false},
+      {odePrimitivesToggle, "show ODE primitives ", 1415, 360, 80, 25, true},
+      {aboutButton, "About", 1415, 400, 80, 30, true},
+      {exportObjButton, "export obj", 1415, 440, 80, 30, true},
+      {saveSamplesButton, "Save Samples", 1415, 480, 80, 30, true},
+      {loadSamplesButton, "Load Samples", 1415, 520, 80, 30, true},
+      {startSamplingButton, "Start Sampling", 1415, 640, 80, 30, true},
+      {playerView, nullptr, 5, 5, 840, 620, true},
+      {frameSlider, nullptr, 315, 635, 400, 20, true},
+      {fpsInput, "FPS", 370, 665, 40, 25, true},
+  };
+  EXPECT_STREQ(mainWindow->label(), ">> Kalvora | Executable Demo");
+  EXPECT_EQ(mainWindow->w(), 1245);
+  EXPECT_EQ(mainWindow->h(), 700);
+  EXPECT_EQ(mainWindow->resizable(), nullptr);
+  ASSERT_EQ(mainWindow->children(), 4);  // the group, then view, slider and FPS
+  Fl_Group* group = mainWindow->child(0)->as_group();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->children(), 12 + 14);
+  // Creation order: the group's widgets, then the window's own three.
+  std::vector<Fl_Widget*> order;
+  for (int i = 0; i < group->children(); ++i) order.push_back(group->child(i));
+  for (int i = 1; i < mainWindow->children(); ++i) order.push_back(mainWindow->child(i));
+  ASSERT_EQ(order.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Expected& e = table[i];
+    ASSERT_NE(e.widget, nullptr) << i;
+    EXPECT_EQ(order[i], e.widget) << i;
+    if (e.label) {
+      EXPECT_STREQ(e.widget->label(), e.label) << i;
+    }
+    EXPECT_EQ(e.widget->x(), e.x) << i;
+    EXPECT_EQ(e.widget->y(), e.y) << i;
+    EXPECT_EQ(e.widget->w(), e.w) << i;
+    EXPECT_EQ(e.widget->h(), e.h) << i;
+    EXPECT_EQ(e.widget->visible() != 0, e.visible) << i;
+  }
+  EXPECT_EQ(framesPerSecond, 30);
+  EXPECT_EQ(fpsInput->value(), 30);
+  EXPECT_EQ(frameSlider->minimum(), 1);
+  EXPECT_EQ(frameSlider->value(), 1);
+  EXPECT_EQ(frameSlider->step(), 1);
+  EXPECT_EQ(stopButton->labelsize(), 12);
+  EXPECT_EQ(skeletonToggle->value(), 0);
+  EXPECT_EQ(axesToggle->value(), 0);
+  EXPECT_EQ(showAxes, 0);
+  EXPECT_EQ(targetSampleNumInput->value(), parameters::mcmc::targetSampleNum);
+  EXPECT_EQ(threadNumInput->value(), parameters::mcmc::threadNum);
+  EXPECT_STREQ(userQueryWindow->label(), " Choose the best pose-pair");
+  EXPECT_FALSE(userQueryWindow->shown());
+  // Every box shows the placeholder before the first update.
+  for (int i = 0; i < kEvidenceBoxCount; ++i) {
+    EXPECT_EQ(evidenceBoxTile(i), kPlaceholderTile);
+    EXPECT_EQ(evidenceBox(i)->x(), 854 + 130 * (i / 5));
+    EXPECT_EQ(evidenceBox(i)->y(), 30 + 130 * (i % 5));
+  }
+}
+
+TEST_F(MainWindowTest, ViewShowsBothPersonsFacingEachOther) {
+  ASSERT_EQ(displayedPairs.size(), 1u);  // the default pair
+  Picture bodies = renderView();
+  ASSERT_EQ(bodies.w, 840);
+  ASSERT_EQ(bodies.h, 620);
+  for (auto xy : {std::pair<int, int>{0, 0}, {839, 0}, {0, 619}, {839, 619}})
+    EXPECT_TRUE(isBackground(bodies.at(xy.first, xy.second)));
+  Figures b = analyse(bodies);
+  EXPECT_GT(b.orange, 2000);
+  EXPECT_GT(b.blue, 2000);
+  EXPECT_LT(b.orangeX, 420);  // A on the left
+  EXPECT_GT(b.blueX, 420);    // B on the right
+  EXPECT_GT(b.top, 60);
+  EXPECT_LT(b.bottom, 560);
+
+  skeletonToggle->value(1);
+  skeletonToggle->do_callback();
+  EXPECT_TRUE(skeletonMode);
+  Figures s = analyse(renderView());
+  EXPECT_LT(s.orangeX, 420);
+  EXPECT_GT(s.blueX, 420);
+  EXPECT_GT(s.orange, 300);
+  EXPECT_LT(s.orange + s.blue, b.orange + b.blue);  // thinner shapes
+  EXPECT_GT(s.top, 60);
+  EXPECT_LT(s.bottom, 560);
+}
+
+TEST_F(MainWindowTest, NothingButBackgroundWithoutAFrame) {
+  for (bool skeletons : {false, true}) {
+    skeletonMode = skeletons;
+    currentFrame = -1;
+    EXPECT_EQ(analyse(renderView()).bottom, -1);
+    currentFrame = 0;
+    displayedPairs.clear();
+    EXPECT_EQ(analyse(renderView()).bottom, -1);
+    // A damaged entry (all zeros) shows no bodies and does not reach the
+    // collision world.
+    displayedPairs.assign(1, SkeletonPairJoints(std::vector<Point3>(17), std::vector<Point3>(17)));
+    Figures f = analyse(renderView());
+    if (!skeletons) {
+      EXPECT_EQ(f.bottom, -1);
+    }
+    displayedPairs = savedPairs;
+  }
+}
+
+TEST_F(MainWindowTest, ShadowAndAxesSwitches) {
+  skeletonMode = true;
+  // Tilted about x so that the floor plane, on which the shadow lies, faces
+  // the viewer.
+  const double tilt = 40 * 3.14159 / 180;
+  viewRotation[5] = std::cos(tilt);
+  viewRotation[6] = std::sin(tilt);
+  viewRotation[9] = -std::sin(tilt);
+  viewRotation[10] = std::cos(tilt);
+  Figures plain = analyse(renderView());
+  shadowToggle->value(1);
+  shadowToggle->do_callback();
+  EXPECT_EQ(showShadow, 1);
+  Figures shadowed = analyse(renderView());
+  EXPECT_GT(shadowed.other, plain.other + 100);  // the grey silhouette
+  shadowToggle->value(0);
+  shadowToggle->do_callback();
+  axesToggle->value(1);
+  axesToggle->do_callback();
+  EXPECT_EQ(showAxes, 1);
+  displayedPairs.clear();
+  Figures axes = analyse(renderView());
+  EXPECT_GT(axes.other + axes.orange + axes.blue, 50);
+  axesToggle->value(0);
+  axesToggle->do_callback();
+  EXPECT_EQ(analyse(renderView()).bottom, -1);
+}
+
+TEST_F(MainWindowTest, MouseTurnsAndZooms) {
+  skeletonMode = true;
+  auto event = [](int type, int x, int y, int button) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_keysym = FL_Button + button;
+    return playerView->handle(type);
+  };
+  Figures before = analyse(renderView());
+  EXPECT_EQ(event(FL_PUSH, 400, 300, 1), 1);
+  EXPECT_EQ(mouseButton, 1);
+  EXPECT_EQ(event(FL_DRAG, 402, 300, 1), 1);  // 2 px: no turn
+  EXPECT_EQ(viewRotation[0], 1);
+  EXPECT_EQ(event(FL_DRAG, 580, 300, 1), 1);  // about a quarter turn about y
+  EXPECT_EQ(event(FL_RELEASE, 580, 300, 1), 1);
+  EXPECT_EQ(mouseButton, 0);
+  EXPECT_NEAR(viewRotation[0], std::cos(178 * 0.5 * 3.14 / 180), 1e-9);
+  Figures turned = analyse(renderView());
+  // Seen from the side the two persons overlap near the centre.
+  EXPECT_LT(std::fabs(turned.orangeX - turned.blueX), std::fabs(before.orangeX - before.blueX) / 2);
+
+  resetViewState();
+  event(FL_PUSH, 400, 300, 3);
+  event(FL_DRAG, 400, 310, 3);  // zoom by 1.1
+  EXPECT_FLOAT_EQ(viewZoom, 1.1f);
+  event(FL_DRAG, 400, 150, 3);  // a flick up: ignored
+  EXPECT_FLOAT_EQ(viewZoom, 1.1f);
+  event(FL_DRAG, 450, 160, 3);  // mostly sideways: nothing
+  EXPECT_FLOAT_EQ(viewZoom, 1.1f);
+  event(FL_RELEASE, 450, 160, 3);
+  Figures zoomed = analyse(renderView());
+  EXPECT_GT(zoomed.bottom - zoomed.top, (before.bottom - before.top) * 1.05);
+}
+
+TEST_F(MainWindowTest, PlaysFramesAndStopsAtTheLast) {
+  std::vector<SkeletonPairJoints> frames;
+  for (int i = 0; i < 6; ++i) frames.push_back(savedPairs[0]);
+  displayedPairs = frames;
+  resetPlaybackView();
+  EXPECT_EQ(frameSlider->maximum(), 6);
+  EXPECT_EQ(frameCount, 6);
+  playButton->do_callback();
+  std::vector<int> seen;
+  for (int turn = 0; turn < 20 && (turn == 0 || isPlaying); ++turn) {
+    fakeCounter += 1000000000LL / 30 + 1000;  // a little over one frame's time at 30 frames per second
+    idleCallback();
+    seen.push_back(static_cast<int>(frameSlider->value()));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5, 6, 6}));
+  EXPECT_EQ(isPlaying, 0);
+  EXPECT_EQ(currentFrame, 5);
+  stepBackButton->do_callback();
+  idleCallback();
+  EXPECT_EQ(currentFrame, 4);
+  rewindButton->do_callback();
+  idleCallback();
+  EXPECT_EQ(currentFrame, 0);
+  EXPECT_EQ(frameSlider->value(), 1);
+  stepForwardButton->do_callback();
+  idleCallback();
+  frameSlider->value(5);
+  frameSlider->do_callback();
+  EXPECT_EQ(currentFrame, 4);
+  EXPECT_EQ(playPosition, 4);
+}
+
+TEST_F(MainWindowTest, ParameterInputsClampWhatIsTyped) {
+  int threads = parameters::mcmc::threadNum;
+  threadNumInput->value(40);
+  threadNumInput->do_callback();
+  EXPECT_EQ(parameters::mcmc::threadNum, 32);
+  EXPECT_EQ(threadNumInput->value(), 32);
+  threadNumInput->value(0);
+  threadNumInput->do_callback();
+  EXPECT_EQ(parameters::mcmc::threadNum, 1);
+  EXPECT_EQ(threadNumInput->value(), 1);
+  parameters::mcmc::threadNum = threads;
+  threadNumInput->value(threads);
+  int samples = parameters::mcmc::targetSampleNum;
+  targetSampleNumInput->value(1e10);
+  targetSampleNumInput->do_callback();
+  EXPECT_EQ(parameters::mcmc::targetSampleNum, 100000);
+  parameters::mcmc::targetSampleNum = samples;
+  targetSampleNumInput->value(samples);
+  fpsInput->value(12);
+  fpsInput->do_callback();
+  EXPECT_EQ(framesPerSecond, 12);
+  fpsInput->value(30);
+  fpsInput->do_callback();
+}
+
+TEST_F(MainWindowTest, QuitKeysEndTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Typed with the pointer over the view, whichever widget has the focus.
+  EXPECT_EXIT(
+      {
+        Fl::belowmouse(playerView);
+        Fl::e_keysym = 'q';
+        Fl::e_text = const_cast<char*>("q");
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYBOARD, mainWindow);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        Fl::e_keysym = FL_Escape;
+        playerView->handle(FL_SHORTCUT);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        Fl::e_keysym = 'Q';
+        playerView->handle(FL_KEYBOARD);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Pixels of one tile of the sheet, decoded independently of the program.
+std::vector<unsigned char> sheetTile(int t) {
+  std::vector<unsigned char> tile(120 * 120 * 3);
+  FILE* file = std::fopen(kEvidenceSheetPath, "rb");
+  if (!file) return {};
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+  std::vector<unsigned char> row(cinfo.output_width * cinfo.output_components);
+  int y0 = (t / 100) * 120, x0 = (t % 100) * 120;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    int y = cinfo.output_scanline;
+    JSAMPROW r = row.data();
+    jpeg_read_scanlines(&cinfo, &r, 1);
+    if (y >= y0 && y < y0 + 120) std::copy(row.begin() + x0 * 3, row.begin() + (x0 + 120) * 3, tile.begin() + (y - y0) * 360);
+    if (y >= y0 + 120) break;
+  }
+  jpeg_abort_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+  return tile;
+}
+
+std::vector<unsigned char> boxPixels(int box) {
+  const Fl_RGB_Image* image = static_cast<const Fl_RGB_Image*>(evidenceBox(box)->image());
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(image->data()[0]);
+  return std::vector<unsigned char>(data, data + 120 * 120 * 3);
+}
+
+TEST_F(MainWindowTest, SamplingFromTheWindowShowsItsEvidence) {
+  ASSERT_TRUE(evidencePanelBuilt);
+  EXPECT_EQ(boxPixels(0), sheetTile(kPlaceholderTile));
+  ASSERT_TRUE(loadSeedDataset("wrestling/wrestling1.seed"));
+  resetPlayback();
+  EXPECT_EQ(evidenceBoxTile(0), kPlaceholderTile);  // a load leaves the photos
+  const int samples = parameters::mcmc::targetSampleNum, threads = parameters::mcmc::threadNum;
+  parameters::mcmc::targetSampleNum = 12;
+  parameters::mcmc::threadNum = 2;
+
+  fakeMillis = 900;  // within the first second after start: refused
+  fromHereButton->do_callback();
+  EXPECT_EQ(displayedPairs.size(), 1u);
+
+  fakeMillis = 5000;
+  fromHereButton->do_callback();  // one displayed pair: a fresh run
+  ASSERT_GE(displayedPairs.size(), 10u);
+  EXPECT_EQ(lastRunClock, 5000u);
+  EXPECT_EQ(currentFrame, 0);
+  EXPECT_EQ(frameSlider->maximum(), displayedPairs.size());
+  const SampleEvidence& ev = mcmcSampler.chainEvidence[0];
+  std::vector<int> expected =
+      chooseEvidenceTiles(ev.bestAnnotation, ev.bestError, static_cast<int>(annotationsA.size()));
+  ASSERT_NE(expected[0], kPlaceholderTile);
+  for (int i = 0; i < kEvidenceBoxCount; ++i) EXPECT_EQ(evidenceBoxTile(i), expected[i]);
+  EXPECT_EQ(boxPixels(0), sheetTile(expected[0]));
+
+  // Continue from frame 3: the chain is cut after it and sampled on.
+  frameSlider->value(4);
+  frameSlider->do_callback();
+  ASSERT_EQ(currentFrame, 3);
+  SkeletonPairJoints frame3 = displayedPairs[3];
+  fakeMillis = 5500;  // half a second after the run: skipped
+  std::size_t before = displayedPairs.size();
+  fromHereButton->do_callback();
+  EXPECT_EQ(displayedPairs.size(), before);
+  fakeMillis = 7000;
+  fromHereButton->do_callback();
+  EXPECT_EQ(displayedPairs.size(), 4u + 12u);
+  EXPECT_EQ(displayedPairs[3], frame3);
+  EXPECT_EQ(currentFrame, 3);  // refreshed, not reset
+  EXPECT_EQ(mcmcSampler.chain.size(), displayedPairs.size());
+
+  parameters::mcmc::targetSampleNum = samples;
+  parameters::mcmc::threadNum = threads;
+}
+
+}  // namespace
