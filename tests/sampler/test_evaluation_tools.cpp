@@ -126,7 +126,7 @@ TEST(RetrievalViews, OrderAndTheHalfTurnAtYaw180) {
   EXPECT_NEAR(yaw180.z, -1.0, 1e-6);
   const Point3& pitched = views[36 * 16 + 1];   // pitch -5 then the half turn
   const Point3& unturned = views[1];            // pitch -5 alone
-  EXPECT_NEAR(pitched.y, -unturned.y, 1e-6);
+  EXPECT_NEAR(pitched.y, -unturned.y, 1e-5);  // the half turn is 3.14159, not pi
 }
 
 TEST_F(InTempFolder, RetrievalKeepsHundredPerAnnotationAndATrackThatFalls) {
