@@ -5,11 +5,6 @@
 
 #include "model/parameters.h"
 #include "trivane2d.h"
-#if __has_include("Trivane_2D.h")
-#include "Trivane_2D.h"
-#define KV_HAVE_TRIVANE 1
-#endif
-#include <stdexcept>
 
 const std::array<int, kMeshPoints> kMeshJointIndex = {
     0,  2,  3,  4,  5,  6,  7,  8,  10, 11, 14, 15,   // person A
@@ -39,9 +34,6 @@ TriangleList delaunayTriangles(std::vector<Point2D> points) {
   for (const Point2D& p : points)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return result;
 
-#ifndef KV_HAVE_TRIVANE
-  throw std::runtime_error("delaunayTriangles: triangulation library not built yet");
-#else
   const std::size_t n = points.size();
   std::vector<ORVEL_TRIVANE2D::Point2> input;
   input.reserve(n);
@@ -60,7 +52,6 @@ TriangleList delaunayTriangles(std::vector<Point2D> points) {
                       t->getCorner(2)->getCustomIndex()});
   // The triangulation dies here, and with it every pointer read above.
   return result;
-#endif
 }
 
 std::vector<Point2D> selectMeshJoints(const std::vector<Point2D>& config) {

@@ -101,7 +101,7 @@ TEST_F(PhysicalPrior, RecordsItsTermsAndCombinesThem) {
       SampleEvidence e;
       const double prior = model.physicalPrior(*pair, e);
       EXPECT_NEAR(prior, expectedPrior(t, alpha, 0.1), 1e-12 + 1e-9 * prior);
-      EXPECT_GT(prior, 0.0);
+      EXPECT_GE(prior, 0.0);  // may underflow under a heavy penetration weight
       EXPECT_LE(prior, 1.0);
       EXPECT_EQ(e.invalidJoints, t.invalid);
       EXPECT_NEAR(e.jointCorrection, std::sqrt(t.f), 1e-12);

@@ -169,22 +169,24 @@ TEST_F(ViewLikelihood, ResultDoesNotDependOnTheThreadCount) {
 }
 
 TEST_F(ViewLikelihood, AStoredPairIsExplainedByItsOwnAnnotation) {
-  parameters::density::NumOfMCViews = 60;
-  int own = 0, views = 0;
+  // Seen from its own camera, a stored pair projects onto its annotation.
+  parameters::density::NumOfMCViews = 3;
+  const int n = int(set_->pairs.size());
   for (int k : {2, 9, 33}) {
-    SampleEvidence e;
-    kv::srand15(k);
-    model_->viewLikelihood(set_->pairs[k], e);
-    for (std::size_t i = 0; i < e.bestAnnotation.size(); ++i) {
-      if (e.bestError[i] >= 1e10) continue;
-      ++views;
-      const int best = e.bestAnnotation[i];
-      const int n = int(set_->pairs.size());
-      if (best == k || best == k + n) ++own;
+    for (bool exchanged : {false, true}) {
+      const int entry = exchanged ? k + n : k;
+      SkeletonPair pair = set_->pairs[k];
+      if (exchanged) std::swap(pair.personA, pair.personB);
+      DensityModel m = *model_;
+      m.mcViews.assign(1, model_->viewAngles[entry]);
+      SampleEvidence e;
+      const double value = m.viewLikelihood(pair, e);
+      EXPECT_EQ(e.bestAnnotation, std::vector<int>(3, entry));
+      EXPECT_LT(e.bestError[0], 1e-8);
+      EXPECT_GT(e.weight[0], 0.99);
+      EXPECT_NEAR(value, e.weight[0] / 3, 1e-12);
     }
   }
-  ASSERT_GT(views, 20);
-  EXPECT_GT(own, views / 4);
 }
 
 TEST_F(ViewLikelihood, EmptyCellsScoreZero) {
@@ -255,9 +257,9 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
   // A candidate whose ranking error is NaN comes last instead of breaking the sort.
   DensityModel broken = *model_;
   for (Point2D& p : broken.normalizedAnnotations[0]) p = Point2D{NAN, NAN};
-  const std::vector<int> order = broken.nearestAnnotations(all, view, int(all.size()));
-  ASSERT_EQ(order.size(), all.size());
-  EXPECT_EQ(order.back(), 0);
+  const std::vector<int> order = broken.nearestAnnotations(all, view, int(all.size()) - 1);
+  ASSERT_EQ(order.size(), all.size() - 1);
+  EXPECT_EQ(std::count(order.begin(), order.end(), 0), 0);
   EXPECT_TRUE(broken.nearestAnnotations({0, 1, 2}, view, 2).size() == 2);
 }
 
