@@ -204,7 +204,7 @@ void placeLeftArm(Person& me, const Person& partner, const Motion& m, int base, 
   auto ch = [&](int k) { return m(base + k, t); };
   const std::vector<Point3>& o = partner.joints;
   // A grip on the partner's right upper arm, just above the elbow.
-  const double slide = 0.7 + 0.2 * ch(kArmSlide);
+  const double slide = 0.85 + 0.1 * ch(kArmSlide);
   const Point3 target = o[5] + (o[6] - o[5]) * slide - Point3(0, 1, 0) * 0.04 +
                         unit(o[5] - o[2]) * 0.03;
   const Point3 pole = me.up * -1.0 + me.left * (0.7 + 0.3 * ch(kElbowOut)) - me.forward * 0.3;

@@ -70,6 +70,7 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
   (void)pair;
   kv::srand15(reseedSource ? reseedSource() : static_cast<std::uint32_t>(std::time(nullptr)));
   lastStop = Stop::Target;
+  lastTotals = Totals();
   if (chain.empty()) {
     std::cout << "no seed in the chain; sampling stopped" << std::endl;
     return chain;
@@ -123,6 +124,7 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
     while (!found) {
       if (proposalsSinceAccept >= maxProposalsWithoutAcceptance) break;
       ++proposalsSinceAccept;
+      ++lastTotals.proposals;
       const SkeletonPair current(chain.back().first, chain.back().second, false);
       double step = parameters::mcmc::stepSize;
       if (i >= 600)
@@ -157,6 +159,7 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
     SampleEvidence evidence;
     double d = density(candidate, out, evidence);
     ++evaluationsSinceAccept;
+    ++lastTotals.evaluations;
     if (d > 1000 * seedDensity) d = 1000 * seedDensity;
     if (d < seedDensity / 1000) d = 0;
     const double r = d / chainDensity.back();
@@ -200,6 +203,9 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
     proposalsSinceAccept = 0;
   }
 
+  lastTotals.accepted = acceptedTotal;
+  lastTotals.rejected = rejectedTotal;
+  lastTotals.invalid = invalidTotal;
   std::cout << "Sampling done. " << std::endl;
   std::cout << "Time spent: " << (kv::processMillis() - startClock) / 1000 << " seconds"
             << std::endl;

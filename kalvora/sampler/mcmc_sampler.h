@@ -25,6 +25,13 @@ class McmcSampler : public DensityModel {
   // Why the last `sample` call ended.
   enum class Stop { Target, SeedDensityZero, NoProgress };
   Stop lastStop = Stop::Target;
+  // Counters of the last `sample` call: proposals made, densities evaluated,
+  // samples accepted, Metropolis rejections kept in the total, invalid
+  // proposals.
+  struct Totals {
+    long proposals = 0, evaluations = 0, accepted = 0, rejected = 0, invalid = 0;
+  };
+  Totals lastTotals;
 
   // The walk gives up after this many candidates in a row whose density was
   // evaluated without an acceptance, or this many proposals in a row
