@@ -1,0 +1,306 @@
+// Posture rules of one skeleton, the "judo" latches, and the validity of a
+// pose-pair under the tolerance of invalid bones.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "../../tools/make_joint_angle_model.h"
+#include "joint_angle_test_support.h"
+#include "model/parameters.h"
+#include "model/posture_rules.h"
+#include "model/skeleton.h"
+#include "model/skeleton_pair.h"
+
+namespace {
+
+using jamgen::armDirection;
+using jamgen::PoseAngles;
+
+// Natural standing: arms hanging with the elbows bent 30 degrees, knees 10.
+PoseAngles standing() {
+  PoseAngles a;
+  for (auto& arm : a.arm) arm.flex = 30;
+  return a;
+}
+
+std::vector<Point3> jointsOf(const PoseAngles& a) {
+  Point3 p[17];
+  jamgen::poseFromAngles(jamgen::defaultBody(), a, p);
+  return std::vector<Point3>(p, p + 17);
+}
+
+Skeleton skeletonOf(const std::vector<Point3>& joints) {
+  Skeleton s;
+  s.joints = joints;
+  return s;
+}
+
+// Turns the given joints about an axis through `centre`.
+void turn(std::vector<Point3>& j, std::initializer_list<int> which, const Point3& centre,
+          const Eigen::Vector3d& axis, double degrees) {
+  const Eigen::Matrix3d r = jamgen::rot(axis, degrees);
+  for (int i : which) j[i] = toPoint3(r * toVector3d(j[i] - centre)) + centre;
+}
+
+// Moves a hip to a new direction from the root, its leg rigidly with it.
+void moveHip(std::vector<Point3>& j, int hip, const Point3& direction) {
+  Point3 d = direction;
+  const Point3 target = j[0] + d.normalize() * (j[hip] - j[0]).length();
+  const Point3 shift = target - j[hip];
+  for (int i = hip; i < hip + 4; ++i) j[i] = j[i] + shift;
+}
+
+std::string verboseOutput(const Skeleton& s, bool* result) {
+  ::testing::internal::CaptureStdout();
+  *result = s.isAValidPostures(true);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+class PostureRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataname = "";
+    resetPostureLatchesForTesting();
+  }
+  void TearDown() override {
+    dataname = "";
+    resetPostureLatchesForTesting();
+    parameters::restoreCompiledInValues();
+    setJointAngleModelBaseForTesting("");
+    resetJointAngleModelsForTesting();
+  }
+};
+
+TEST_F(PostureRules, NaturalStandingPassesAndTPoseFailsAtTheElbow) {
+  bool ok = false;
+  EXPECT_EQ(verboseOutput(skeletonOf(jointsOf(standing())), &ok), "");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(verboseOutput(Skeleton(), &ok), "isAValidPostures() returns false from line:171\n");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(Skeleton().isAValidPostures(false));
+}
+
+TEST_F(PostureRules, EachEditBreaksItsRule) {
+  using AngleEdit = std::function<void(PoseAngles&)>;
+  using JointEdit = std::function<void(std::vector<Point3>&)>;
+  const Eigen::Vector3d up(0, 1, 0), forward(0, 0, 1);
+  const struct {
+    int rule;
+    AngleEdit angles;
+    JointEdit joints;
+  } cases[] = {
+      {142, nullptr, [&](std::vector<Point3>& j) { turn(j, {2, 3, 4, 5, 6, 7}, j[1], up, 70); }},
+      {145, nullptr, [&](std::vector<Point3>& j) { turn(j, {2, 3, 4, 5, 6, 7}, j[1], forward, 35); }},
+      {148, [](PoseAngles& a) { a.neckLateral = -50; }, nullptr},
+      {149, [](PoseAngles& a) { a.neckLateral = 50; }, nullptr},
+      {152, [](PoseAngles& a) { a.neckFlex = -50; }, nullptr},
+      {153, [](PoseAngles& a) { a.neckFlex = 80; }, nullptr},
+      {156, nullptr, [](std::vector<Point3>& j) { moveHip(j, 9, Point3(1, -0.3, 0)); }},
+      {157, nullptr, [](std::vector<Point3>& j) { moveHip(j, 13, Point3(-1, -0.3, 0)); }},
+      {163, [](PoseAngles& a) { a.arm[1].upper = armDirection(80, 180); }, nullptr},
+      {164, [](PoseAngles& a) { a.arm[0].upper = armDirection(80, 180); }, nullptr},
+      {169, [](PoseAngles& a) { a.arm[1].flex = 160; }, nullptr},
+      {170, [](PoseAngles& a) { a.arm[0].flex = 160; }, nullptr},
+      {171, [](PoseAngles& a) { a.arm[1].flex = 10; }, nullptr},
+      {172, [](PoseAngles& a) { a.arm[0].flex = 10; }, nullptr},
+      {176, [](PoseAngles& a) { a.arm[0] = {armDirection(90, 0), 180, 90}; }, nullptr},
+      {181, [](PoseAngles& a) { a.arm[1] = {armDirection(90, 0), 180, 90}; }, nullptr},
+      {186, [](PoseAngles& a) { a.leg[0].knee = 155; }, nullptr},
+      {187, [](PoseAngles& a) { a.leg[1].knee = 155; }, nullptr},
+      {188, [](PoseAngles& a) { a.leg[0].abd = 60, a.leg[1].abd = 40; }, nullptr},
+      {193, [](PoseAngles& a) { a.leg[0].abd = -15, a.leg[1].abd = 5; }, nullptr},
+      {195, [](PoseAngles& a) { a.leg[0].knee = -10; }, nullptr},
+      {196, [](PoseAngles& a) { a.leg[1].knee = -10; }, nullptr},
+      {205, [](PoseAngles& a) { a.leg[0].knee = 100; }, nullptr},
+      {206, [](PoseAngles& a) { a.leg[1].knee = 100; }, nullptr},
+      {209, [](PoseAngles& a) { a.leg[0].ankle = 65; }, nullptr},
+      {212, [](PoseAngles& a) { a.leg[1].ankle = 65; }, nullptr},
+  };
+  for (const auto& c : cases) {
+    PoseAngles a = standing();
+    if (c.angles) c.angles(a);
+    std::vector<Point3> j = jointsOf(a);
+    if (c.joints) c.joints(j);
+    bool ok = true;
+    EXPECT_EQ(verboseOutput(skeletonOf(j), &ok),
+              "isAValidPostures() returns false from line:" + std::to_string(c.rule) + "\n");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(firstFailingPostureRule(j.data()), c.rule);
+  }
+}
+
+TEST_F(PostureRules, ZeroLengthVectorBreaksTheRule) {
+  std::vector<Point3> j = jointsOf(standing());
+  j[8] = j[1];  // head on the chest: the neck angle is undefined
+  EXPECT_EQ(firstFailingPostureRule(j.data()), 148);
+}
+
+// Knees and elbows bent below the latch limits (88 and 77 degrees inner
+// angle) but above the latched rules' (80 and 70), feet kept forward.
+PoseAngles bentBelowLatches() {
+  PoseAngles a = standing();
+  for (auto& leg : a.leg) leg.knee = 95, leg.ankle = -30;
+  for (auto& arm : a.arm) arm.flex = 105;
+  return a;
+}
+
+TEST_F(PostureRules, JudoLatchesHoldForTheRestOfTheRun) {
+  dataname = "judo";
+  const struct {
+    int rule;
+    std::function<void(PoseAngles&)> bendFurther;  // below the latched rule
+  } cases[] = {
+      {269, [](PoseAngles& a) { a.leg[0].knee = 105; }},  // inner angle 75
+      {270, [](PoseAngles& a) { a.leg[1].knee = 105; }},
+      {277, [](PoseAngles& a) { a.arm[1].flex = 115; }},  // inner angle 65
+      {278, [](PoseAngles& a) { a.arm[0].flex = 115; }},
+  };
+  for (const auto& c : cases) {
+    resetPostureLatchesForTesting();
+    PoseAngles bent = bentBelowLatches();
+    c.bendFurther(bent);
+    const Skeleton b = skeletonOf(jointsOf(bent));
+    EXPECT_TRUE(b.isAValidPostures(false)) << c.rule;
+    EXPECT_TRUE(b.isAValidPostures(false)) << c.rule;
+    // Straighter joints set the latches and pass the latched rules themselves.
+    EXPECT_TRUE(skeletonOf(jointsOf(standing())).isAValidPostures(false)) << c.rule;
+    EXPECT_TRUE(skeletonOf(jointsOf(bentBelowLatches())).isAValidPostures(false)) << c.rule;
+    bool ok = true;
+    EXPECT_EQ(verboseOutput(b, &ok),
+              "isAValidPostures() returns false from line:" + std::to_string(c.rule) + "\n");
+    EXPECT_FALSE(ok);
+  }
+  // Without "judo" the latches are neither set nor read.
+  resetPostureLatchesForTesting();
+  dataname = "wrestling";
+  PoseAngles bent = bentBelowLatches();
+  bent.leg[0].knee = 105;
+  EXPECT_TRUE(skeletonOf(jointsOf(standing())).isAValidPostures(false));
+  EXPECT_TRUE(skeletonOf(jointsOf(bent)).isAValidPostures(false));
+}
+
+// Poses with 0, 1 and 2 invalid bones under a hand-made model: P2's hanging
+// upper arms and P1's bent neck lie in cells of occupancy 0.
+class PairValidity : public PostureRules {
+ protected:
+  void SetUp() override {
+    PostureRules::SetUp();
+    PoseAngles a0 = standing();
+    for (auto& arm : a0.arm) arm.upper = armDirection(60, 80);
+    PoseAngles a1 = a0;
+    a1.neckFlex = 40;
+    p0_ = jointsOf(a0);
+    p1_ = jointsOf(a1);
+    p2_ = jointsOf(standing());
+
+    auto m = jamtest::permissiveModel();
+    auto zeroOwnCell = [&](const std::vector<Point3>& p, int k, int bone) {
+      double joints[51];
+      jamtest::flatten(p.data(), joints);
+      jam::Vec dS[17], L[17];
+      jam::boneVectors(joints, dS);
+      jam::globalToLocalBones(dS, L);
+      double t, q;
+      jam::directionBins(L[bone], t, q);
+      m->angleSprd[jam::cellIndex(k, t, q)] = 0.0;
+    };
+    zeroOwnCell(p2_, 1, 3);
+    zeroOwnCell(p2_, 3, 6);
+    zeroOwnCell(p1_, 5, 8);
+    counts_ = {invalidCount(*m, p0_), invalidCount(*m, p1_), invalidCount(*m, p2_)};
+    jamtest::writeModelFolder(folder_.path(), *m);
+    setJointAngleModelBaseForTesting(folder_.path());
+    resetJointAngleModelsForTesting();
+  }
+  static int invalidCount(const JointAngleModel& m, const std::vector<Point3>& p) {
+    double joints[51];
+    jamtest::flatten(p.data(), joints);
+    unsigned char valid[16];
+    checkJointAnglesWith(m, joints, valid);
+    int n = 0;
+    for (unsigned char v : valid) n += v == 0;
+    return n;
+  }
+  static SkeletonPair pair(const std::vector<Point3>& a, const std::vector<Point3>& b,
+                           const Point3& shift = Point3()) {
+    SkeletonPair sp;
+    sp.personA.joints = a;
+    sp.personB.joints = b;
+    for (auto& j : sp.personA.joints) j = j + shift;
+    for (auto& j : sp.personB.joints) j = j + shift + Point3(1.2, 0, 0.3);
+    return sp;
+  }
+
+  jamtest::TempFolder folder_;
+  std::vector<Point3> p0_, p1_, p2_;
+  std::vector<int> counts_;
+};
+
+TEST_F(PairValidity, ToleranceBoundsTheInvalidBonesOfThePair) {
+  ASSERT_EQ(counts_, std::vector<int>({0, 1, 2}));
+  for (const auto& p : {p0_, p1_, p2_}) ASSERT_EQ(firstFailingPostureRule(p.data()), 0);
+
+  const struct {
+    int tolerance;
+    const std::vector<Point3>*a, *b;
+    bool valid;
+  } cases[] = {
+      {2, &p2_, &p1_, false}, {2, &p1_, &p2_, false}, {2, &p0_, &p2_, true},
+      {2, &p2_, &p0_, true},  {3, &p2_, &p1_, true},  {1, &p2_, &p0_, false},
+      {0, &p0_, &p0_, true},  {0, &p0_, &p1_, false},
+  };
+  for (const auto& c : cases) {
+    parameters::mcmc::invalidJointTolerance = c.tolerance;
+    EXPECT_EQ(isAValidSkeletonPair(pair(*c.a, *c.b), false), c.valid) << c.tolerance;
+    // Moving (and scaling) the pair as a whole changes nothing.
+    SkeletonPair moved = pair(*c.a, *c.b, Point3(5, -3, 2));
+    EXPECT_EQ(isAValidSkeletonPair(moved, false), c.valid) << c.tolerance;
+  }
+}
+
+TEST_F(PairValidity, HighToleranceLeavesOnlyThePostureRules) {
+  setJointAngleModelBaseForTesting("/nonexistent-kalvora-folder");  // loading would exit
+  resetJointAngleModelsForTesting();
+  parameters::mcmc::invalidJointTolerance = 30;
+  EXPECT_TRUE(isAValidSkeletonPair(pair(p2_, p1_), false));
+  EXPECT_FALSE(jointAngleTestModel().loaded);
+
+  // The posture rules: A first, B only when A passes.
+  SkeletonPair bad = pair(p0_, p0_);
+  bad.personB = Skeleton();  // T-pose
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(isAValidSkeletonPair(bad, true));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "isAValidPostures() returns false from line:171\n");
+  bad.personA = Skeleton();
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(isAValidSkeletonPair(bad, true));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "isAValidPostures() returns false from line:171\n");
+}
+
+TEST_F(PairValidity, ApplyJointAngleModelCorrectsBothPersons) {
+  SkeletonPair sp = pair(p2_, p0_, Point3(0.4, 1, -2));
+  for (auto& j : sp.personA.joints) j = j * 1.7;  // any placement and size
+  std::vector<Point3> cA, cB;
+  std::vector<int> vA, vB;
+  applyJointAngleModel(sp, cA, cB, vA, vB);
+  ASSERT_EQ(vA.size(), 17u);
+  ASSERT_EQ(vB.size(), 17u);
+  ASSERT_EQ(cA.size(), 17u);
+  for (int j = 0; j < 17; ++j) {
+    EXPECT_EQ(vA[j], (j == 3 || j == 6) ? 0 : 1) << j;
+    EXPECT_EQ(vB[j], 1) << j;
+    EXPECT_NEAR((cB[j] - sp.personB.joints[j]).length(), 0.0, 1e-6) << j;
+  }
+  EXPECT_TRUE(jointAngleCorrectionModel().loaded);
+  // A's upper arms moved, keeping their lengths; its legs did not.
+  EXPECT_GT((cA[3] - sp.personA.joints[3]).length(), 0.01);
+  EXPECT_NEAR((cA[3] - cA[2]).length(), (sp.personA.joints[3] - sp.personA.joints[2]).length(),
+              1e-5);
+  EXPECT_NEAR((cA[12] - sp.personA.joints[12]).length(), 0.0, 1e-6);
+  EXPECT_NEAR((cA[0] - sp.personA.joints[0]).length(), 0.0, 1e-12);
+}
+
+}  // namespace
