@@ -25,6 +25,11 @@ Dt2::Dt2(unsigned numExpectedVertices):
 	const size_t n(std::max<size_t>(numExpectedVertices, 3));
 	vtxPool.init(3125000, n);
 	triPool.init(1785714, 2 * n + 10);
+	// Room for the expected mesh and the usual flip work, so that a small
+	// triangulation (the common case) grows none of its lists.
+	vAllTriangles.reserve(std::min<size_t>(2 * n + 10, 1785714));
+	vFlipStack.reserve(16);
+	vFlipStackNext.reserve(16);
 }
 
 Dt2::~Dt2()

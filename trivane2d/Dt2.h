@@ -87,6 +87,8 @@ public:
 	Publisher* getPublisher() { return &publisher; }
 	ConstraintMgr* getConstraintMgr() { return pConstraintMgr; }
 	GeomTest* getGeomTest() { return &geomPredicates; }
+	VertexVault& getVertexVault() { return vertexVault; }
+	const HC2& getHilbertCurve() const { return hilbertCurve; }
 	void enableMultithreading() { bMultithreading = true; }
 	void internal(int a, int b, const std::string& text);
 

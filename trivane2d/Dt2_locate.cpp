@@ -11,8 +11,21 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 	int e(0);
 	int tries(3);
 	unsigned numMoves(0);
+	// The walk ends with code 4 at the first test in any triangle that has
+	// the query as a corner; answering that up front spares the exact stage
+	// that the zero determinant would need.
+	bool bEntered(true);
 	for(;;)
 	{
+		if(bEntered)
+		{
+			bEntered = false;
+			for(int i = 0; i < 3; ++i)
+			{
+				const Point2* pC(pT->getCorner(i));
+				if(pC->x() == pQuery->x() && pC->y() == pQuery->y()) return 4;
+			}
+		}
 		const Orientation2 o(gt.getOrientation2(*pT->getCorner((e + 1) % 3), *pT->getCorner((e + 2) % 3), *pQuery));
 		if(o == ORIENTATION2_CW)
 		{
@@ -32,6 +45,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 				e = (k + 1) % 3;
 				tries = 2;
 			}
+			bEntered = true;
 			continue;
 		}
 		if(o == ORIENTATION2_COLLINEAR)
@@ -49,6 +63,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 				e = 0;
 				tries = 3;
 				numMoves = 0;
+				bEntered = true;
 				continue;
 			}
 		}

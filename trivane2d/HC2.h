@@ -9,6 +9,40 @@ namespace ORVEL_TRIVANE2D {
 
 class Point2;
 
+namespace hc2detail {
+
+// The curve's 4x4 tables composed over three levels: 6-bit quadrant
+// codes to 6-bit curve positions and the state below.
+struct Level3
+{
+	uint8_t value[4][64];
+	uint8_t next[4][64];
+};
+constexpr Level3 makeLevel3()
+{
+	const int V[4][4] = {{0, 1, 3, 2}, {0, 3, 1, 2}, {2, 1, 3, 0}, {2, 3, 1, 0}};
+	const int N[4][4] = {{1, 0, 2, 0}, {0, 3, 1, 1}, {2, 2, 0, 3}, {3, 1, 3, 2}};
+	Level3 t{};
+	for(int s = 0; s < 4; ++s)
+	{
+		for(int q = 0; q < 64; ++q)
+		{
+			int st(s), v(0);
+			for(int l = 0; l < 3; ++l)
+			{
+				const int ql((q >> (4 - 2 * l)) & 3);
+				v = (v << 2) | V[st][ql];
+				st = N[st][ql];
+			}
+			t.value[s][q] = uint8_t(v);
+			t.next[s][q] = uint8_t(st);
+		}
+	}
+	return t;
+}
+
+} // namespace hc2detail
+
 class HC2
 {
 public:
@@ -20,19 +54,19 @@ public:
 	// Same key; reports each call on std::cout (used for bare coordinate arrays).
 	uint32_t hilbertIndex(double x, double y) const;
 
-	// The key without any output.
+	// The key without any output. Three levels of the curve per table step
+	// (the tables below are the 4x4 ones composed three times).
 	inline uint32_t key(double x, double y) const
 	{
-		const int64_t ix(cellIndex(x, minX, scaleX));
-		const int64_t iy(cellIndex(y, minY, scaleY));
+		const uint32_t ix(uint32_t(cellIndex(x, minX, scaleX)) & 0x7fffu);
+		const uint32_t iy(uint32_t(cellIndex(y, minY, scaleY)) & 0x7fffu);
 		uint32_t k(0);
 		int s(0);
-		int shift(startShift);
-		for(int64_t mask = int64_t(1) << 14; mask != 0; mask >>= 1, shift -= 2)
+		for(int shift = 12; shift >= 0; shift -= 3)
 		{
-			const int q((((ix & mask) != 0) << 1) | ((iy & mask) != 0));
-			k += uint32_t(VALUE[s][q]) << shift;
-			s = NEXT[s][q];
+			const int q((SPREAD3[(ix >> shift) & 7u] << 1) | SPREAD3[(iy >> shift) & 7u]);
+			k = (k << 6) | LEVEL3.value[s][q];
+			s = LEVEL3.next[s][q];
 		}
 		return k;
 	}
@@ -54,6 +88,10 @@ private:
 
 	static const int VALUE[4][4];
 	static const int NEXT[4][4];
+
+	static constexpr hc2detail::Level3 LEVEL3 = hc2detail::makeLevel3();
+	// Bits b2 b1 b0 spread to positions 4, 2, 0.
+	static constexpr uint8_t SPREAD3[8] = {0, 1, 4, 5, 16, 17, 20, 21};
 
 	int bitLength;
 	int startShift;

@@ -394,13 +394,13 @@ void VertexVault::compact(bool bLazy)
 	}
 	vIdxVtxAct.resize(w);
 	std::vector<IdxVtxAct*>::iterator mid(vIdxVtxAct.begin() + numPrefixKept);
-	if(std::is_sorted(mid, vIdxVtxAct.end(), keyLess))
-	{
-		std::inplace_merge(vIdxVtxAct.begin(), mid, vIdxVtxAct.end(), keyLess);
-	}
-	else
+	if(!std::is_sorted(mid, vIdxVtxAct.end(), keyLess))
 	{
 		std::stable_sort(vIdxVtxAct.begin(), vIdxVtxAct.end(), keyLess);
+	}
+	else if(mid != vIdxVtxAct.begin() && mid != vIdxVtxAct.end() && keyLess(*mid, *(mid - 1)))
+	{
+		std::inplace_merge(vIdxVtxAct.begin(), mid, vIdxVtxAct.end(), keyLess);
 	}
 	numSorted = uint32_t(vIdxVtxAct.size());
 }
