@@ -159,8 +159,9 @@ void BM_Part_MeshDistances(benchmark::State& state) {
     double sum = 0;
     for (int i = 0; i < 100; ++i)
       for (int U : lists[i])
-        sum += configMeshDistance(f.model.normalizedAnnotations[U], f.model.annotationEdges[U],
-                                  f.views[i], poseEdges[i]);
+        sum += configMeshDistance(f.model.normalizedAnnotations[U],
+                                  f.model.annotationLengthTables.data() + U * kLengthTableSize,
+                                  f.model.annotationEdges[U], f.views[i], poseEdges[i]);
     benchmark::DoNotOptimize(sum);
   }
 }

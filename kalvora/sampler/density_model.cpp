@@ -173,6 +173,8 @@ bool DensityModel::init(std::vector<Annotation2D> A, std::vector<Annotation2D> B
   for (std::size_t i = 0; i < n; ++i)
     annotationEdges[i] = meshEdges(delaunayTriangles(selectMeshJoints(normalizedAnnotations[i])));
 
+  updateLengthTables();
+
   viewGrid.assign(kViewGridSize, std::vector<std::vector<int>>(kViewGridSize));
   for (std::size_t i = 0; i < n; ++i)
     for (const auto& cell : viewCellNeighbours(viewAngles[i].first, viewAngles[i].second))
@@ -195,6 +197,12 @@ bool DensityModel::init(std::vector<Annotation2D> A, std::vector<Annotation2D> B
     mcViews.emplace_back(wrapOnce(theta), wrapOnce(phi));
   }
   return true;
+}
+
+void DensityModel::updateLengthTables() {
+  annotationLengthTables.resize(normalizedAnnotations.size() * kLengthTableSize);
+  for (std::size_t i = 0; i < normalizedAnnotations.size(); ++i)
+    lengthTable(normalizedAnnotations[i], annotationLengthTables.data() + i * kLengthTableSize);
 }
 
 std::vector<std::pair<int, int>> DensityModel::viewCellNeighbours(double theta, double phi) {

@@ -67,6 +67,11 @@ class DensityModel {
   std::vector<ViewAngle> viewAngles;                // camera direction of each annotation
   std::vector<ViewAngle> mcViews;                   // Monte-Carlo candidate directions
   std::vector<std::vector<std::vector<int>>> viewGrid;  // [row][column]: annotations within 2 cells
+  // Derived from normalizedAnnotations by init (kLengthTableSize floats per
+  // entry, see lengthTable): the lengths the view scoring would otherwise
+  // recompute for every view. Call updateLengthTables after changing
+  // normalizedAnnotations by hand; a table of the wrong size is not used.
+  std::vector<float> annotationLengthTables;
 
   virtual ~DensityModel() = default;
 
@@ -81,6 +86,8 @@ class DensityModel {
   // and the parameters as they were; the result says whether it was taken.
   bool init(std::vector<Annotation2D> A, std::vector<Annotation2D> B,
             std::vector<CoordSys> frames);
+
+  void updateLengthTables();
 
   // The 25 cells within two cells of a direction's cell, row by row, wrapped.
   static std::vector<std::pair<int, int>> viewCellNeighbours(double theta, double phi);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/parameters.h"
 #include "trivane2d.h"
 
@@ -142,49 +146,147 @@ double interactionMeshDistance(const std::vector<Point2D>& AA, const std::vector
   return d * d;
 }
 
-double configMeshDistance(const std::vector<Point2D>& annotation, const EdgeList& annotationEdges,
-                          const std::vector<Point2D>& pose, const EdgeList& poseEdges) {
-  // Same operations in the same order as interactionMeshDistance on
-  // selectMeshJoints/edgeVectors/boneVectors2D, so the sums round alike.
+void lengthTable(const std::vector<Point2D>& config, float* table) {
+  int k = 0;
+  for (int i = 0; i < kMeshPoints; ++i)
+    for (int j = i + 1; j < kMeshPoints; ++j, ++k)
+      table[k] = static_cast<float>(distance2D(config[kMeshJointIndex[i]], config[kMeshJointIndex[j]]));
+  for (int q = 0; q < 2; ++q)
+    for (int j = 1; j < 17; ++j, ++k) {
+      const Point2D& c = config[17 * q + j];
+      const Point2D& r = config[17 * q + kParents[j]];
+      table[k] = static_cast<float>(lengthOf(c.x - r.x, c.y - r.y));
+    }
+}
+
+namespace {
+
+// out[k] = conventionLength(squares[k]): the float roots four at a time
+// where the processor offers it (the same correctly rounded operations).
+void conventionLengths(const double* squares, double* out, std::size_t n) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= n; k += 4) {
+    const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(squares + k));
+    const __m128 hi = _mm_cvtpd_ps(_mm_loadu_pd(squares + k + 2));
+    const __m128 roots = _mm_sqrt_ps(_mm_movelh_ps(lo, hi));
+    _mm_storeu_pd(out + k, _mm_cvtps_pd(roots));
+    _mm_storeu_pd(out + k + 2, _mm_cvtps_pd(_mm_movehl_ps(roots, roots)));
+  }
+#endif
+  for (; k < n; ++k) out[k] = conventionLength(squares[k]);
+}
+
+struct DistanceScratch {
+  // factor: 2 for an edge between the persons, else 1 (exact either way;
+  // a multiplication in place of a branch the edge order makes unpredictable).
+  std::vector<double> squares, lengths, crossSquares, crossLengths, known, factor;
+  void resize(std::size_t n) {
+    squares.resize(n);
+    lengths.resize(n);
+    crossSquares.resize(n);
+    crossLengths.resize(n);
+    known.resize(n);
+    factor.resize(n);
+  }
+};
+
+DistanceScratch& distanceScratch() {
+  static thread_local DistanceScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+double configMeshDistance(const std::vector<Point2D>& annotation, const float* annotationLengths,
+                          const EdgeList& annotationEdges, const std::vector<Point2D>& pose,
+                          const EdgeList& poseEdges) {
+  // The same operations on the same values as interactionMeshDistance on
+  // selectMeshJoints/edgeVectors/boneVectors2D, and the sums taken in the
+  // same order, so the result is the same to the last bit. Lengths that only
+  // depend on the annotation come from its table; the others are rooted in
+  // batches before the sums.
   const double beta = parameters::density::beta;
   const int half = kMeshPoints / 2;
   const Point2D* a = annotation.data();
   const Point2D* p = pose.data();
   const int* mesh = kMeshJointIndex.data();
-  double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  double w1 = 1e-5, w2 = 1e-5, w3 = 1e-5;
+  DistanceScratch& t = distanceScratch();
+  t.resize(std::max<std::size_t>({annotationEdges.size(), poseEdges.size(), 32}));
 
-  for (const MeshEdge& e : annotationEdges) {
+  // Group 1: the annotation's edges, weighted by the annotation's lengths.
+  double s1 = 0.0, w1 = 1e-5;
+  std::size_t n = annotationEdges.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const MeshEdge& e = annotationEdges[k];
     const int f = mesh[e.first], s = mesh[e.second];
     const double ax = a[s].x - a[f].x, ay = a[s].y - a[f].y;
     const double px = p[s].x - p[f].x, py = p[s].y - p[f].y;
-    double weight = 1.0 / std::max(beta, lengthOf(ax, ay));
-    if (joinsPersons(e, half)) weight *= 2.0;
-    s1 += lengthOf(ax - px, ay - py) * weight;
+    const double dx = ax - px, dy = ay - py;
+    t.crossSquares[k] = dx * dx + dy * dy;
+    t.known[k] = annotationLengths[meshPairIndex(std::min(e.first, e.second),
+                                                 std::max(e.first, e.second))];
+    t.factor[k] = joinsPersons(e, half) ? 2.0 : 1.0;
+  }
+  conventionLengths(t.crossSquares.data(), t.crossLengths.data(), n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double weight = 1.0 / std::max(beta, t.known[k]) * t.factor[k];
+    s1 += t.crossLengths[k] * weight;
     w1 += weight;
   }
-  for (const MeshEdge& e : poseEdges) {
+
+  // Group 2: the pose's edges, weighted by the pose's lengths.
+  double s2 = 0.0, w2 = 1e-5;
+  n = poseEdges.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const MeshEdge& e = poseEdges[k];
     const int f = mesh[e.first], s = mesh[e.second];
     const double ax = a[s].x - a[f].x, ay = a[s].y - a[f].y;
     const double px = p[s].x - p[f].x, py = p[s].y - p[f].y;
-    double weight = 1.0 / std::max(beta, lengthOf(px, py));
-    if (joinsPersons(e, half)) weight *= 2.0;
-    s2 += lengthOf(ax - px, ay - py) * weight;
+    const double dx = ax - px, dy = ay - py;
+    t.squares[k] = px * px + py * py;
+    t.crossSquares[k] = dx * dx + dy * dy;
+    t.factor[k] = joinsPersons(e, half) ? 2.0 : 1.0;
+  }
+  conventionLengths(t.squares.data(), t.lengths.data(), n);
+  conventionLengths(t.crossSquares.data(), t.crossLengths.data(), n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double weight = 1.0 / std::max(beta, t.lengths[k]) * t.factor[k];
+    s2 += t.crossLengths[k] * weight;
     w2 += weight;
   }
-  for (int q = 0; q < 2; ++q) {
-    for (int j = 1; j < 17; ++j) {
+
+  // Group 3: the 32 bones, weighted by their mean length.
+  double s3 = 0.0, w3 = 1e-5;
+  const float* boneLengths = annotationLengths + kMeshPairCount;
+  for (int q = 0, k = 0; q < 2; ++q) {
+    for (int j = 1; j < 17; ++j, ++k) {
       const int c = 17 * q + j, r = 17 * q + kParents[j];
       const double ax = a[c].x - a[r].x, ay = a[c].y - a[r].y;
       const double px = p[c].x - p[r].x, py = p[c].y - p[r].y;
-      const double mean = (lengthOf(ax, ay) + lengthOf(px, py)) / 2.0;
-      const double weight = 1.0 / std::max(beta, mean);
-      s3 += lengthOf(ax - px, ay - py) * weight;
-      w3 += weight;
+      const double dx = ax - px, dy = ay - py;
+      t.squares[k] = px * px + py * py;
+      t.crossSquares[k] = dx * dx + dy * dy;
     }
   }
+  conventionLengths(t.squares.data(), t.lengths.data(), 32);
+  conventionLengths(t.crossSquares.data(), t.crossLengths.data(), 32);
+  for (int k = 0; k < 32; ++k) {
+    const double mean = (static_cast<double>(boneLengths[k]) + t.lengths[k]) / 2.0;
+    const double weight = 1.0 / std::max(beta, mean);
+    s3 += t.crossLengths[k] * weight;
+    w3 += weight;
+  }
+
   const double d = (s1 + s2 + s3) / (w1 + w2 + w3);
   return d * d;
+}
+
+double configMeshDistance(const std::vector<Point2D>& annotation, const EdgeList& annotationEdges,
+                          const std::vector<Point2D>& pose, const EdgeList& poseEdges) {
+  float table[kLengthTableSize];
+  lengthTable(annotation, table);
+  return configMeshDistance(annotation, table, annotationEdges, pose, poseEdges);
 }
 
 Point2D edgeLocalOffset(Point2D p, Point2D a, Point2D b) {

@@ -63,9 +63,23 @@ double interactionMeshDistance(const std::vector<Point2D>& AA, const std::vector
                                const std::vector<Point2D>& boneP, bool normalise,
                                int pointCount);
 
+// Lengths of a configuration that stay fixed while it is compared: the
+// distances between its 24 mesh points (pairs i < j in row order) and its 32
+// bone lengths, by the length convention, so exact as floats.
+constexpr int kMeshPairCount = kMeshPoints * (kMeshPoints - 1) / 2;
+constexpr int kLengthTableSize = kMeshPairCount + 32;
+void lengthTable(const std::vector<Point2D>& config, float* table);
+constexpr int meshPairIndex(int i, int j) {  // i < j
+  return i * kMeshPoints - i * (i + 1) / 2 + (j - i - 1);
+}
+
 // interactionMeshDistance(normalise true, pointCount 24) of two 34-point
 // configurations on their mesh points, bit for bit, without building the
-// edge and bone vector lists: the inner loop of the view scoring.
+// edge and bone vector lists: the inner loop of the view scoring. The first
+// form takes the annotation's length table.
+double configMeshDistance(const std::vector<Point2D>& annotation, const float* annotationLengths,
+                          const EdgeList& annotationEdges, const std::vector<Point2D>& pose,
+                          const EdgeList& poseEdges);
 double configMeshDistance(const std::vector<Point2D>& annotation, const EdgeList& annotationEdges,
                           const std::vector<Point2D>& pose, const EdgeList& poseEdges);
 

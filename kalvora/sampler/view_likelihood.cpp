@@ -23,13 +23,25 @@ struct ViewScratch {
   std::vector<Point2D> meshPoints;
   std::vector<double> edgeLength;
   std::vector<double> edgeWeight;
+  std::vector<int> pairIndex;
   std::vector<std::pair<double, int>> ranking;
   std::vector<int> candidates;
+  float table[kLengthTableSize];
 };
 
 ViewScratch& threadScratch() {
   static thread_local ViewScratch scratch;
   return scratch;
+}
+
+// The length table of annotation U: the model's, or one made now when the
+// model's tables do not match its annotations.
+const float* lengthsOf(const DensityModel& model, int U, ViewScratch& s) {
+  if (model.annotationLengthTables.size() ==
+      model.normalizedAnnotations.size() * std::size_t(kLengthTableSize))
+    return model.annotationLengthTables.data() + std::size_t(U) * kLengthTableSize;
+  lengthTable(model.normalizedAnnotations[U], s.table);
+  return s.table;
 }
 
 Point3 directionOf(const ViewAngle& angles) {
@@ -59,12 +71,19 @@ void rankCandidates(const DensityModel& model, const std::vector<int>& candidate
     totalWeight += s.edgeWeight[e];
   }
 
+  // The candidates' edge lengths are distances between their mesh points,
+  // read from their length tables.
+  s.pairIndex.resize(edgeCount);
+  for (std::size_t e = 0; e < edgeCount; ++e)
+    s.pairIndex[e] = meshPairIndex(std::min(edges[e].first, edges[e].second),
+                                   std::max(edges[e].first, edges[e].second));
+
   s.ranking.resize(candidates.size());
   for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const Point2D* c = model.normalizedAnnotations[candidates[k]].data();
+    const float* lengths = lengthsOf(model, candidates[k], s);
     double sum = 0.0;
     for (std::size_t e = 0; e < edgeCount; ++e) {
-      const double length = distance2D(c[mesh[edges[e].first]], c[mesh[edges[e].second]]);
+      const double length = lengths[s.pairIndex[e]];
       sum += std::fabs(length - s.edgeLength[e]) * s.edgeWeight[e];
     }
     double error = sum / totalWeight;
@@ -125,7 +144,8 @@ void scoreView(const ViewTask& task, int i) {
   for (int U : *candidates) {
     const Annotation2D& a = model.normalizedAnnotations[U];
     fitPoints2D(a, view, s.fitted);
-    const double distance = configMeshDistance(a, model.annotationEdges[U], s.fitted, poseEdges);
+    const double distance = configMeshDistance(a, lengthsOf(model, U, s), model.annotationEdges[U],
+                                               s.fitted, poseEdges);
     const double w = model.annotationWeights[U];
     const double e = distance / (w * w);
     if (e < best) {

@@ -168,6 +168,21 @@ TEST_F(ViewLikelihood, ResultDoesNotDependOnTheThreadCount) {
   }
 }
 
+TEST_F(ViewLikelihood, LengthTablesOnlySaveWork) {
+  // Without the model's derived tables the scoring makes them per candidate.
+  parameters::density::NumOfMCViews = 40;
+  parameters::density::NumOfCandidates = 30;
+  DensityModel bare = *model_;
+  bare.annotationLengthTables.clear();
+  SampleEvidence e, f;
+  kv::srand15(31);
+  const double withTables = model_->viewLikelihood(set_->pairs[11], e);
+  kv::srand15(31);
+  const double without = bare.viewLikelihood(set_->pairs[11], f);
+  EXPECT_TRUE(sameBits(withTables, without));
+  EXPECT_TRUE(sameEvidence(e, f));
+}
+
 TEST_F(ViewLikelihood, AStoredPairIsExplainedByItsOwnAnnotation) {
   // Seen from its own camera, a stored pair projects onto its annotation.
   parameters::density::NumOfMCViews = 3;
@@ -257,6 +272,7 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
   // A candidate whose ranking error is NaN comes last instead of breaking the sort.
   DensityModel broken = *model_;
   for (Point2D& p : broken.normalizedAnnotations[0]) p = Point2D{NAN, NAN};
+  broken.updateLengthTables();
   const std::vector<int> order = broken.nearestAnnotations(all, view, int(all.size()) - 1);
   ASSERT_EQ(order.size(), all.size() - 1);
   EXPECT_EQ(std::count(order.begin(), order.end(), 0), 0);
