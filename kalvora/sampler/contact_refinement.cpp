@@ -4,11 +4,7 @@
 
 #include "model/body_model.h"
 #include "model/parameters.h"
-#if __has_include("model/posture_rules.h")
 #include "model/posture_rules.h"
-#else
-bool isAValidSkeletonPair(SkeletonPair pair, bool verbose);
-#endif
 #include "platform/platform.h"
 
 namespace {

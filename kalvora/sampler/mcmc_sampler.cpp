@@ -6,11 +6,7 @@
 #include <iostream>
 
 #include "model/parameters.h"
-#if __has_include("model/posture_rules.h")
 #include "model/posture_rules.h"
-#else
-bool isAValidSkeletonPair(SkeletonPair pair, bool verbose);
-#endif
 #include "platform/platform.h"
 #include "sampler/contact_refinement.h"
 
