@@ -16,6 +16,7 @@ Dt2::Dt2(unsigned numExpectedVertices):
 	bbox(&geomPredicates),
 	triPool(300),
 	vtxPool(300),
+	numTakenTriangles(0),
 	bMultithreading(false),
 	pConstraintMgr(NULL),
 	bCutMode(false),
@@ -25,9 +26,8 @@ Dt2::Dt2(unsigned numExpectedVertices):
 	const size_t n(std::max<size_t>(numExpectedVertices, 3));
 	vtxPool.init(3125000, n);
 	triPool.init(1785714, 2 * n + 10);
-	// Room for the expected mesh and the usual flip work, so that a small
-	// triangulation (the common case) grows none of its lists.
-	vAllTriangles.reserve(std::min<size_t>(2 * n + 10, 1785714));
+	// Room for the usual flip work, so that a small triangulation (the
+	// common case) grows none of its lists.
 	vFlipStack.reserve(16);
 	vFlipStackNext.reserve(16);
 }
@@ -51,7 +51,12 @@ Triangle2* Dt2::createTriangle(Point2* p0, Point2* p1, Point2* p2)
 	else
 	{
 		pT = triPool.newRecord();
-		vAllTriangles.push_back(pT);
+		if(vAllTriangles.empty() || vAllTriangles.back().first + vAllTriangles.back().second != pT)
+		{
+			vAllTriangles.push_back(std::make_pair(pT, size_t(0)));
+		}
+		++vAllTriangles.back().second;
+		++numTakenTriangles;
 	}
 	pT->setProperties(p0, p1, p2);
 	return pT;
@@ -71,26 +76,31 @@ void Dt2::getTrianglePointers(std::vector<Triangle2*>& vOut) const
 {
 	if(!is2D()) return;
 	vOut.clear();
+	vOut.reserve(numTakenTriangles - vFreeTriangles.size());
 	if(vFreeTriangles.empty())
 	{
-		vOut = vAllTriangles;
+		for(const std::pair<Triangle2*, size_t>& run: vAllTriangles)
+		{
+			for(size_t i = 0; i < run.second; ++i) vOut.push_back(run.first + i);
+		}
 		return;
 	}
 	std::vector<Triangle2*> vFree(vFreeTriangles);
 	std::sort(vFree.begin(), vFree.end());
-	vOut.reserve(vAllTriangles.size() - vFree.size());
-	for(Triangle2* pT: vAllTriangles)
+	for(const std::pair<Triangle2*, size_t>& run: vAllTriangles)
 	{
-		if(!std::binary_search(vFree.begin(), vFree.end(), pT)) vOut.push_back(pT);
+		for(size_t i = 0; i < run.second; ++i)
+		{
+			Triangle2* pT(run.first + i);
+			if(!std::binary_search(vFree.begin(), vFree.end(), pT)) vOut.push_back(pT);
+		}
 	}
 }
 
 size_t Dt2::numberOfTriangles() const
 {
-	if(!is2D()) return 0;
-	std::vector<Triangle2*> vT;
-	getTrianglePointers(vT);
-	return vT.size();
+	// A record is either in the mesh or in vFreeTriangles, never both.
+	return is2D() ? numTakenTriangles - vFreeTriangles.size() : 0;
 }
 
 void Dt2::getVertexPointers(std::vector<Point2*>& vOut) const

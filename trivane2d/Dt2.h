@@ -139,7 +139,12 @@ private:
 	SimplePool<Triangle2> triPool;
 	SimplePool<Point2> vtxPool;
 	std::vector<Triangle2*> vFreeTriangles;
-	std::vector<Triangle2*> vAllTriangles;
+	// Every triangle record ever taken from triPool, in the order taken. The
+	// pool hands records out consecutively, so the list is kept as runs of
+	// consecutive records (first record, count): a few entries instead of a
+	// pointer per triangle.
+	std::vector<std::pair<Triangle2*, size_t>> vAllTriangles;
+	size_t numTakenTriangles;
 	std::vector<Triangle2*> vFlipStack;
 	std::vector<Triangle2*> vFlipStackNext;
 	bool bMultithreading;

@@ -59,33 +59,15 @@ std::vector<std::pair<double, double>> makeInput(Input kind, size_t n, unsigned 
 	}
 	else
 	{
-		// Exactly cocircular: Pythagorean points on a circle of radius r,
-		// so every in-circle test among them is an exact zero.
-		const long r(5525L * 1105L);
-		std::vector<std::pair<double, double>> circ;
-		for(long m = 1; m < 4000 && circ.size() < n; ++m)
+		// Points on the unit circle: cocircular up to rounding, so the
+		// in-circle filters cannot decide and the exact stages run.
+		const double twoPi(6.283185307179586);
+		for(size_t i = 0; i < n; ++i)
 		{
-			for(long k = 1; k < m && circ.size() < n; ++k)
-			{
-				const long a(m * m - k * k), b(2 * m * k), c(m * m + k * k);
-				if(r % c != 0) continue;
-				const long f(r / c);
-				const double x(double(a * f)), y(double(b * f));
-				circ.emplace_back(x, y);
-				circ.emplace_back(-x, y);
-				circ.emplace_back(x, -y);
-				circ.emplace_back(-x, -y);
-				circ.emplace_back(y, x);
-				circ.emplace_back(-y, x);
-				circ.emplace_back(y, -x);
-				circ.emplace_back(-y, -x);
-			}
+			const double a(twoPi * double(i) / double(n));
+			v.emplace_back(std::cos(a), std::sin(a));
 		}
-		std::sort(circ.begin(), circ.end());
-		circ.erase(std::unique(circ.begin(), circ.end()), circ.end());
-		std::shuffle(circ.begin(), circ.end(), rng);
-		if(circ.size() > n) circ.resize(n);
-		v = circ;
+		std::shuffle(v.begin(), v.end(), rng);
 	}
 	return v;
 }
@@ -351,9 +333,9 @@ BENCHMARK(BM_Trivane_Bulk)->Apply(bulkArgs);
 #ifdef HAVE_CGAL
 BENCHMARK(BM_Cgal_Bulk)->Apply(bulkArgs);
 #endif
-BENCHMARK(BM_Trivane_Cycle24)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Trivane_Cycle24)->Iterations(100000)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 #ifdef HAVE_CGAL
-BENCHMARK(BM_Cgal_Cycle24)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cgal_Cycle24)->Iterations(100000)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 #endif
 BENCHMARK(BM_Trivane_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 #ifdef HAVE_CGAL
