@@ -17,9 +17,12 @@ class StubSampler : public McmcSampler {
   std::function<double(int)> script;  // density by evaluation number
   int evaluations = 0;
 
-  double density(SkeletonPair, std::pair<double, double>& out, SampleEvidence&) override {
+  std::function<void(SampleEvidence&)> views;  // optional per-view findings
+
+  double density(SkeletonPair, std::pair<double, double>& out, SampleEvidence& e) override {
     const double d = script(evaluations++);
     out = {d, 1.0};
+    if (views) views(e);
     return d;
   }
 };
@@ -224,6 +227,23 @@ TEST_F(SamplerFlow, ASeedOfDensityZeroIsNotWalked) {
   EXPECT_EQ(out.size(), 1u);
   EXPECT_EQ(proposals, 0);
   EXPECT_EQ(s.lastStop, McmcSampler::Stop::SeedDensityZero);
+}
+
+TEST_F(SamplerFlow, AcceptedSampleDecaysItsBestAnnotationAndKeepsItsEvidence) {
+  chainOf(1);
+  s.annotationWeights.assign(8, 1.0);
+  s.views = [](SampleEvidence& e) {
+    e.bestAnnotation = {3, 5, 6};
+    e.bestError = {2.0, 1.0, 1.0};  // view 1 is the first of the smallest
+    e.weight = {0.1, 0.2, 0.2};
+    e.viewAngles.assign(3, ViewAngle(0, 0));
+  };
+  parameters::mcmc::annotationDecay = 0.5;
+  s.sample(SkeletonPair(), 3);
+  EXPECT_EQ(s.annotationWeights, (std::vector<double>{1, 1, 1, 1, 1, 0.25, 1, 1}));
+  ASSERT_EQ(s.chainEvidence.size(), 3u);
+  EXPECT_EQ(s.chainEvidence[2].bestAnnotation, (std::vector<int>{3, 5, 6}));
+  EXPECT_EQ(s.chainEvidence[2].jointWeights.size(), 34u);
 }
 
 TEST_F(SamplerFlow, ReseedsTheGeneratorAtEveryCall) {
