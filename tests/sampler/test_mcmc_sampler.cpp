@@ -153,6 +153,7 @@ TEST_F(SamplerFlow, TwoHundredAndOneInvalidProposalsPopOneEntryAndResetTheStep) 
   EXPECT_DOUBLE_EQ(steps[200], 0.75);  // attempt 200
   EXPECT_DOUBLE_EQ(steps[201], 0.5);   // after the pop
   EXPECT_EQ(s.evaluations, 2);
+  EXPECT_EQ(s.lastTotals.invalid, 201);
 }
 
 TEST_F(SamplerFlow, AOneEntryChainNeverPopsWhileTheStepGrows) {
@@ -207,6 +208,9 @@ TEST_F(SamplerFlow, RejectionBackOffPopsAfterTwoHundredAndOneRejections) {
   EXPECT_EQ(tagOf(out[1]), 1001);
   EXPECT_NE(tagOf(out[2]), 1002);
   EXPECT_EQ(s.evaluations, 203);
+  // Rejections discarded by the back-off do not count in the total.
+  EXPECT_EQ(s.lastTotals.rejected, 0);
+  EXPECT_EQ(s.lastTotals.accepted, 2);
 }
 
 TEST_F(SamplerFlow, AWalkWithoutValidProposalsStops) {
