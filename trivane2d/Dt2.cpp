@@ -30,6 +30,7 @@ Dt2::Dt2(unsigned numExpectedVertices):
 	// common case) grows none of its lists.
 	vFlipStack.reserve(16);
 	vFlipStackNext.reserve(16);
+	vVisibleEdges.reserve(16);
 }
 
 Dt2::~Dt2()

@@ -15,18 +15,19 @@ namespace {
 // Sorts (key << 32 | position) values by key, equal keys by position. The
 // positions arrive ascending, so a stable radix sort on the key bits gives
 // the same order as a full sort.
-void sortKeyPos(std::vector<uint64_t>& v)
+template<class Vec>
+void sortKeyPos(Vec& v)
 {
 	if(v.size() < 2048)
 	{
 		std::sort(v.begin(), v.end());
 		return;
 	}
-	std::vector<uint64_t> tmp(v.size());
+	Vec tmp(v.size());
 	for(int shift = 32; shift < 64; shift += 8)
 	{
 		size_t count[257] = {0};
-		for(uint64_t x: v) ++count[((x >> shift) & 0xff) + 1];
+		for(const uint64_t x: v) ++count[((x >> shift) & 0xff) + 1];
 		// A pass in which every value has the same digit changes nothing.
 		bool bTrivial(false);
 		for(int d = 1; d <= 256; ++d)
@@ -39,10 +40,37 @@ void sortKeyPos(std::vector<uint64_t>& v)
 		}
 		if(bTrivial) continue;
 		for(int d = 1; d <= 256; ++d) count[d] += count[d - 1];
-		for(uint64_t x: v) tmp[count[(x >> shift) & 0xff]++] = x;
+		for(const uint64_t x: v) tmp[count[(x >> shift) & 0xff]++] = x;
 		v.swap(tmp);
 	}
 }
+
+// A vector of keys that keeps up to 64 values in place (the common small
+// batch needs no allocation).
+class KeyBuffer
+{
+public:
+	explicit KeyBuffer(size_t n): num(n)
+	{
+		if(n > sizeof(local) / sizeof(local[0])) heap.resize(n);
+	}
+	size_t size() const { return num; }
+	uint64_t* begin() { return heap.empty() ? local : heap.data(); }
+	uint64_t* end() { return begin() + num; }
+	uint64_t& operator[](size_t i) { return begin()[i]; }
+	const uint64_t& operator[](size_t i) const { return const_cast<KeyBuffer*>(this)->begin()[i]; }
+	void swap(KeyBuffer& o)
+	{
+		std::swap(num, o.num);
+		std::swap_ranges(local, local + 64, o.local);
+		heap.swap(o.heap);
+	}
+
+private:
+	uint64_t local[64];
+	std::vector<uint64_t> heap;
+	size_t num;
+};
 
 inline bool keyLess(const IdxVtxAct* a, const IdxVtxAct* b)
 {
@@ -81,14 +109,14 @@ void VertexVault::addVertex(uint32_t key, Point2* pVtx)
 }
 
 template<class GetXY, class GetIndex>
-void VertexVault::createSorted(const std::vector<uint64_t>& vKeyPos, GetXY getXY, GetIndex getIndex,
+void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
 							   Point2** pHandles, size_t firstNewIdx)
 {
-	vIdxVtxAct.resize(firstNewIdx + vKeyPos.size());
-	for(size_t j = 0; j < vKeyPos.size(); ++j)
+	vIdxVtxAct.resize(firstNewIdx + num);
+	for(size_t j = 0; j < num; ++j)
 	{
-		const uint32_t key(uint32_t(vKeyPos[j] >> 32));
-		const size_t i(size_t(vKeyPos[j] & 0xffffffffu));
+		const uint32_t key(uint32_t(aKeyPos[j] >> 32));
+		const size_t i(size_t(aKeyPos[j] & 0xffffffffu));
 		Point2* pVtx(pDt2->vtxPool.newRecord());
 		double x, y;
 		getXY(i, x, y);
@@ -104,7 +132,7 @@ void VertexVault::addVertices(const std::vector<Point2>& vPoints, std::vector<Po
 {
 	firstNewIdx = vIdxVtxAct.size();
 	const size_t n(vPoints.size());
-	std::vector<uint64_t> vKeyPos(n);
+	KeyBuffer vKeyPos(n);
 	for(size_t i = 0; i < n; ++i)
 	{
 		const uint32_t key(pDt2->hilbertCurve.hilbertIndex(vPoints[i]));
@@ -113,7 +141,7 @@ void VertexVault::addVertices(const std::vector<Point2>& vPoints, std::vector<Po
 	sortKeyPos(vKeyPos);
 	if(pHandles != NULL) pHandles->resize(n);
 	createSorted(
-		vKeyPos,
+		vKeyPos.begin(), vKeyPos.size(),
 		[&vPoints](size_t i, double& x, double& y) { vPoints[i].xy(x, y); },
 		[&vPoints](size_t i) { return vPoints[i].getCustomIndex(); },
 		pHandles != NULL ? pHandles->data() : NULL, firstNewIdx);
@@ -123,7 +151,7 @@ void VertexVault::addVertices(int numPoints, const double* xy, Point2** pHandles
 {
 	firstNewIdx = vIdxVtxAct.size();
 	const size_t n(numPoints > 0 ? size_t(numPoints) : 0);
-	std::vector<uint64_t> vKeyPos(n);
+	KeyBuffer vKeyPos(n);
 	for(size_t i = 0; i < n; ++i)
 	{
 		const uint32_t key(pDt2->hilbertCurve.hilbertIndex(xy[2 * i], xy[2 * i + 1]));
@@ -131,7 +159,7 @@ void VertexVault::addVertices(int numPoints, const double* xy, Point2** pHandles
 	}
 	sortKeyPos(vKeyPos);
 	createSorted(
-		vKeyPos,
+		vKeyPos.begin(), vKeyPos.size(),
 		[xy](size_t i, double& x, double& y) {
 			x = xy[2 * i];
 			y = xy[2 * i + 1];

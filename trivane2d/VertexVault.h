@@ -78,7 +78,7 @@ private:
 	IdxVtxAct* newEntry(uint32_t key, Point2* pVtx);
 	// Creates the records for the pairs (key, input position), sorted.
 	template<class GetXY, class GetIndex>
-	void createSorted(const std::vector<uint64_t>& vKeyPos, GetXY getXY, GetIndex getIndex,
+	void createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
 					  Point2** pHandles, size_t firstNewIdx);
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
