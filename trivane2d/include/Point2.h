@@ -52,6 +52,12 @@ public:
 	// Coordinates and custom index of p; the incident triangle is untouched.
 	void set(const Point2& p) { coordX = p.coordX; coordY = p.coordY; customIndex = p.customIndex; }
 
+	// For b on the line through this point and a: b lies on the closed
+	// segment from this point to a (squared-distance comparisons).
+	bool isBetween(const Point2& a, const Point2& b) const;
+	// As isBetween, but b must differ from both ends (no equality shortcut).
+	bool isStrictlyBetween(const Point2& a, const Point2& b) const;
+
 private:
 	double coordX;
 	double coordY;

@@ -16,3 +16,4 @@
 #include "TrivaneException.h"
 #include "TrivaneInfo.h"
 #include "Trivane_2D.h"
+#include "TrivaneGeomUtils.h"

@@ -1,0 +1,434 @@
+#include "GeomUtils.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "Diagnostics.h"
+
+namespace ORVEL_TRIVANE2D {
+
+bool Point2::isBetween(const Point2& a, const Point2& b) const
+{
+	if(b == *this || b == a) return true;
+	const double dPA(sqDistance25D(*this, a));
+	return dPA >= sqDistance25D(*this, b) && dPA >= sqDistance25D(b, a);
+}
+
+bool Point2::isStrictlyBetween(const Point2& a, const Point2& b) const
+{
+	const double dPA(sqDistance25D(*this, a));
+	return dPA > sqDistance25D(*this, b) && dPA > sqDistance25D(a, b);
+}
+
+void commonRange(double a0, double a1, double b0, double b1, double& lo, double& hi)
+{
+	if(a0 > a1) std::swap(a0, a1);
+	if(b0 > b1) std::swap(b0, b1);
+	if(a1 >= b0 && a0 <= b1)
+	{
+		lo = std::max(a0, b0);
+		hi = std::min(a1, b1);
+		return;
+	}
+	printWarning("commonRange()", "empty range, unexpected, returning +DBL_MAX,-DBL_MAX");
+	lo = DBL_MAX;
+	hi = -DBL_MAX;
+}
+
+void getClampedLineIntersection(const Point2& p1, const Point2& p2, const Point2& p3, const Point2& p4, double& x, double& y)
+{
+	if(p1 == p3 || p1 == p4)
+	{
+		x = p1.x();
+		y = p1.y();
+		return;
+	}
+	if(p2 == p3 || p2 == p4)
+	{
+		x = p2.x();
+		y = p2.y();
+		return;
+	}
+	const double x1(p1.x()), y1(p1.y()), x2(p2.x()), y2(p2.y());
+	const double x3(p3.x()), y3(p3.y()), x4(p4.x()), y4(p4.y());
+	double xlo, xhi, ylo, yhi;
+	commonRange(x1, x2, x3, x4, xlo, xhi);
+	commonRange(y1, y2, y3, y4, ylo, yhi);
+
+	const double D((x1 - x2) * (y3 - y4) - (x3 - x4) * (y1 - y2));
+	if(!(D == 0.0))
+	{
+		const double A(x1 * y2 - y1 * x2);
+		const double B(x3 * y4 - x4 * y3);
+		x = ((x3 - x4) * A - (x1 - x2) * B) / D;
+		y = ((y3 - y4) * A - (y1 - y2) * B) / D;
+	}
+	else
+	{
+		x = (xlo + xhi) / 2.0;
+		y = (ylo + yhi) / 2.0;
+	}
+	if(x < xlo) x = xlo;
+	else if(x > xhi) x = xhi;
+	if(y < ylo) y = ylo;
+	else if(y > yhi) y = yhi;
+}
+
+namespace {
+
+// Each thread bisects with its own predicates: the bound is rewritten by
+// every call, so one shared object would race between threads.
+GeomTest& bisectionTest()
+{
+	thread_local GeomTest test;
+	return test;
+}
+
+double maxAbs(double a, double b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step, GeomTest& test)
+{
+	double lo(q.x() - step);
+	double hi(q.x() + step);
+	// The filter bound must cover every coordinate the determinant sees,
+	// the line's ends included; a bound taken from the window alone lets the
+	// filter decide wrongly for lines given by larger or negative points.
+	double bound(std::max(maxAbs(lo, hi), std::fabs(q.y())));
+	bound = std::max(bound, std::max(maxAbs(p0.x(), p0.y()), maxAbs(p1.x(), p1.y())));
+	test.setMaxAbsCoordinate(bound);
+
+	const Orientation2 oLo(test.getOrientation2(p0, p1, Point2(lo, q.y())));
+	const Orientation2 oHi(test.getOrientation2(p0, p1, Point2(hi, q.y())));
+	if(oLo == ORIENTATION2_COLLINEAR || oLo == oHi) return q.x();
+
+	double half((hi - lo) / 2.0);
+	if(q.x() + half == q.x()) return q.x();
+	double mid(q.x());
+	// Halving a window of doubles ends long before this many steps; the cap
+	// only guards against non-finite input.
+	for(int iter = 0; iter < 4096; ++iter)
+	{
+		mid = lo + half;
+		const Orientation2 o(test.getOrientation2(p0, p1, Point2(mid, q.y())));
+		if(o == ORIENTATION2_COLLINEAR) return mid;
+		if(o == oHi) hi = mid;
+		else if(o == oLo) lo = mid;
+		else return mid; // high end on the line, midpoint beyond it: neither end can move
+		half = (hi - lo) / 2.0;
+		if(mid + half == mid) return mid;
+	}
+	return mid;
+}
+
+Point2 swapXY(const Point2& p) { return Point2(p.y(), p.x()); }
+
+// A full copy: coordinates, custom index and incident triangle.
+void copyFull(const Point2& src, Point2& out)
+{
+	out = src;
+	out.setIncidentTriangle(src.getIncidentTriangle());
+}
+
+struct Candidate
+{
+	Candidate(double d_, const Point2& p_): d(d_), p(p_) {}
+	double d;
+	Point2 p;
+};
+
+bool candidateLess(const Candidate& a, const Candidate& b)
+{
+	if(a.d < b.d) return true;
+	if(b.d < a.d) return false;
+	return a.p < b.p;
+}
+
+double angleBetween(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1)
+{
+	const Vector2 u(normalize(a1 - a0));
+	const Vector2 v(normalize(b1 - b0));
+	double c(u * v);
+	if(c < -1.0) c = -1.0;
+	if(c > 1.0) c = 1.0;
+	return std::acos(c) * 180.0 / 3.14159;
+}
+
+bool endpointFallback(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out)
+{
+	if(a0.isBetween(a1, b0)) copyFull(b0, out);
+	else if(a0.isBetween(a1, b1)) copyFull(b1, out);
+	else if(b0.isBetween(b1, a0)) copyFull(a0, out);
+	else if(b0.isBetween(b1, a1)) copyFull(a1, out);
+	else return false;
+	return true;
+}
+
+// Ordering of ring keys: x, then y; NaN coordinates sort last and are
+// equivalent to each other, so that the map stays well-formed.
+struct RingKeyLess
+{
+	static bool lessCoord(double a, double b)
+	{
+		const bool na(std::isnan(a)), nb(std::isnan(b));
+		if(na || nb) return !na && nb;
+		return a < b;
+	}
+	bool operator()(const Point2& a, const Point2& b) const
+	{
+		if(lessCoord(a.x(), b.x())) return true;
+		if(lessCoord(b.x(), a.x())) return false;
+		return lessCoord(a.y(), b.y());
+	}
+};
+
+} // namespace
+
+double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step)
+{
+	return bisectToLine(p0, p1, q, step, bisectionTest());
+}
+
+Point2 centerWithShift(const Point2& p0, const Point2& p1)
+{
+	const Point2 m((p0.x() + p1.x()) / 2.0, (p0.y() + p1.y()) / 2.0);
+	const double dx(std::fabs(p0.x() - p1.x()));
+	const double dy(std::fabs(p0.y() - p1.y()));
+	const double stepX(std::min(dx / 100.0, 0.001));
+	const double stepY(std::min(dy / 100.0, 0.001));
+	GeomTest& test(bisectionTest());
+	double x, y;
+	if(dx < dy)
+	{
+		x = bisectToLine(p0, p1, m, stepX, test);
+		y = bisectToLine(swapXY(p0), swapXY(p1), Point2(m.y(), x), stepY, test);
+	}
+	else
+	{
+		y = bisectToLine(swapXY(p0), swapXY(p1), Point2(m.y(), m.x()), stepY, test);
+		x = bisectToLine(p0, p1, Point2(m.x(), y), stepX, test);
+	}
+	return Point2(x, y);
+}
+
+Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test)
+{
+	const Point2& p(*pT->getCorner((i + 1) % 3));
+	const Point2& q(*pT->getCorner((i + 2) % 3));
+	const Point2 c(centerWithShift(p, q));
+	if(test.getOrientation2(p, q, c) != ORIENTATION2_CCW) return c;
+
+	const double M(std::max(maxAbs(p.x(), p.y()), maxAbs(q.x(), q.y())));
+	const double delta(2.0 * ulpScale(M));
+	const double mx((p.x() + q.x()) / 2.0);
+	const double my((p.y() + q.y()) / 2.0);
+	const Point2 tries[5] = {Point2(mx, my), Point2(mx + delta, my), Point2(mx - delta, my), Point2(mx, my + delta),
+		Point2(mx, my - delta)};
+	for(int k = 0; k < 5; ++k)
+	{
+		if(test.getOrientation2(p, q, tries[k]) != ORIENTATION2_CCW) return tries[k];
+	}
+	return c;
+}
+
+bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out)
+{
+	// 1. Shared endpoints.
+	if(a0 == b0 || a0 == b1)
+	{
+		copyFull(a0, out);
+		return true;
+	}
+	if(a1 == b0 || a1 == b1)
+	{
+		copyFull(a1, out);
+		return true;
+	}
+
+	// 2. Endpoints closer than 1e-5.
+	const double snap(1e-10);
+	std::vector<Candidate> vCand;
+	const double d00(sqDistance25D(a0, b0)), d01(sqDistance25D(a0, b1));
+	const double d10(sqDistance25D(a1, b0)), d11(sqDistance25D(a1, b1));
+	if(d00 < snap)
+	{
+		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(d00, b0));
+		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(d00, a0));
+	}
+	if(d01 < snap)
+	{
+		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(d01, b1));
+		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(d01, a0));
+	}
+	if(d10 < snap)
+	{
+		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(d10, b0));
+		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(d10, a1));
+	}
+	if(d11 < snap)
+	{
+		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(d11, b1));
+		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(d11, a1));
+	}
+	if(!vCand.empty())
+	{
+		std::stable_sort(vCand.begin(), vCand.end(), candidateLess);
+		out = vCand[0].p;
+		return true;
+	}
+
+	// 3. Line intersection.
+	const double D((b0.y() - b1.y()) * (a0.x() - a1.x()) - (a0.y() - a1.y()) * (b0.x() - b1.x()));
+	const double Ca(a0.x() * a1.y() - a1.x() * a0.y());
+	const double Cb(b0.x() * b1.y() - b1.x() * b0.y());
+	if(!(D == 0.0))
+	{
+		out = Point2(((b0.x() - b1.x()) * Ca - (a0.x() - a1.x()) * Cb) / D,
+			((b0.y() - b1.y()) * Ca - (a0.y() - a1.y()) * Cb) / D);
+		vCand.clear();
+		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(sqDistance25D(a0, out), a0));
+		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(sqDistance25D(a1, out), a1));
+		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(sqDistance25D(b0, out), b0));
+		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(sqDistance25D(b1, out), b1));
+		if(!vCand.empty())
+		{
+			std::stable_sort(vCand.begin(), vCand.end(), candidateLess);
+			if(vCand[0].d < snap)
+			{
+				out = vCand[0].p;
+				return true;
+			}
+		}
+		if(a0.isBetween(a1, out) && b0.isBetween(b1, out)) return true;
+		const double angle(angleBetween(a0, a1, b0, b1));
+		if(angle > 1.0 && angle < 179.0) return false;
+		return endpointFallback(a0, a1, b0, b1, out);
+	}
+
+	// 4. Parallel lines.
+	std::cout << "denomx=" << D << ", denomy=" << D << std::endl;
+	const double angle(angleBetween(a0, a1, b0, b1));
+	if(angle > 2.0 && angle < 178.0)
+	{
+		std::cout << "\n\ngetIntersectionPoint: No solution, angle is: " << angle << std::endl;
+		return false;
+	}
+	return endpointFallback(a0, a1, b0, b1, out);
+}
+
+bool sortRing(std::vector<Segment2>& segments)
+{
+	if(segments.empty()) return false;
+	std::multimap<Point2, size_t, RingKeyLess> mPointToSeg;
+	for(size_t i = 0; i < segments.size(); ++i)
+	{
+		mPointToSeg.insert(std::make_pair(segments[i].getSrc(), i));
+		mPointToSeg.insert(std::make_pair(segments[i].getTrg(), i));
+	}
+	std::vector<bool> vUsed(segments.size(), false);
+	std::vector<Segment2> vRing;
+	vRing.reserve(segments.size());
+	vRing.push_back(segments[0]);
+	vUsed[0] = true;
+	const Point2 start(segments[0].getSrc());
+	while(true)
+	{
+		const Point2 e(vRing.back().getTrg());
+		if(e == start)
+		{
+			segments.swap(vRing);
+			return true;
+		}
+		typedef std::multimap<Point2, size_t, RingKeyLess>::const_iterator It;
+		const std::pair<It, It> range(mPointToSeg.equal_range(e));
+		const size_t n(size_t(std::distance(range.first, range.second)));
+		if(n != 2)
+		{
+			std::cout << "Distance=" << n << std::endl;
+			printWarning("sortRing()", "Not a ring1");
+			return false;
+		}
+		It it(range.first);
+		size_t idx(it->second);
+		if(vUsed[idx])
+		{
+			++it;
+			idx = it->second;
+			if(vUsed[idx])
+			{
+				printWarning("sortRing()", "Not a ring2");
+				return false;
+			}
+		}
+		Segment2 next(segments[idx]);
+		if(next.getSrc() != e) next.swapSrcTrg();
+		if(next.getSrc() != e)
+		{
+			printWarning("sortRing()", "Not a ring3");
+			return false;
+		}
+		vRing.push_back(next);
+		vUsed[idx] = true;
+	}
+}
+
+void getBorders(const std::vector<Triangle2*>& triangles, std::vector<Segment2>& borders)
+{
+	const std::set<Triangle2*> sT(triangles.begin(), triangles.end());
+	for(size_t k = 0; k < triangles.size(); ++k)
+	{
+		Triangle2* pT(triangles[k]);
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pNeigh(pT->getOppositeTriangle(i));
+			if(pNeigh == NULL || sT.find(pNeigh) == sT.end())
+			{
+				borders.push_back(Segment2(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
+			}
+		}
+	}
+}
+
+void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::vector<Triangle2*> >& components)
+{
+	std::sort(triangles.begin(), triangles.end());
+	std::set<Triangle2*> sT(triangles.begin(), triangles.end());
+	size_t numOut(0);
+	std::vector<Triangle2*> vStack;
+	while(!sT.empty())
+	{
+		Triangle2* pFirst(*sT.begin());
+		sT.erase(sT.begin());
+		vStack.push_back(pFirst);
+		components.push_back(std::vector<Triangle2*>());
+		std::vector<Triangle2*>& comp(components.back());
+		while(!vStack.empty())
+		{
+			Triangle2* pT(vStack.back());
+			vStack.pop_back();
+			comp.push_back(pT);
+			++numOut;
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pNeigh(pT->getOppositeTriangle(i));
+				if(pNeigh == NULL) continue;
+				std::set<Triangle2*>::iterator it(sT.find(pNeigh));
+				if(it != sT.end())
+				{
+					sT.erase(it);
+					vStack.push_back(pNeigh);
+				}
+			}
+		}
+	}
+	if(numOut != triangles.size())
+	{
+		printWarning("getConnectedComponents", " wrong number of triangles");
+	}
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,41 @@
+// Free geometry functions shared by constraint insertion, refinement,
+// cutting, import, zones, test data and the segment checker.
+#pragma once
+
+#include <vector>
+
+#include "GeomTest.h"
+#include "Point2.h"
+#include "Segment2.h"
+#include "Triangle2.h"
+#include "TrivaneGeomUtils.h"
+
+namespace ORVEL_TRIVANE2D {
+
+// Overlap [lo, hi] of the closed intervals [a0, a1] and [b0, b1] (each pair
+// in either order). Disjoint intervals: a warning and lo = +DBL_MAX,
+// hi = -DBL_MAX.
+void commonRange(double a0, double a1, double b0, double b1, double& lo, double& hi);
+
+// Where line p1p2 meets line p3p4, clamped per coordinate into the overlap
+// of the two segments' x and y ranges; parallel lines give the centre of
+// that overlap. A shared endpoint is returned as it is.
+void getClampedLineIntersection(const Point2& p1, const Point2& p2, const Point2& p3, const Point2& p4, double& x, double& y);
+
+// Searches x in [q.x - step, q.x + step] at height q.y for the crossing of
+// the line p0p1 (bisection on exact orientations); q.x if the window holds
+// no sign change.
+double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step);
+
+// A point on the edge of pT opposite corner i that does not lie strictly
+// inside pT (orientations by the caller's test).
+Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test);
+
+// Floating-point intersection of segments a0a1 and b0b1 with snapping to
+// endpoints within 1e-5. False when no usable point exists.
+bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out);
+
+// Edge-connected components of the triangle set (duplicates collapse).
+void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::vector<Triangle2*> >& components);
+
+} // namespace ORVEL_TRIVANE2D
