@@ -1,0 +1,134 @@
+// The generated photograph sheet of the demo dataset: its size and
+// sampling, the placeholder and filler tiles, and annotation tiles that
+// show that annotation's two persons where its joints are.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/pose_files.h"
+
+namespace {
+
+const std::string kSheet = std::string(KALVORA_DATA_DIR) + "/wrestling/wrestling.jpg";
+const std::string kAnnotations = std::string(KALVORA_DATA_DIR) + "/wrestling/wrestling.pp2d";
+
+struct DecodedTiles {
+  int width = 0, height = 0, components = 0;
+  bool fullChroma = true;
+  std::map<int, std::vector<unsigned char>> tiles;  // 120 x 120 x 3
+  const unsigned char* at(int t, int x, int y) const { return &tiles.at(t)[(y * 120 + x) * 3]; }
+};
+
+DecodedTiles decode(const std::vector<int>& wanted) {
+  DecodedTiles d;
+  FILE* file = std::fopen(kSheet.c_str(), "rb");
+  if (!file) return d;
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  for (int c = 0; c < cinfo.num_components; ++c)
+    if (cinfo.comp_info[c].h_samp_factor != 1 || cinfo.comp_info[c].v_samp_factor != 1) d.fullChroma = false;
+  jpeg_start_decompress(&cinfo);
+  d.width = cinfo.output_width;
+  d.height = cinfo.output_height;
+  d.components = cinfo.output_components;
+  for (int t : wanted) d.tiles[t].assign(120 * 120 * 3, 0);
+  std::vector<unsigned char> row(static_cast<std::size_t>(d.width) * d.components);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    int y = cinfo.output_scanline;
+    JSAMPROW r = row.data();
+    jpeg_read_scanlines(&cinfo, &r, 1);
+    for (auto& [t, pixels] : d.tiles) {
+      int y0 = (t / 100) * 120, x0 = (t % 100) * 120;
+      if (y >= y0 && y < y0 + 120 && d.components == 3)
+        std::copy(row.begin() + x0 * 3, row.begin() + (x0 + 120) * 3, pixels.begin() + (y - y0) * 360);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+  return d;
+}
+
+bool near(const unsigned char* c, int r, int g, int b, int tolerance) {
+  return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
+}
+
+// The tile position of annotation joint j (person A 0..16, B 17..33), from
+// the bounding box of its 34 points fitted into 100 pixels, y up.
+std::pair<int, int> jointPixel(const Annotation2D& a, const Annotation2D& b, int j) {
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (const Annotation2D* person : {&a, &b})
+    for (const Point2D& p : *person) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+  double scale = 100.0 / std::max(maxX - minX, maxY - minY);
+  const Point2D& p = j < 17 ? a[j] : b[j - 17];
+  return {static_cast<int>(std::lround(60 + (p.x - 0.5 * (minX + maxX)) * scale)),
+          static_cast<int>(std::lround(60 - (p.y - 0.5 * (minY + maxY)) * scale))};
+}
+
+TEST(PhotoSheet, TilesOfTheDemoDataset) {
+  std::vector<Annotation2D> annotationsA, annotationsB;
+  ASSERT_TRUE(loadPP2D(kAnnotations, annotationsA, annotationsB));
+  const int n = static_cast<int>(annotationsA.size());
+  ASSERT_GE(n, 100);
+  ASSERT_LE(n, 8732);
+  DecodedTiles d = decode({0, n - 1, n, 5000, 8732});
+  ASSERT_EQ(d.width, 12000);
+  ASSERT_EQ(d.height, 10560);
+  ASSERT_EQ(d.components, 3);
+  EXPECT_TRUE(d.fullChroma);
+
+  EXPECT_TRUE(near(d.at(8732, 20, 60), 128, 128, 128, 3));  // placeholder grey
+  EXPECT_TRUE(near(d.at(8732, 60, 60), 60, 60, 60, 12));    // its cross
+  for (int t : {n, 5000})
+    for (auto xy : {std::pair<int, int>{0, 0}, {60, 60}, {119, 119}})
+      EXPECT_TRUE(near(d.at(t, xy.first, xy.second), 90, 90, 90, 3)) << t;
+
+  for (int t : {0, n - 1}) {
+    // Light background in a corner away from the tile number, grey border.
+    EXPECT_TRUE(near(d.at(t, 116, 116), 245, 245, 240, 6)) << t;
+    EXPECT_TRUE(near(d.at(t, 60, 0), 160, 160, 160, 12)) << t;
+    // Joints where the annotation puts them: B (drawn last) shows every
+    // joint in blue; A's may be covered by B, so most of them show orange.
+    // The head is a ring and the tile number covers the top left.
+    int foundA = 0, countedA = 0;
+    for (int j = 0; j < 34; ++j) {
+      if (j == 8 || j == 25) continue;
+      auto [x, y] = jointPixel(annotationsA[t], annotationsB[t], j);
+      if (x < 45 && y < 16) continue;
+      bool a = j < 17;
+      bool found = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          int px = std::clamp(x + dx, 0, 119), py = std::clamp(y + dy, 0, 119);
+          const unsigned char* c = d.at(t, px, py);
+          if (a ? near(c, 255, 128, 64, 40) : near(c, 64, 128, 255, 40)) found = true;
+        }
+      if (a) {
+        ++countedA;
+        foundA += found;
+      } else {
+        EXPECT_TRUE(found) << "tile " << t << " joint " << j;
+      }
+    }
+    EXPECT_GE(foundA * 10, countedA * 7) << "tile " << t;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The real program under the test display: started with the demo seed
+// ("-load") or after a batch run ("-run"), its window is found on the X
+// server, its 3D view is read back from the screen, and a 'q' typed over
+// the view ends it with status 0.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Program {
+ public:
+  Program(const std::vector<std::string>& args, const std::string& log) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(KALVORA_DATA_DIR) != 0) _exit(120);
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      int devnull = open("/dev/null", O_RDONLY);
+      if (devnull >= 0) dup2(devnull, 0);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(KALVORA_EXE));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(KALVORA_EXE, argv.data());
+      _exit(121);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Exit status, or -1 if still running after `seconds`.
+  int waitExit(double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  bool running() { return waitExit(0.0) == -1 && !exited_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+Window findWindow(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    bool match = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = findWindow(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+struct ViewPixels {
+  long orange = 0, blue = 0;
+  double orangeX = 0, blueX = 0;
+  bool cornersBackground = false;
+};
+
+// The 3D view's area (5, 5, 840, 620) of the program's window.
+bool readView(Display* d, Window w, ViewPixels& v) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(d, w, 5, 5, 840, 620, AllPlanes, ZPixmap);
+  if (!image) return false;
+  auto rgb = [&](int x, int y, int c[3]) {
+    unsigned long p = XGetPixel(image, x, y);
+    c[0] = (p & image->red_mask) >> 16;
+    c[1] = (p & image->green_mask) >> 8;
+    c[2] = p & image->blue_mask;
+  };
+  v = ViewPixels();
+  int c[3];
+  v.cornersBackground = true;
+  for (auto xy : {std::pair<int, int>{2, 2}, {837, 2}, {2, 617}, {837, 617}}) {
+    rgb(xy.first, xy.second, c);
+    if (!(c[0] == 200 && c[1] == 200 && c[2] == 210)) v.cornersBackground = false;
+  }
+  for (int y = 0; y < 620; y += 2)
+    for (int x = 0; x < 840; x += 2) {
+      rgb(x, y, c);
+      if (c[0] > c[2] + 30) {
+        ++v.orange;
+        v.orangeX += x;
+      } else if (c[2] > c[0] + 30 && !(c[0] == 200 && c[2] == 210)) {
+        ++v.blue;
+        v.blueX += x;
+      }
+    }
+  if (v.orange) v.orangeX /= v.orange;
+  if (v.blue) v.blueX /= v.blue;
+  XDestroyImage(image);
+  return true;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts the program, waits for its window to show both persons, then
+// types 'q' over the view and expects status 0.
+void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  Program program(args, log);
+  Window w = 0;
+  ViewPixels view;
+  bool seen = false;
+  auto end = Clock::now() + std::chrono::duration<double>(startSeconds);
+  while (Clock::now() < end && !seen) {
+    ASSERT_TRUE(program.running()) << readFile(log);
+    if (!w) w = findWindow(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo");
+    if (w && readView(d, w, view) && view.cornersBackground && view.orange > 500 && view.blue > 500)
+      seen = true;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(seen) << "window " << w << " orange " << view.orange << " blue " << view.blue << "\n"
+                    << readFile(log);
+  EXPECT_LT(view.orangeX, 420);
+  EXPECT_GT(view.blueX, 420);
+
+  XWarpPointer(d, None, w, 0, 0, 0, 0, 420, 300);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  XKeyEvent key;
+  std::memset(&key, 0, sizeof key);
+  key.type = KeyPress;
+  key.display = d;
+  key.window = w;
+  key.root = DefaultRootWindow(d);
+  key.x = key.y = 300;
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(d, XK_q);
+  key.time = CurrentTime;
+  XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  key.type = KeyRelease;
+  XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+  XFlush(d);
+  EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
+  XCloseDisplay(d);
+}
+
+TEST(ProgramWindow, LoadsTheDemoSeedAndQuitsOnQ) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::string log = ::testing::TempDir() + "kalvora_load.log";
+  showAndQuit({"-load", "wrestling/wrestling1.seed"}, log, 60);
+  std::string out = readFile(log);
+  EXPECT_NE(out.find("dataname  = wrestling"), std::string::npos) << out;
+  EXPECT_NE(out.find("load ./wrestling/wrestling.jpg"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Fail to load"), std::string::npos) << out;
+}
+
+TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::string log = ::testing::TempDir() + "kalvora_run.log";
+  showAndQuit({"-run", "wrestling/wrestling1.seed", "out", "12", "2"}, log, 60);
+  std::string out = readFile(log);
+  EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
+}
+
+}  // namespace
