@@ -18,6 +18,7 @@
 #include "model/skeleton_pair.h"
 #include "platform/platform.h"
 #include "sampler/app_globals.h"
+#include "sampler/dataset_synthesis.h"
 #include "sampler/run_control.h"
 #include "viewer/evidence_photos.h"
 #include "viewer/from_here.h"
@@ -227,6 +228,10 @@ void loadSamplesPressed() {
       SkeletonPair pair(entry.first, entry.second, false);
       entry.first = pair.personA.joints;
       entry.second = pair.personB.joints;
+    }
+    if (contains(name, "salsa_merged")) {
+      displayedPairs = convertSalsaToMySkeleton(displayedPairs);
+      outputSynthesizedData(displayedPairs);
     }
     refreshPlayback();
   }

@@ -27,6 +27,7 @@
 #include <jpeglib.h>
 
 #include "model/body_model.h"
+#include "model/pose_files.h"
 #include "model/parameters.h"
 #include "platform/platform.h"
 #include "sampler/app_globals.h"
@@ -505,6 +506,67 @@ TEST_F(MainWindowTest, SamplingFromTheWindowShowsItsEvidence) {
 
   parameters::mcmc::targetSampleNum = samples;
   parameters::mcmc::threadNum = threads;
+}
+
+TEST_F(MainWindowTest, RenderAppFramesWithAndWithoutDatasetEntries) {
+  renderAppMode = true;
+  // No dataset entry for the frame: the pose-pair alone, in both modes.
+  renderAppLabels.clear();
+  renderAppPoints.clear();
+  for (bool skeletons : {false, true}) {
+    skeletonMode = skeletons;
+    Figures f = analyse(renderView());
+    EXPECT_LT(f.orangeX, 420);
+    EXPECT_GT(f.blueX, 420);
+  }
+  // Labels 100 or more from the origin are missing: with skeletons on, only
+  // the black dataset points remain.
+  renderAppLabels.assign(1, std::vector<Point3>(34, Point3(0, 150, 0)));
+  renderAppPoints.assign(1, {Point3(0, 0, 0), Point3(0.5, 0.5, 0)});
+  skeletonMode = true;
+  Figures f = analyse(renderView());
+  EXPECT_EQ(f.orange + f.blue, 0);
+  EXPECT_GT(f.other, 0);
+  renderAppMode = false;
+  renderAppLabels.clear();
+  renderAppPoints.clear();
+}
+
+TEST_F(MainWindowTest, SaveSamplesWritesTheDisplayedListAsItIs) {
+  std::vector<SkeletonPairJoints> pairs(3, savedPairs[0]);
+  pairs[1].first[4] = Point3(0.25, 1.5, -0.75);  // not a normalised pair
+  displayedPairs = pairs;
+  testing::internal::CaptureStdout();
+  saveSamplesButton->do_callback();
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string::size_type at = out.find(" to ");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::string name = out.substr(at + 4, out.find('\n', at) - at - 4);
+  EXPECT_NE(name.find(".pp3d"), std::string::npos);
+  std::vector<SkeletonPairJoints> loaded;
+  ASSERT_TRUE(loadPP3D(name, loaded)) << name;
+  std::remove(name.c_str());
+  ASSERT_EQ(loaded.size(), pairs.size());
+  EXPECT_NEAR(loaded[1].first[4].y, 1.5, 1e-5);
+  EXPECT_NEAR(loaded[2].second[7].x, pairs[2].second[7].x, 1e-5);
+}
+
+TEST(EvidencePanel, MissingSheetBuildsNoPanel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string folder = ::testing::TempDir();
+        if (chdir(folder.c_str()) != 0) std::exit(2);
+        testing::internal::CaptureStdout();
+        buildEvidencePhotos();
+        updateEvidencePhotos();
+        std::string out = testing::internal::GetCapturedStdout();
+        bool ok = out == "load ./wrestling/wrestling.jpg\nFail to load ./wrestling/wrestling.jpg\n" &&
+                  !evidencePanelBuilt && evidenceGroup == nullptr;
+        std::fprintf(stderr, "%s", out.c_str());
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(ProgramWindow, LoadsTheDemoSeedAndQuitsOnQ) {
 TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::string log = ::testing::TempDir() + "kalvora_run.log";
-  showAndQuit({"-run", "wrestling/wrestling1.seed", "out", "12", "2"}, log, 60);
+  showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 60);
   std::string out = readFile(log);
   EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
 }
