@@ -61,6 +61,9 @@ void Dt2::insert(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHand
 
 void Dt2::insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles)
 {
+	// Pending duplicates here mean an earlier insertion ended with an
+	// exception; the triangulation is inconsistent then and every further
+	// insertion reports it.
 	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
 	if(vPoints.empty())
 	{
