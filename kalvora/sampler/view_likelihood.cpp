@@ -231,19 +231,22 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
 
   // Diversity discount in order of error: agreement from a direction close
   // to one already counted is worth less; the same direction again, nothing.
+  // Each view's factor is its own product over the views before it, taken
+  // in that order, so the factors may be formed in parallel.
   const std::vector<int> order = argsort(evidence.bestError);
-  std::vector<Point3> taken;
-  taken.reserve(n);
-  for (int k : order) {
-    const Point3 d = directionOf(mcViews[viewIndex[k]]);
+  std::vector<Point3> taken(n);
+  for (int p = 0; p < n; ++p) taken[p] = directionOf(mcViews[viewIndex[order[p]]]);
+  std::vector<double> factors(n);
+#pragma omp parallel for schedule(static, 1)
+  for (int p = 0; p < n; ++p) {
     double factor = 1.0;
-    for (const Point3& t : taken) {
-      const double angle = t.angle(d);
+    for (int q = 0; q < p; ++q) {
+      const double angle = taken[q].angle(taken[p]);
       factor *= 1.0 - std::exp(-angle * angle / kDiversityWidth);
     }
-    weights[k] *= factor;
-    taken.push_back(d);
+    factors[p] = factor;
   }
+  for (int p = 0; p < n; ++p) weights[order[p]] *= factors[p];
 
   double sum = 0.0;
   for (double w : weights) sum += w;
