@@ -5,6 +5,7 @@
 //   build*/bench/bench_sampler
 //
 // BM_Density/threads:N  density evaluations of the demo seed per second.
+// BM_PhysicalPrior      the prior alone (serial part of every evaluation).
 // BM_Chain/threads:N    initChain + a 200-sample chain from the demo seed;
 //                       counters: density evaluations, proposals and accepted
 //                       samples per second of the walk (the seed's 10
@@ -84,6 +85,21 @@ void BM_Density(benchmark::State& state) {
 }
 BENCHMARK(BM_Density)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The serial part of every density evaluation: joint-angle correction and
+// the collision query.
+void BM_PhysicalPrior(benchmark::State& state) {
+  if (!demo().ok) return state.SkipWithError("demo dataset missing");
+  McmcSampler s;
+  prepare(s, 1);
+  double sink = 0;
+  for (auto _ : state) {
+    SampleEvidence e;
+    sink += s.physicalPrior(demo().seed, e);
+  }
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_PhysicalPrior)->Unit(benchmark::kMicrosecond);
 
 void BM_Chain(benchmark::State& state) {
   if (!demo().ok) return state.SkipWithError("demo dataset missing");
