@@ -619,3 +619,30 @@ TEST(Insertion, TriangleRecordsComeInTheOrderTaken)
 	ASSERT_EQ(after.size(), before.size() + 2);
 	EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
 }
+
+TEST(Insertion, DuplicatesWhileStillCollinearThenFirstTriangle)
+{
+	Dt2 dt(10);
+	std::vector<Point2> a = {Point2(0, 0), Point2(1, 1), Point2(0, 0), Point2(2, 2), Point2(1, 1)};
+	for(size_t i = 0; i < a.size(); ++i) a[i].setCustomIndex(int(i));
+	std::vector<Point2*> h;
+	dt.insert(a, &h);
+	EXPECT_FALSE(dt.is2D());
+	EXPECT_EQ(dt.numberOfPoints(), 3u);
+	// While collinear the first entry in store order wins.
+	EXPECT_EQ(h[2], h[0]);
+	EXPECT_EQ(h[4], h[1]);
+	EXPECT_EQ(dt.insert(Point2(2, 2)), h[3]);
+	std::vector<Point2> b = {Point2(1, 1), Point2(0, 3), Point2(0, 3), Point2(3, 0)};
+	std::vector<Point2*> h2;
+	dt.insert(b, &h2);
+	ASSERT_TRUE(dt.is2D());
+	EXPECT_EQ(h2[0], h[1]);
+	EXPECT_EQ(h2[1], h2[2]);
+	EXPECT_EQ(dt.numberOfPoints(), 5u);
+	EXPECT_EQ(dt.numberOfTriangles(), 4u); // 2*5-2-4
+	EXPECT_TRUE(dt.getVertexVault().dupIsClean());
+	std::vector<Point2*> verts;
+	dt.getVertexPointers(verts);
+	for(Point2* v: verts) EXPECT_NE(v->getIncidentTriangle(), (Triangle2*)NULL);
+}
