@@ -16,4 +16,5 @@
 #include "TrivaneException.h"
 #include "TrivaneInfo.h"
 #include "Trivane_2D.h"
+#include "Visualizer2.h"
 #include "TrivaneGeomUtils.h"

@@ -1,0 +1,80 @@
+// PostScript writer: collects segments, circles, points, triangles and text
+// labels, each with a colour, and writes them as one A4 page scaled into a
+// fixed square, under a title, the x and y ranges and up to ten header
+// lines. Every drawing of the library is made with it.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bbox2.h"
+#include "Circle2.h"
+#include "Color.h"
+#include "Label.h"
+#include "Point2.h"
+#include "Segment2.h"
+#include "Triangle2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class CLASS_DECLSPEC Visualizer2
+{
+public:
+	// Opens the file; a file that cannot be opened only leaves the stream
+	// failed (the output is lost silently).
+	explicit Visualizer2(std::string filename_);
+	// Completes the page (with a notice) when writeFile was never called.
+	~Visualizer2();
+
+	void addObject(const Segment2& seg, const Color& c);
+	void addObject(const std::vector<Segment2>& vSegments, const Color& c);
+	void addObject(const Circle2& circ, const Color& c);
+	void addObject(const Point2& p, const Color& c);
+	void addObject(const Label& label, const Color& c);
+	// Triangles are copied, but their corners stay the caller's vertices,
+	// which must live until writeFile.
+	void addObject(const Triangle2& t, const Color& c);
+	void addObject(const std::vector<Triangle2>& vT, const Color& c);
+	void addObject(std::vector<Triangle2*> vT, const Color& c);
+	// At most ten lines are kept; further ones are refused with a warning.
+	void addHeaderLine(const std::string& line);
+	// Writes the page and closes the file; the lists are kept.
+	void writeFile();
+
+	Visualizer2(const Visualizer2&) = delete;
+	Visualizer2& operator=(const Visualizer2&) = delete;
+
+protected:
+	void computeBoundingBox();
+	double mapX(double x) const;
+	double mapY(double y) const;
+	double mapLength(double d) const;
+	void setColor(const Color& c);
+	void afterObject();
+	void writePreamble();
+	void writeHeaderBlock();
+	void writeSegment(const Segment2& seg);
+	void writeCircle(const Circle2& circ);
+	void writeCross(double px, double py);
+	void writeTriangle(const Triangle2& t);
+	void writeLabel(const Label& label);
+	void lineTo(double x, double y, const char* op);
+
+	std::ofstream outFile;
+	std::vector<std::pair<Segment2, Color>> vSegments;
+	std::vector<std::pair<Circle2, Color>> vCircles;
+	std::vector<std::pair<Point2, Color>> vPoints;
+	std::vector<std::pair<Triangle2, Color>> vTriangles;
+	std::vector<std::pair<Label, Color>> vLabels;
+	int strokeCounter;
+	Bbox2 bbox;
+	Color currentColor;
+	std::string filename;
+	std::vector<std::string> vHeaderLines;
+	// Page map, set by writeFile.
+	double minX, minY, scale;
+};
+
+} // namespace ORVEL_TRIVANE2D
