@@ -18,3 +18,5 @@
 #include "Trivane_2D.h"
 #include "Visualizer2.h"
 #include "TrivaneGeomUtils.h"
+#include "TrivaneSegmentChecker.h"
+#include "TrivaneTestData.h"

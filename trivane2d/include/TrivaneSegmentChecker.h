@@ -1,0 +1,72 @@
+// Finds the segments of a set that meet others: crossings, collinear
+// overlaps and, on request, touches at shared endpoints. Candidate pairs come
+// from an R-tree of the segments' boxes; pairs are classified with exact
+// orientation tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MsgBase.h"
+#include "Point2.h"
+#include "Segment2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+enum SegmentIntersectionType
+{
+	SIT_UNINITIALIZED = 0, // no classification
+	SIT_NONE = 1,          // the segments do not meet
+	SIT_SEGMENT = 2,       // collinear, overlapping in more than a point
+	SIT_POINT = 3,         // one meeting point that is not an endpoint of both
+	SIT_ENDPOINT = 4       // they meet only in an endpoint both share
+};
+
+struct SegmentCheckerData;
+
+class CLASS_DECLSPEC SegmentChecker
+{
+public:
+	// The checker keeps the pointers: the segments must outlive it.
+	explicit SegmentChecker(const std::vector<Segment2*>& vSegments);
+	// Copies share the segments but own their index, predicates and (no)
+	// subscriptions.
+	SegmentChecker(const SegmentChecker& other);
+	SegmentChecker& operator=(const SegmentChecker& other);
+	~SegmentChecker();
+
+	size_t getNumberOfSegments() const;
+	// Segment i in the order given; an index out of range throws.
+	Segment2* getSegment(size_t i) const;
+	// Position of the segment, or -1 with a warning.
+	int getIndex(Segment2* pSegment) const;
+
+	void subscribe(MsgType msgType, MsgBase* pSubscriber);
+	void unsubscribe(MsgType msgType, MsgBase* pSubscriber);
+
+	SegmentIntersectionType getIntersectionType(Segment2* pSeg1, Segment2* pSeg2) const;
+	// Overlap of two collinear segments in the direction of s1.
+	void getIntersectionSegment(const Segment2& s1, const Segment2& s2, Segment2& out) const;
+	// Meeting point for SIT_ENDPOINT or SIT_POINT; out unchanged otherwise.
+	void getIntersectionPoint(SegmentIntersectionType sit, const Segment2& s1, const Segment2& s2, Point2& out) const;
+	// Appends the segments that meet pSeg with their kind of meeting.
+	void getIntersectors(Segment2* pSeg, bool bWithEndpoints,
+		std::vector<std::pair<Segment2*, SegmentIntersectionType> >& vIntersectors) const;
+	// Replaces vIllegal by every segment that meets another (pointer order).
+	void getIllegalSegments(bool bWithEndpoints, std::vector<Segment2*>& vIllegal) const;
+	static std::string getIntersectionTypeString(SegmentIntersectionType sit);
+
+	// PostScript pictures.
+	void showIllegalSegments(bool bWithEndpoints, const std::string& filename) const;
+	void showSegments(const std::string& filename) const;
+
+private:
+	SegmentIntersectionType getIntersectionType_degeneratePart(Segment2*& pSeg1, Segment2*& pSeg2, Point2& p1, Point2& p2,
+		Point2& p3, Point2& p4) const;
+
+	SegmentCheckerData* pSCD;
+};
+
+} // namespace ORVEL_TRIVANE2D
