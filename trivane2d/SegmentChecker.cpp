@@ -7,17 +7,12 @@
 #include <set>
 #include <sstream>
 
+#include "Color.h"
 #include "Diagnostics.h"
 #include "GeomUtils.h"
-
-#if defined(__has_include)
-#if __has_include("Visualizer2.h")
-#include "Color.h"
 #include "Label.h"
 #include "Visualizer2.h"
-#define TRIVANE_HAVE_VISUALIZER2 1
-#endif
-#endif
+
 
 namespace ORVEL_TRIVANE2D {
 
@@ -334,8 +329,6 @@ std::string SegmentChecker::getIntersectionTypeString(SegmentIntersectionType si
 	return "UNKNOWN SIT";
 }
 
-#if defined(TRIVANE_HAVE_VISUALIZER2)
-
 void SegmentChecker::showIllegalSegments(bool bWithEndpoints, const std::string& filename) const
 {
 	std::vector<Segment2*> vIllegal;
@@ -388,21 +381,5 @@ void SegmentChecker::showSegments(const std::string& filename) const
 	for(size_t i = 0; i < pSCD->vSegments.size(); ++i) vis.addObject(*pSCD->vSegments[i], Color(0.0, 0.0, 0.0, 0.1, false));
 	vis.writeFile();
 }
-
-#else
-
-// Built without the PostScript writer: the pictures are refused.
-void SegmentChecker::showIllegalSegments(bool, const std::string& filename) const
-{
-	printError("SegmentChecker::showIllegalSegments()", "no PostScript writer, not writing " + filename);
-}
-
-void SegmentChecker::showSegments(const std::string& filename) const
-{
-	std::cout << "SegmentChecker::showSegments(), numSegments=" << pSCD->vSegments.size() << std::endl;
-	printError("SegmentChecker::showSegments()", "no PostScript writer, not writing " + filename);
-}
-
-#endif
 
 } // namespace ORVEL_TRIVANE2D
