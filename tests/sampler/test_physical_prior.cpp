@@ -116,6 +116,35 @@ TEST_F(PhysicalPrior, RecordsItsTermsAndCombinesThem) {
   EXPECT_GT(termsOf(overlapping).ab, 0.0);
 }
 
+TEST_F(PhysicalPrior, HandCases) {
+  DensityModel model;
+  // Far apart, nothing to correct: exp(0).
+  SkeletonPair apart = synth::contactPair();
+  apart.personB.translate(Point3(10, 0, 0));
+  SampleEvidence e;
+  const double free = model.physicalPrior(apart, e);
+  EXPECT_EQ(e.penetrationAB, 0.0);
+  if (e.jointCorrection < 1e-12) {
+    EXPECT_EQ(free, 1.0);
+  } else {
+    EXPECT_LT(free, 1.0);
+  }
+
+  // A squared penalty of 0.245 = 2 (3.5 x 0.1)^2 gives exp(-1); here it comes
+  // from the penetration of the tie-up, with alpha chosen to make it so.
+  const SkeletonPair contact = synth::contactPair();
+  SampleEvidence c;
+  model.physicalPrior(contact, c);
+  const double P = (c.selfPenetrationB + c.selfPenetrationA) + c.penetrationAB;
+  ASSERT_GT(P, 0.0);
+  ASSERT_LT(c.jointCorrection, 1e-6);
+  parameters::density::alpha = 0.245 / (P * P);
+  EXPECT_NEAR(model.physicalPrior(contact, c), std::exp(-1.0), 1e-9);
+  // Twice the width: a quarter of the exponent.
+  parameters::density::sigma_P = 0.2;
+  EXPECT_NEAR(model.physicalPrior(contact, c), std::exp(-0.25), 1e-9);
+}
+
 TEST_F(PhysicalPrior, NegligiblePriorGivesZeroDensityAndKeepsTheEvidence) {
   const synth::Set set = synth::makeSet(40, 61);
   DensityModel model;
