@@ -6,9 +6,6 @@
 
 namespace ORVEL_TRIVANE2D {
 
-const int HC2::VALUE[4][4] = {{0, 1, 3, 2}, {0, 3, 1, 2}, {2, 1, 3, 0}, {2, 3, 1, 0}};
-const int HC2::NEXT[4][4] = {{1, 0, 2, 0}, {0, 3, 1, 1}, {2, 2, 0, 3}, {3, 1, 3, 2}};
-
 HC2::HC2():
 	bitLength(0), startShift(28),
 	minX(0), minY(0), maxX(0), maxY(0),

@@ -11,8 +11,14 @@ class Point2;
 
 namespace hc2detail {
 
-// The curve's 4x4 tables composed over three levels: 6-bit quadrant
-// codes to 6-bit curve positions and the state below.
+// The curve, indexed by state (0..3, starting at 0) and quadrant
+// q = 2*xbit + ybit: VALUE is the quadrant's position along the curve at
+// this level, NEXT the state for the level below.
+constexpr int VALUE[4][4] = {{0, 1, 3, 2}, {0, 3, 1, 2}, {2, 1, 3, 0}, {2, 3, 1, 0}};
+constexpr int NEXT[4][4] = {{1, 0, 2, 0}, {0, 3, 1, 1}, {2, 2, 0, 3}, {3, 1, 3, 2}};
+
+// The tables composed over three levels: 6-bit quadrant codes to 6-bit
+// curve positions and the state below.
 struct Level3
 {
 	uint8_t value[4][64];
@@ -20,8 +26,6 @@ struct Level3
 };
 constexpr Level3 makeLevel3()
 {
-	const int V[4][4] = {{0, 1, 3, 2}, {0, 3, 1, 2}, {2, 1, 3, 0}, {2, 3, 1, 0}};
-	const int N[4][4] = {{1, 0, 2, 0}, {0, 3, 1, 1}, {2, 2, 0, 3}, {3, 1, 3, 2}};
 	Level3 t{};
 	for(int s = 0; s < 4; ++s)
 	{
@@ -31,8 +35,8 @@ constexpr Level3 makeLevel3()
 			for(int l = 0; l < 3; ++l)
 			{
 				const int ql((q >> (4 - 2 * l)) & 3);
-				v = (v << 2) | V[st][ql];
-				st = N[st][ql];
+				v = (v << 2) | VALUE[st][ql];
+				st = NEXT[st][ql];
 			}
 			t.value[s][q] = uint8_t(v);
 			t.next[s][q] = uint8_t(st);
@@ -55,7 +59,7 @@ public:
 	uint32_t hilbertIndex(double x, double y) const;
 
 	// The key without any output. Three levels of the curve per table step
-	// (the tables below are the 4x4 ones composed three times).
+	// (LEVEL3).
 	inline uint32_t key(double x, double y) const
 	{
 		const uint32_t ix(uint32_t(cellIndex(x, minX, scaleX)) & 0x7fffu);
@@ -85,9 +89,6 @@ private:
 		if(c > 32768.0) return 32767;
 		return int64_t(c);
 	}
-
-	static const int VALUE[4][4];
-	static const int NEXT[4][4];
 
 	static constexpr hc2detail::Level3 LEVEL3 = hc2detail::makeLevel3();
 	// Bits b2 b1 b0 spread to positions 4, 2, 0.
