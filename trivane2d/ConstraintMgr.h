@@ -1,18 +1,25 @@
-// Owner of a triangulation's constraint segments and graphs. The kernel
-// asks it whether a mesh edge is a constraint; segments and graphs are made
-// by the constraint operations.
+// Owner of a triangulation's constraint segments and graphs. It turns the
+// caller's segments into vertices and shared segment objects, answers the
+// kernel's question whether a mesh edge is a constraint, inserts all pending
+// segments into the mesh (apply) and writes the ".con" files.
 #pragma once
 
 #include <cstddef>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "ConstraintSegment2.h"
+#include "TrivaneTypes.h"
 
 namespace ORVEL_TRIVANE2D {
 
 class Dt2;
 class Point2;
-class ConstraintSegment2;
+class Segment2;
 class ConstraintGraph2;
+struct TriangleEdge;
 
 class ConstraintMgr
 {
@@ -26,15 +33,46 @@ public:
 	{
 		return !sAlive.empty() && getConstraintSegment(p0, p1) != NULL;
 	}
+	// The alive segment on the pair a, b (either order), else a new one.
+	ConstraintSegment2* getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
+	// For split: the alive segment on the ordered pair, else a new one that
+	// enters sAlive through registerSplit.
+	ConstraintSegment2* getOrMakeChild(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+
+	ConstraintGraph2* createConstraintGraph(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis);
+	// Vertices by one bulk insertion; graph without directions.
+	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis);
+	// Vertices by single insertions; graph with the input directions.
+	ConstraintGraph2* createConstraint_oriented(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis);
+	// Directed graph from mesh edges; always CIS_IGNORE_DELAUNAY.
+	ConstraintGraph2* createConstraint(std::vector<TriangleEdge>& vEdges, ConstraintInsertionStrategy cis);
+	// Graph without directions from mesh edges, CIS_IGNORE_DELAUNAY.
+	ConstraintGraph2* createBorderConstraint(std::vector<TriangleEdge*>& vEdges);
+
+	void registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1);
+	// Inserts every pending segment into the mesh.
+	void apply();
+	// One file prefix + "_c" + i + ".con" per graph.
+	void writeConstraints(const std::string& prefix);
+
+	size_t numberOfGraphs() const { return vGraphs.size(); }
+	size_t numberOfAliveSegments() const { return sAlive.size(); }
+	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
+	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
-	std::set<ConstraintSegment2*> sAlive;
-	std::set<ConstraintSegment2*> sDead;
+	std::set<ConstraintSegment2*, ConstraintSegmentLess> sAlive;
+	std::set<ConstraintSegment2*, ConstraintSegmentLess> sDead;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;
+	// Every segment made, by identity: a vertex pair that carries a dead
+	// segment can get a new one, which the pair-ordered sets cannot both
+	// hold.
+	std::set<ConstraintSegment2*> sAllSegments;
 };
 
 } // namespace ORVEL_TRIVANE2D

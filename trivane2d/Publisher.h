@@ -28,6 +28,8 @@ public:
 
 	bool hasSubscribers() const { return !subscribers.empty(); }
 	uint64_t getTotal() const { return total; }
+	// Work found while the task runs (constraint pieces after a split).
+	void addToTotal(uint64_t k) { total += k; }
 	uint64_t getDone() const { return done; }
 	uint64_t getStepSize() const { return stepSize; }
 

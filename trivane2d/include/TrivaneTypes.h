@@ -20,4 +20,12 @@ enum Orientation2
 	ORIENTATION2_CW = 2
 };
 
+// How a constraint segment enters the mesh: conforming (split until its
+// pieces are Delaunay edges) or forced as one edge.
+enum ConstraintInsertionStrategy
+{
+	CIS_KEEP_DELAUNAY = 0,
+	CIS_IGNORE_DELAUNAY = 1
+};
+
 } // namespace ORVEL_TRIVANE2D

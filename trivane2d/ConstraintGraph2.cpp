@@ -1,0 +1,296 @@
+#include "ConstraintGraph2.h"
+
+#include <set>
+
+#include "Color.h"
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "GeomTest.h"
+#include "Segment2.h"
+#include "Visualizer2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+typedef std::multimap<Point2*, ConstraintSegment2*> VtxSegMap;
+
+// The endpoint of pSeg that is not pVtx.
+inline Point2* otherEnd(ConstraintSegment2* pSeg, Point2* pVtx)
+{
+	return pSeg->getSrc() == pVtx ? pSeg->getTrg() : pSeg->getSrc();
+}
+
+inline bool hasEnd(ConstraintSegment2* pSeg, Point2* pVtx)
+{
+	return pSeg->getSrc() == pVtx || pSeg->getTrg() == pVtx;
+}
+
+} // namespace
+
+ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>& vSegs, std::map<std::pair<Point2*, Point2*>, bool> mDirection, ConstraintInsertionStrategy cis_):
+	pDt2(pDt2_),
+	pGeomTest(pDt2_ != NULL ? pDt2_->getGeomTest() : NULL),
+	cis(cis_),
+	bPolygon(false),
+	bOriented(true)
+{
+	init(vSegs);
+	vSegments.clear();
+	mReversed.clear();
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
+		std::map<std::pair<Point2*, Point2*>, bool>::const_iterator it(mDirection.find(std::make_pair(pSeg->getSrc(), pSeg->getTrg())));
+		const bool bRev(it != mDirection.end() ? it->second : false);
+		vSegments.push_back(pSeg);
+		mReversed.insert(std::make_pair(pSeg, bRev));
+	}
+}
+
+ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>& vSegs, ConstraintInsertionStrategy cis_):
+	pDt2(pDt2_),
+	pGeomTest(pDt2_ != NULL ? pDt2_->getGeomTest() : NULL),
+	cis(cis_),
+	bPolygon(false),
+	bOriented(false)
+{
+	init(vSegs);
+	if(bPolygon)
+	{
+		bOriented = true;
+		return;
+	}
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
+		vSegments.push_back(pSeg);
+		mReversed.insert(std::make_pair(pSeg, false));
+	}
+}
+
+ConstraintGraph2::~ConstraintGraph2()
+{
+}
+
+void ConstraintGraph2::init(std::vector<ConstraintSegment2*>& vSegs)
+{
+	std::vector<ConstraintSegment2*> vKeep;
+	vKeep.reserve(vSegs.size());
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
+		if(pSeg->getSrc() == pSeg->getTrg())
+		{
+			printWarning("ConstraintGraph2::ConstraintGraph2()", "Ignoring a degenerate constraint segment");
+			continue;
+		}
+		vKeep.push_back(pSeg);
+	}
+	vSegs.swap(vKeep);
+	bPolygon = checkAndSortPolygon(vSegs);
+	if(!bPolygon)
+	{
+		vSegments.clear();
+		mReversed.clear();
+	}
+}
+
+bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSegs)
+{
+	if(vSegs.size() < 3) return false;
+
+	VtxSegMap mVtxSeg;
+	Point2* pP(NULL);
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
+		mVtxSeg.insert(std::make_pair(pSeg->getSrc(), pSeg));
+		mVtxSeg.insert(std::make_pair(pSeg->getTrg(), pSeg));
+		Point2* aEnds[2] = {pSeg->getSrc(), pSeg->getTrg()};
+		for(Point2* pV: aEnds)
+		{
+			if(pP == NULL || pV->x() < pP->x() || (pV->x() == pP->x() && pV->y() < pP->y())) pP = pV;
+		}
+	}
+
+	if(mVtxSeg.count(pP) != 2) return false;
+	VtxSegMap::iterator it(mVtxSeg.lower_bound(pP));
+	ConstraintSegment2* pS0(it->second);
+	++it;
+	ConstraintSegment2* pS1(it->second);
+	Point2* pF(otherEnd(pS0, pP));
+	Point2* pQ(otherEnd(pS1, pP));
+
+	// The turn Q -> P -> F at the leftmost vertex gives the ring's sense.
+	const Orientation2 ori(pGeomTest->getOrientation2(*pP, *pF, *pQ));
+	if(ori == ORIENTATION2_CCW)
+	{
+		vSegments.push_back(pS0);
+		mReversed[pS0] = (pF == pS0->getSrc());
+	}
+	else if(ori == ORIENTATION2_CW)
+	{
+		vSegments.push_back(pS1);
+		mReversed[pS1] = (pQ == pS1->getSrc());
+	}
+	else return false;
+
+	for(;;)
+	{
+		Point2 *pA, *pT;
+		getDirected(vSegments.back(), pA, pT);
+		if(pT == pP) return vSegments.size() == vSegs.size();
+		if(mVtxSeg.count(pT) != 2) return false;
+		VtxSegMap::iterator itH(mVtxSeg.lower_bound(pT));
+		ConstraintSegment2* pH(itH->second);
+		++itH;
+		ConstraintSegment2* pG(itH->second);
+		ConstraintSegment2* pNext(NULL);
+		const char* impossible(NULL);
+		if(!hasEnd(pH, pA))
+		{
+			pNext = pH;
+			impossible = "Impossible case1!";
+		}
+		else
+		{
+			if(hasEnd(pG, pA))
+			{
+				printWarning("ConstraintGraph2::checkAndSortPolygon()", "Impossible case3!");
+				return false;
+			}
+			pNext = pG;
+			impossible = "Impossible case2!";
+		}
+		if(pNext->getSrc() == pT && pNext->getTrg() == pT)
+		{
+			printWarning("ConstraintGraph2::checkAndSortPolygon()", impossible);
+			return false;
+		}
+		// A ring that passes a segment twice is no simple ring; the walk
+		// would otherwise go on forever.
+		if(mReversed.find(pNext) != mReversed.end()) return false;
+		vSegments.push_back(pNext);
+		mReversed[pNext] = (pT == pNext->getTrg());
+	}
+}
+
+void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd)
+{
+	if(isReversed(pSeg))
+	{
+		pStart = pSeg->getTrg();
+		pEnd = pSeg->getSrc();
+	}
+	else
+	{
+		pStart = pSeg->getSrc();
+		pEnd = pSeg->getTrg();
+	}
+}
+
+bool ConstraintGraph2::isReversed(ConstraintSegment2* pSeg)
+{
+	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess>::const_iterator it(mReversed.find(pSeg));
+	return it != mReversed.end() ? it->second : false;
+}
+
+void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, bool bReversed0, bool bReversed1, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
+{
+	const bool f(isReversed(pParent));
+	mReversed.insert(std::make_pair(pC0, bReversed0 ? !f : f));
+	mReversed.insert(std::make_pair(pC1, bReversed1 ? !f : f));
+	Point2* pV(hasEnd(pC1, pC0->getSrc()) ? pC0->getSrc() : pC0->getTrg());
+	++mSplitVertexCount[pV];
+	if(pDt2 != NULL) pDt2->getConstraintMgr()->registerSplit(pParent, pC0, pC1);
+}
+
+void ConstraintGraph2::getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut)
+{
+	for(ConstraintSegment2* pSeg: vSegments)
+	{
+		if(pSeg->isAlive())
+		{
+			vOut.push_back(pSeg);
+			continue;
+		}
+		Point2 *pA, *pB;
+		getDirected(pSeg, pA, pB);
+		std::vector<ConstraintSegment2*> vLeaves;
+		pSeg->getChildrenRec(vLeaves);
+		VtxSegMap mVtxLeaf;
+		for(ConstraintSegment2* pLeaf: vLeaves)
+		{
+			mVtxLeaf.insert(std::make_pair(pLeaf->getSrc(), pLeaf));
+			mVtxLeaf.insert(std::make_pair(pLeaf->getTrg(), pLeaf));
+		}
+		std::set<ConstraintSegment2*> sUsed;
+		Point2* pCur(pA);
+		while(pCur != pB)
+		{
+			bool bFound(false);
+			std::pair<VtxSegMap::iterator, VtxSegMap::iterator> range(mVtxLeaf.equal_range(pCur));
+			for(VtxSegMap::iterator it = range.first; it != range.second; ++it)
+			{
+				ConstraintSegment2* pLeaf(it->second);
+				if(!sUsed.insert(pLeaf).second) continue;
+				Point2 *pX, *pY;
+				getDirected(pLeaf, pX, pY);
+				if(pX == pCur)
+				{
+					vOut.push_back(pLeaf);
+					pCur = pY;
+					bFound = true;
+					break;
+				}
+				if(pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2))
+				{
+					vOut.push_back(pLeaf);
+					pCur = pX;
+					bFound = true;
+					break;
+				}
+			}
+			if(!bFound)
+			{
+				printWarning("ConstraintGraph2::getAliveConstraintChain()", "numerical issue, bFound=false, returning an empty chain");
+				vOut.clear();
+				return;
+			}
+		}
+	}
+}
+
+void ConstraintGraph2::getPolygonVertices(std::vector<Point2*>& vOut)
+{
+	std::vector<ConstraintSegment2*> vChain;
+	getAliveConstraintChain(vChain);
+	for(ConstraintSegment2* pSeg: vChain)
+	{
+		Point2 *pA, *pB;
+		getDirected(pSeg, pA, pB);
+		vOut.push_back(pA);
+		vOut.push_back(pB);
+	}
+}
+
+bool ConstraintGraph2::isConstraint(Point2* p0, Point2* p1) const
+{
+	std::less<Point2*> lt;
+	ConstraintSegment2 key(lt(p0, p1) ? p0 : p1, lt(p0, p1) ? p1 : p0, cis);
+	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess>::const_iterator it(mReversed.find(&key));
+	return it != mReversed.end() && it->first->isAlive();
+}
+
+void ConstraintGraph2::show(const std::string& filename)
+{
+	Visualizer2 vis(filename);
+	std::vector<Point2*> vVtx;
+	getPolygonVertices(vVtx);
+	const Color color(1.0, 0.0, 0.0, 0.5, false);
+	for(size_t i = 0; i + 1 < vVtx.size(); i += 2)
+	{
+		vis.addObject(Segment2(*vVtx[i], *vVtx[i + 1]), color);
+	}
+	vis.writeFile();
+}
+
+} // namespace ORVEL_TRIVANE2D

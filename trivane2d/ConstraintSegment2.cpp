@@ -1,0 +1,120 @@
+#include "ConstraintSegment2.h"
+
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
+	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), adjacentArea(DBL_MAX)
+{
+}
+
+ConstraintSegment2::~ConstraintSegment2()
+{
+}
+
+bool ConstraintSegment2::split(Point2* pSplit)
+{
+	if(pSplit == pSrc || pSplit == pTrg)
+	{
+		printWarning("ConstraintSegment2::split", "Trying to split a Constraint segment at one of its endpoints");
+		std::cout << "p0=" << static_cast<const void*>(pSrc) << std::endl;
+		std::cout << "p1=" << static_cast<const void*>(pTrg) << std::endl;
+		std::cout << "pSplit=" << static_cast<const void*>(pSplit) << std::endl;
+		return false;
+	}
+	if(!isAlive())
+	{
+		// A dead segment is covered by its children already; a second pair
+		// would overlap the first.
+		printWarning("ConstraintSegment2::split", "Trying to split a dead Constraint segment, ignored");
+		return false;
+	}
+
+	std::less<Point2*> lt;
+	const bool bReversed0(!lt(pSrc, pSplit));
+	const bool bReversed1(lt(pTrg, pSplit));
+	Point2* a0(bReversed0 ? pSplit : pSrc);
+	Point2* b0(bReversed0 ? pSrc : pSplit);
+	Point2* a1(bReversed1 ? pTrg : pSplit);
+	Point2* b1(bReversed1 ? pSplit : pTrg);
+
+	// A child on a vertex pair that already carries an alive segment (two
+	// overlapping constraints split at the same vertex) shares that
+	// segment: at most one alive segment per vertex pair, and every segment
+	// stays known to the manager.
+	ConstraintMgr* pMgr(NULL);
+	if(!sOwners.empty() && (*sOwners.begin())->getDt2() != NULL)
+	{
+		pMgr = (*sOwners.begin())->getDt2()->getConstraintMgr();
+	}
+	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
+	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
+	for(ConstraintGraph2* pOwner: sOwners)
+	{
+		pC0->addOwner(pOwner);
+		pC1->addOwner(pOwner);
+	}
+	vChildren.push_back(pC0);
+	vChildren.push_back(pC1);
+
+	// Copy: the graphs' bookkeeping must not see a changing owner set.
+	std::vector<ConstraintGraph2*> vOwners(sOwners.begin(), sOwners.end());
+	for(ConstraintGraph2* pOwner: vOwners)
+	{
+		pOwner->addSplitChildren(this, bReversed0, bReversed1, pC0, pC1);
+	}
+	return true;
+}
+
+bool ConstraintSegment2::splitAndRemovePrev(Point2* pSplit)
+{
+	if(!split(pSplit)) return false;
+	if(sOwners.empty()) return true;
+	Dt2* pDt2((*sOwners.begin())->getDt2());
+	if(pDt2 != NULL) pDt2->removeNearbySteinerPoints(pSplit, sqDistance25D(*pSrc, *pSplit));
+	return true;
+}
+
+void ConstraintSegment2::getChildrenAndSplitPoint(ConstraintSegment2*& pC0, ConstraintSegment2*& pC1, Point2*& pSplit) const
+{
+	if(isAlive())
+	{
+		printWarning("ConstraintSegment2::getChildrenAndSplitPoint()", "*this is still alive!");
+		return;
+	}
+	pC0 = vChildren[0];
+	pC1 = vChildren[1];
+	pSplit = NULL;
+	if(pC0->pSrc == pC1->pSrc || pC0->pSrc == pC1->pTrg) pSplit = pC0->pSrc;
+	if(pC0->pTrg == pC1->pSrc || pC0->pTrg == pC1->pTrg) pSplit = pC0->pTrg;
+}
+
+void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) const
+{
+	for(ConstraintSegment2* pChild: vChildren)
+	{
+		if(pChild->isAlive()) vOut.push_back(pChild);
+		else pChild->getChildrenRec(vOut);
+	}
+}
+
+std::ostream& operator<<(std::ostream& stream, const ConstraintSegment2& seg)
+{
+	stream << "ConstraintSegment2 " << static_cast<const void*>(&seg) << ": (" << static_cast<const void*>(seg.getSrc()) << ","
+		   << static_cast<const void*>(seg.getTrg()) << ")";
+	std::cout << (seg.isAlive() ? " [alive]" : " [DEAD]") << std::endl;
+	stream << *seg.getSrc() << std::endl;
+	stream << *seg.getTrg() << std::endl;
+	std::cout << "length=" << std::sqrt(sqDistance25D(*seg.getSrc(), *seg.getTrg()));
+	return stream;
+}
+
+} // namespace ORVEL_TRIVANE2D

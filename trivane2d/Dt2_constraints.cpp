@@ -1,0 +1,366 @@
+// Constraint creation and the two ways a constraint segment enters the mesh:
+// conforming (split until its pieces are Delaunay edges) and forced (the
+// crossed triangles are replaced by an ear-cut triangulation of the two
+// sides, then made as Delaunay as the constraints allow).
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <map>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "ConstraintSegment2.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "GeomUtils.h"
+#include "Segment2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+// Index under which pN holds pT as a neighbour.
+inline int neighbourIndex(const Triangle2* pN, const Triangle2* pT)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pN->getOppositeTriangle(i) == pT) return i;
+	}
+	return -1;
+}
+
+inline int cornerIndex(const Triangle2* pT, const Point2* pV)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pT->getCorner(i) == pV) return i;
+	}
+	return -1;
+}
+
+// The boundary record of the edge opposite corner i of a triangle about to
+// be removed: its ends in the triangle's direction and the triangle outside.
+inline CavityEdge cavityEdge(Triangle2* pT, int i)
+{
+	Triangle2* pOut(pT->getOppositeTriangle(i));
+	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? neighbourIndex(pOut, pT) : -1);
+}
+
+typedef std::map<std::pair<Point2*, Point2*>, std::pair<Triangle2*, int> > EdgeMap;
+
+} // namespace
+
+ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments)
+{
+	if(vSegments.empty())
+	{
+		printWarning("Dt2::createConstraint(..)", "vSegments is empty, returning NULL");
+		return NULL;
+	}
+	if(bOrientedSegments) return pConstraintMgr->createConstraint_oriented(vSegments, cis);
+	return pConstraintMgr->createConstraint(vSegments, cis);
+}
+
+void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
+{
+	Point2* p(pCSeg->getSrc());
+	Point2* q(pCSeg->getTrg());
+	if(p->getIncidentTriangle() == NULL || q->getIncidentTriangle() == NULL)
+	{
+		// A removed vertex (or one that never entered the mesh) has no fan
+		// to walk.
+		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "constraint endpoint is not a vertex of the mesh, segment skipped");
+		return;
+	}
+
+	std::vector<Triangle2*> vFan;
+	getIncidentTriangles(p, vFan);
+	std::vector<Point2*> vNeighbours;
+	vNeighbours.reserve(2 * vFan.size());
+	for(Triangle2* pT: vFan)
+	{
+		const int a(cornerIndex(pT, p));
+		vNeighbours.push_back(pT->getCorner((a + 1) % 3));
+		vNeighbours.push_back(pT->getCorner((a + 2) % 3));
+	}
+	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
+	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
+	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
+
+	const double sqPQ(sqDistance25D(*p, *q));
+	for(Point2* pV: vNeighbours)
+	{
+		if(geomPredicates.getOrientation2(*p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
+		if(sqDistance25D(*p, *pV) < sqPQ && sqDistance25D(*q, *pV) < sqPQ)
+		{
+			pCSeg->split(pV);
+			return;
+		}
+	}
+
+	const double u(ulpScale(geomPredicates.getMaxAbsCoordinate()));
+	if(10.0 * u > std::fabs(p->x() - q->x()) && 10.0 * u > std::fabs(p->y() - q->y()))
+	{
+		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
+		return;
+	}
+	Point2* pV(insert(centerWithShift(*p, *q)));
+	pCSeg->split(pV);
+}
+
+void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
+{
+	Point2* pV(treatConstraintZone(pCSeg->getSrc(), pCSeg->getTrg()));
+	if(pV == NULL) return;
+	if(!pCSeg->split(pV)) return;
+	std::vector<ConstraintSegment2*> vStack;
+	pCSeg->getChildrenRec(vStack);
+	while(!vStack.empty())
+	{
+		ConstraintSegment2* pChild(vStack.back());
+		vStack.pop_back();
+		if(pChild->isAlive())
+		{
+			insertConstraintSegmentIgnoreDelaunay(pChild);
+			continue;
+		}
+		printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
+		std::cout << "Constraint child-segment is dead: " << std::endl;
+		std::cout << *pChild << std::endl;
+		std::cout << "length was: " << std::sqrt(sqDistance25D(*pChild->getSrc(), *pChild->getTrg())) << std::endl;
+	}
+}
+
+Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
+{
+	if(p == q) return NULL;
+	if(p->getIncidentTriangle() == NULL || q->getIncidentTriangle() == NULL)
+	{
+		printWarning("Dt2::treatConstraintZone()", "constraint endpoint is not a vertex of the mesh, segment skipped");
+		return NULL;
+	}
+
+	// 1. The triangle around p through which the segment leaves p.
+	std::vector<Triangle2*> vFan;
+	getIncidentTriangles(p, vFan);
+	Triangle2* pStartT(NULL);
+	int a(-1);
+	for(Triangle2* pT: vFan)
+	{
+		a = cornerIndex(pT, p);
+		Point2* pR(pT->getCorner((a + 1) % 3));
+		Point2* pL(pT->getCorner((a + 2) % 3));
+		if(q == pR || q == pL) return NULL;
+		const Orientation2 d(geomPredicates.getOrientation2(*p, *q, *pR));
+		const Orientation2 f(geomPredicates.getOrientation2(*p, *q, *pL));
+		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW)
+		{
+			sSteinerVertices.erase(pR);
+			return pR;
+		}
+		if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW)
+		{
+			sSteinerVertices.erase(pL);
+			return pL;
+		}
+		if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
+		{
+			pStartT = pT;
+			break;
+		}
+	}
+	if(pStartT == NULL)
+	{
+		printWarning("Dt2::treatConstraintZone()", "no triangle around the source vertex leads to the target, segment skipped");
+		return NULL;
+	}
+
+	// 2./3. Walk along p->q collecting the two sides of the cavity.
+	std::vector<CavityEdge> vLeft, vRight;
+	std::vector<Triangle2*> vRemoved;
+	vLeft.push_back(cavityEdge(pStartT, (a + 1) % 3));
+	vRight.push_back(cavityEdge(pStartT, (a + 2) % 3));
+	vRemoved.push_back(pStartT);
+	Triangle2* pCur(pStartT);
+	int e(a);
+	const size_t maxSteps(numberOfTriangles() + 1);
+	for(size_t step = 0; step < maxSteps; ++step)
+	{
+		Triangle2* pN(pCur->getOppositeTriangle(e));
+		if(pN == NULL)
+		{
+			printWarning("Dt2::treatConstraintZone()", "the segment leaves the convex hull, segment skipped");
+			return NULL;
+		}
+		vRemoved.push_back(pN);
+		const int u(neighbourIndex(pN, pCur));
+		Point2* pX(pN->getCorner((u + 1) % 3));
+		Point2* pY(pN->getCorner((u + 2) % 3));
+		Point2* pW(pN->getCorner(u));
+
+		if(pConstraintMgr->hasConstraintSegment(pX, pY))
+		{
+			Point2 crossing;
+			if(!getIntersectionPoint(*pX, *pY, *p, *q, crossing))
+			{
+				// No point of the mesh's region to split at: give this
+				// segment up, the mesh stays as it is.
+				printWarning("Dt2::treatConstraintZone()", "unrepresentable intersection point");
+				return NULL;
+			}
+			Point2* pZ(insert(crossing));
+			if(pZ != pX && pZ != pY)
+			{
+				ConstraintSegment2* pCrossed(pConstraintMgr->getConstraintSegment(pX, pY));
+				if(pCrossed != NULL) pCrossed->split(pZ);
+			}
+			if(pZ == p || pZ == q) return NULL;
+			return pZ;
+		}
+
+		const Orientation2 o(geomPredicates.getOrientation2(*p, *q, *pW));
+		if(o == ORIENTATION2_COLLINEAR)
+		{
+			if(pW != q) return pW;
+			vLeft.push_back(cavityEdge(pN, (u + 2) % 3));
+			vRight.push_back(cavityEdge(pN, (u + 1) % 3));
+
+			// The triangles outside the cavity, by the cavity's directed
+			// boundary edge. A crossed triangle on the other side of a
+			// boundary record means the edge lies inside the cavity (around
+			// a vertex enclosed by the crossed triangles); the new triangles
+			// pair up across it instead.
+			std::sort(vRemoved.begin(), vRemoved.end());
+			EdgeMap mOuter;
+			for(int side = 0; side < 2; ++side)
+			{
+				for(const CavityEdge& rec: (side == 0 ? vRight : vLeft))
+				{
+					if(rec.pOut != NULL && std::binary_search(vRemoved.begin(), vRemoved.end(), rec.pOut)) continue;
+					mOuter[std::make_pair(rec.pA, rec.pB)] = std::make_pair(rec.pOut, rec.outIdx);
+				}
+			}
+
+			std::vector<Triangle2*> vNew;
+			fillCavity(vRight, vNew);
+			std::reverse(vLeft.begin(), vLeft.end());
+			fillCavity(vLeft, vNew);
+
+			EdgeMap mNew;
+			for(Triangle2* pT: vNew)
+			{
+				for(int i = 0; i < 3; ++i) mNew[std::make_pair(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))] = std::make_pair(pT, i);
+			}
+			for(Triangle2* pT: vNew)
+			{
+				for(int i = 0; i < 3; ++i)
+				{
+					std::pair<Point2*, Point2*> edge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3));
+					EdgeMap::const_iterator itNew(mNew.find(std::make_pair(edge.second, edge.first)));
+					if(itNew != mNew.end())
+					{
+						pT->setOppTriangle(i, itNew->second.first);
+						continue;
+					}
+					EdgeMap::const_iterator itOut(mOuter.find(edge));
+					TRIVANE_ASSERT(itOut != mOuter.end());
+					Triangle2* pOut(itOut->second.first);
+					pT->setOppTriangle(i, pOut);
+					if(pOut != NULL) pOut->setOppTriangle(itOut->second.second, pT);
+				}
+			}
+			for(Triangle2* pT: vRemoved) vFreeTriangles.push_back(pT);
+			legalizeConstraintEdges(vNew);
+			return NULL;
+		}
+		if(o == ORIENTATION2_CCW)
+		{
+			vLeft.push_back(cavityEdge(pN, (u + 2) % 3));
+			e = (u + 1) % 3;
+		}
+		else
+		{
+			vRight.push_back(cavityEdge(pN, (u + 1) % 3));
+			e = (u + 2) % 3;
+		}
+		pCur = pN;
+	}
+	printWarning("Dt2::treatConstraintZone()", "walk did not reach the target, segment skipped");
+	return NULL;
+}
+
+Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT)
+{
+	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
+	// other chain vertex in its closed triangle: the side of a long segment
+	// is in general not convex, and a convex corner alone can overlap the
+	// rest of the chain.
+	Triangle2* pLast(NULL);
+	while(vChain.size() > 1)
+	{
+		bool bCut(false);
+		size_t k(0);
+		while(k + 1 < vChain.size())
+		{
+			Point2* pA(vChain[k].pA);
+			Point2* pB(vChain[k].pB);
+			Point2* pD(vChain[k + 1].pB);
+			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vChain, pA, pB, pD))
+			{
+				Triangle2* pN(createTriangle(pA, pB, pD));
+				vNewT.push_back(pN);
+				pLast = pN;
+				vChain[k] = CavityEdge(pA, pD, pN, 1);
+				vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
+				bCut = true;
+				// The scan goes on after the new edge A->D.
+				++k;
+			}
+			else ++k;
+		}
+		// A simple chain always has an ear; none means broken input.
+		TRIVANE_ASSERT(bCut);
+	}
+	return pLast;
+}
+
+bool Dt2::isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const
+{
+	for(size_t k = 0; k <= vChain.size(); ++k)
+	{
+		Point2* pX(k < vChain.size() ? vChain[k].pA : vChain.back().pB);
+		if(pX == pA || pX == pB || pX == pD) continue;
+		if(geomPredicates.getOrientation2(*pA, *pB, *pX) == ORIENTATION2_CW) continue;
+		if(geomPredicates.getOrientation2(*pB, *pD, *pX) == ORIENTATION2_CW) continue;
+		if(geomPredicates.getOrientation2(*pD, *pA, *pX) == ORIENTATION2_CW) continue;
+		return false;
+	}
+	return true;
+}
+
+void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
+{
+	std::vector<Triangle2*> vNext;
+	while(!vT.empty())
+	{
+		vNext.clear();
+		for(Triangle2* pT: vT)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				if(pN == NULL) continue;
+				if(pConstraintMgr->hasConstraintSegment(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))) continue;
+				const int j(neighbourIndex(pN, pT));
+				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
+				flipEdge(pT, i);
+				vNext.push_back(pT);
+				vNext.push_back(pN);
+				break;
+			}
+		}
+		vT.swap(vNext);
+	}
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,68 @@
+// The constraint segments made by one constraint creation (one call of
+// createConstraint, one bounded zone's border, one imported ring): whether
+// they form one closed polygon, the direction in which the graph runs
+// through each segment and the vertices where its segments were split, so
+// that the chain of its alive pieces can be rebuilt in order at any time.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConstraintSegment2.h"
+#include "Point2.h"
+#include "TrivaneTypes.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class Dt2;
+
+class CLASS_DECLSPEC ConstraintGraph2
+{
+public:
+	// Directions given per segment, keyed by (src, trg); the segments stay
+	// in input order. Degenerate segments are dropped from vSegments.
+	ConstraintGraph2(Dt2* pDt2, std::vector<ConstraintSegment2*>& vSegments, std::map<std::pair<Point2*, Point2*>, bool> mDirection, ConstraintInsertionStrategy cis);
+	// No directions: a closed ring is ordered counter-clockwise from its
+	// leftmost vertex and becomes oriented; anything else keeps input order.
+	ConstraintGraph2(Dt2* pDt2, std::vector<ConstraintSegment2*>& vSegments, ConstraintInsertionStrategy cis);
+	~ConstraintGraph2();
+
+	ConstraintInsertionStrategy getInsertionStrategy() const { return cis; }
+	Dt2* getDt2() const { return pDt2; }
+	bool isPolygon() const { return bPolygon; }
+	bool isOriented() const { return bOriented; }
+	// The segments as created with the graph, alive or dead.
+	void getOriginalConstraintSegments(std::vector<ConstraintSegment2*>& vOut) const { vOut = vSegments; }
+	// Appends the alive pieces in graph order.
+	void getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut);
+	// Two entries per alive piece: start and end in graph direction.
+	void getPolygonVertices(std::vector<Point2*>& vOut);
+	// An alive segment of this graph joins p0 and p1.
+	bool isConstraint(Point2* p0, Point2* p1) const;
+	void show(const std::string& filename);
+
+	bool checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSegs);
+	bool isReversed(ConstraintSegment2* pSeg);
+	void addSplitChildren(ConstraintSegment2* pParent, bool bReversed0, bool bReversed1, ConstraintSegment2* pC0, ConstraintSegment2* pC1);
+
+private:
+	ConstraintGraph2(const ConstraintGraph2&) = delete;
+	ConstraintGraph2& operator=(const ConstraintGraph2&) = delete;
+	void init(std::vector<ConstraintSegment2*>& vSegs);
+	// Start and end of pSeg in graph direction.
+	void getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd);
+
+	Dt2* pDt2;
+	GeomTest* pGeomTest;
+	ConstraintInsertionStrategy cis;
+	std::vector<ConstraintSegment2*> vSegments;
+	bool bPolygon;
+	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess> mReversed;
+	std::map<Point2*, size_t> mSplitVertexCount;
+	bool bOriented;
+};
+
+} // namespace ORVEL_TRIVANE2D
