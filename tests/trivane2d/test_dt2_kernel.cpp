@@ -196,6 +196,12 @@ TEST(VertexVault, CloTBeyondLargestKeyAndForeignVertex)
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(vv.getIdxOfActiveVtx(&foreign), size_t(INT_MAX));
 	EXPECT_NE(testing::internal::GetCapturedStdout().find("pQuery not found"), std::string::npos);
+	// Removing a vertex the store does not hold writes nothing out of range.
+	const size_t numActive(vv.numberOfActive());
+	testing::internal::CaptureStdout();
+	vv.removeVertex(&foreign);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(vv.numberOfActive(), numActive);
 }
 
 // ------------------------------------------------------- Dt2 queries
@@ -220,6 +226,9 @@ TEST(Dt2Queries, NewObjectAndFirstTriangle)
 	dt.insert(Point2(0, 1));
 	ASSERT_TRUE(dt.is2D());
 	EXPECT_EQ(dt.numberOfTriangles(), 1u);
+	dt.getTrianglePointers(keep); // replaced, not appended
+	EXPECT_EQ(keep.size(), 1u);
+	EXPECT_NE(keep[0], reinterpret_cast<Triangle2*>(0x10));
 	dt.getHullEdges(hull);
 	ASSERT_EQ(hull.size(), 3u);
 	for(size_t i = 0; i < 3; ++i)
