@@ -58,6 +58,21 @@ public:
 	void insertIntoTriangle(Point2* pVtx, Triangle2* pT);
 	void flipEdge(Triangle2* pT, int ith);
 
+	// ---- removal
+	// Leaves a Delaunay triangulation of the remaining vertices; the record
+	// stays, its store entry becomes inactive.
+	void remove(Point2* pVtx);
+	// Flips the edge from pVtx to the far corner of pT towards the next
+	// triangle counter-clockwise, when the quadrilateral allows it; returns
+	// the triangle that keeps pVtx, or NULL.
+	Triangle2* flipToReduceDegree(Point2* pVtx, Triangle2* pT);
+	void removeHullVertex(Point2* pVtx);
+
+	// ---- validity
+	// Structure (false on a fault) and, on request, the empty-circle
+	// property of every non-constraint edge (pictures and exception).
+	bool checkValidity(bool bCheckEmptyCircle, const std::string& name);
+
 	// ---- location
 	// Codes: -1 inside (or on an interior edge), 0..2 beyond or on that hull
 	// edge of the final triangle, 4 on a corner.
@@ -129,6 +144,9 @@ private:
 	// which have pVtx at corner 0. bQueueInCutMode: flipped pairs are queued
 	// in cut mode as well.
 	void flipPasses(Point2* pVtx, bool bQueueInCutMode);
+	// Lawson passes over all edges of the listed triangles until a pass
+	// flips nothing (vertex removal).
+	void legalizeTriangles(std::vector<Triangle2*>& vWork);
 
 	HC2 hilbertCurve;
 	VertexVault vertexVault;

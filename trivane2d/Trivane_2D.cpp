@@ -45,6 +45,16 @@ Point2* Trivane_2D::insert(const Point2& p)
 	return pImpl->insert(p);
 }
 
+void Trivane_2D::remove(Point2* pVertex)
+{
+	pImpl->remove(pVertex);
+}
+
+bool Trivane_2D::checkValidity(bool checkEmptyCircle, const std::string& name)
+{
+	return pImpl->checkValidity(checkEmptyCircle, name);
+}
+
 Triangle2* Trivane_2D::locate(const Point2& p)
 {
 	return pImpl->locate(p);

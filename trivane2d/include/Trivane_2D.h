@@ -37,6 +37,14 @@ public:
 	// The vertex at p's coordinates (new or already present).
 	Point2* insert(const Point2& p);
 
+	// Leaves a Delaunay triangulation of the remaining vertices; the vertex
+	// record stays valid but no longer belongs to the mesh.
+	void remove(Point2* pVertex);
+	// Structure check (false on a fault) and, with checkEmptyCircle, the
+	// empty-circle test of every non-constraint edge, which writes
+	// "currentState.ps" and "badEmptyCircle.ps" and throws on a violation.
+	bool checkValidity(bool checkEmptyCircle, const std::string& name);
+
 	// The triangle that contains p or has it as a corner; NULL when not 2D,
 	// outside the hull or on a hull edge.
 	Triangle2* locate(const Point2& p);

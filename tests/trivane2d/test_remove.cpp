@@ -1,0 +1,387 @@
+// Vertex removal: after every removal the mesh must be the Delaunay
+// triangulation of the remaining points, judged by the exact oracles
+// (orientation, neighbour symmetry, local and brute-force empty circles,
+// 2n - 2 - h triangles, vertex set), for interior and hull vertices,
+// cocircular, collinear and duplicate input, down to the empty mesh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Dt2.h"
+#include "Trivane_2D.h"
+#include "dt_testutil.h"
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+
+namespace {
+
+class OpenTrivane: public Trivane_2D
+{
+public:
+	explicit OpenTrivane(unsigned n = 10): Trivane_2D(n) {}
+	Dt2* impl() { return pImpl; }
+};
+
+bool allCollinear(const std::vector<XY>& pts)
+{
+	std::vector<XY> v(pts);
+	std::sort(v.begin(), v.end());
+	v.erase(std::unique(v.begin(), v.end()), v.end());
+	for(size_t i = 2; i < v.size(); ++i)
+	{
+		if(dtoracle::orient(v[0], v[1], v[i]) != 0) return false;
+	}
+	return true;
+}
+
+// The mesh is the Delaunay triangulation of 'remaining' (which may hold
+// duplicates): checked against the oracles only.
+void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const std::string& ctx)
+{
+	SCOPED_TRACE(ctx);
+	const size_t n(dtoracle::numDistinct(remaining));
+	EXPECT_EQ(dt.numberOfPoints(), n);
+	std::vector<Point2*> vVtx;
+	dt.getVertexPointers(vVtx);
+	std::set<XY> sVtx, sExpected(remaining.begin(), remaining.end());
+	for(Point2* p: vVtx) sVtx.insert(XY{p->x(), p->y()});
+	EXPECT_EQ(sVtx, sExpected);
+
+	const std::vector<dtoracle::Tri> tris(dttest::readMesh(dt));
+	if(n < 3 || allCollinear(remaining))
+	{
+		EXPECT_FALSE(dt.is2D());
+		EXPECT_TRUE(tris.empty());
+		EXPECT_EQ(dt.numberOfTriangles(), 0u);
+		return;
+	}
+	ASSERT_TRUE(dt.is2D());
+	const dtoracle::Report r(dtoracle::checkMesh(tris));
+	EXPECT_TRUE(r.ok) << r.what;
+	std::set<XY> sCorners;
+	for(const dtoracle::Tri& t: tris)
+	{
+		for(int k = 0; k < 3; ++k)
+		{
+			sCorners.insert(t.c[k]);
+			EXPECT_NE(t.nb[k], -2) << "neighbour outside the mesh";
+		}
+	}
+	EXPECT_EQ(sCorners, sExpected);
+	EXPECT_EQ(tris.size(), 2 * n - 2 - dtoracle::boundarySize(remaining));
+	EXPECT_TRUE(dtoracle::emptyCircles(tris, remaining));
+	// Every vertex names one of its own mesh triangles.
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	const std::set<Triangle2*> sT(vT.begin(), vT.end());
+	for(Point2* p: vVtx)
+	{
+		Triangle2* pInc(p->getIncidentTriangle());
+		ASSERT_TRUE(pInc != NULL);
+		EXPECT_TRUE(sT.count(pInc) == 1 && pInc->hasVertex(p));
+	}
+}
+
+std::vector<XY> xyOf(const std::vector<Point2>& v)
+{
+	return dttest::toXY(v);
+}
+
+// Inserts the points, then removes the distinct vertices in a shuffled
+// order, checking the mesh after each removal, down to nothing.
+void removeAllChecked(const std::vector<Point2>& points, unsigned seed, const std::string& name)
+{
+	OpenTrivane dt(unsigned(points.size()));
+	std::vector<Point2*> vHandles;
+	dt.insert(points, vHandles);
+	std::vector<XY> remaining(xyOf(points));
+	expectDelaunayOf(dt, remaining, name + " built");
+
+	std::vector<Point2*> vOrder(vHandles);
+	std::sort(vOrder.begin(), vOrder.end());
+	vOrder.erase(std::unique(vOrder.begin(), vOrder.end()), vOrder.end());
+	std::mt19937 rng(seed);
+	std::shuffle(vOrder.begin(), vOrder.end(), rng);
+	for(size_t k = 0; k < vOrder.size(); ++k)
+	{
+		const XY gone{vOrder[k]->x(), vOrder[k]->y()};
+		testing::internal::CaptureStdout();
+		dt.remove(vOrder[k]);
+		const std::string out(testing::internal::GetCapturedStdout());
+		EXPECT_EQ(out, "") << name << " removal " << k;
+		remaining.erase(std::remove(remaining.begin(), remaining.end(), gone), remaining.end());
+		expectDelaunayOf(dt, remaining, name + " after removal " + std::to_string(k));
+		if(testing::Test::HasFailure()) return;
+	}
+	EXPECT_EQ(dt.numberOfPoints(), 0u);
+	EXPECT_FALSE(dt.is2D());
+	// The emptied triangulation builds again from scratch.
+	dt.insert(points);
+	expectDelaunayOf(dt, xyOf(points), name + " rebuilt");
+}
+
+std::vector<Point2> gridPoints(int n)
+{
+	std::vector<Point2> v;
+	for(int i = 0; i < n; ++i)
+	{
+		for(int j = 0; j < n; ++j) v.push_back(Point2(i, j));
+	}
+	return dttest::indexed(v);
+}
+
+// Integer points on the circle of radius 65 (all exactly cocircular) and
+// its centre.
+std::vector<Point2> cocircularPoints()
+{
+	const int a[][2] = {{16, 63}, {25, 60}, {33, 56}, {39, 52}, {0, 65}};
+	std::vector<Point2> v;
+	for(const auto& p: a)
+	{
+		for(int sx = -1; sx <= 1; sx += 2)
+		{
+			for(int sy = -1; sy <= 1; sy += 2)
+			{
+				v.push_back(Point2(sx * p[0], sy * p[1]));
+				v.push_back(Point2(sy * p[1], sx * p[0]));
+			}
+		}
+	}
+	v.push_back(Point2(0, 0));
+	// The +-0 variants of (0, 65) and (65, 0) coincide: duplicates too.
+	return dttest::indexed(v);
+}
+
+// A square outline with many points on its edges, a few inside.
+std::vector<Point2> squareOutlinePoints()
+{
+	std::vector<Point2> v;
+	for(int i = 0; i <= 8; ++i)
+	{
+		v.push_back(Point2(i, 0));
+		v.push_back(Point2(8, i));
+		v.push_back(Point2(8 - i, 8));
+		v.push_back(Point2(0, 8 - i));
+	}
+	v.push_back(Point2(3, 3));
+	v.push_back(Point2(5, 2));
+	v.push_back(Point2(4, 6));
+	return dttest::indexed(v);
+}
+
+std::vector<Point2> fileOrEmpty(const std::string& name)
+{
+	std::vector<Point2> v;
+	readXY((std::string(TESTDATA_DIR) + "/points/" + name).c_str(), v);
+	return dttest::indexed(v);
+}
+
+} // namespace
+
+TEST(Removal, EveryVertexRemovedInTurnLeavesTheDelaunayTriangulationOfTheRest)
+{
+	struct Case
+	{
+		std::string name;
+		std::vector<Point2> points;
+	};
+	std::vector<Point2> withDup(dttest::uniformPoints(30, 7));
+	for(int i = 0; i < 6; ++i) withDup.push_back(withDup[size_t(i) * 4]);
+	const std::vector<Case> cases = {
+		{"random", dttest::uniformPoints(45, 3)},
+		{"grid", gridPoints(7)},
+		{"cocircular", cocircularPoints()},
+		{"square outline", squareOutlinePoints()},
+		{"duplicates", withDup},
+		{"issue13", fileOrEmpty("issue13.xy")},
+		{"robustness3", fileOrEmpty("robustness3.xy")},
+	};
+	for(const Case& c: cases)
+	{
+		ASSERT_GE(c.points.size(), 5u) << c.name;
+		for(unsigned seed = 1; seed <= 2; ++seed)
+		{
+			removeAllChecked(c.points, seed, c.name + " seed " + std::to_string(seed));
+			if(HasFailure()) return;
+		}
+	}
+}
+
+TEST(Removal, InteriorVertexOfDegreeThreeMergesItsTriangles)
+{
+	OpenTrivane dt;
+	std::vector<Point2*> vH;
+	dt.insert({Point2(0, 0), Point2(10, 0), Point2(0, 10), Point2(2, 3)}, vH);
+	ASSERT_EQ(dt.numberOfTriangles(), 3u);
+	std::vector<Triangle2*> vBefore;
+	dt.getTrianglePointers(vBefore);
+	dt.remove(vH[3]);
+	ASSERT_EQ(dt.numberOfTriangles(), 1u);
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	EXPECT_EQ(dttest::readMesh(dt)[0].nb[0], -1);
+	EXPECT_TRUE(vT[0]->hasVertex(vH[0]) && vT[0]->hasVertex(vH[1]) && vT[0]->hasVertex(vH[2]));
+	EXPECT_TRUE(vH[3]->getIncidentTriangle() == NULL);
+	// The released records come back for the next triangles.
+	dt.insert(Point2(2, 3));
+	std::vector<Triangle2*> vAfter;
+	dt.getTrianglePointers(vAfter);
+	std::sort(vBefore.begin(), vBefore.end());
+	std::sort(vAfter.begin(), vAfter.end());
+	EXPECT_EQ(vBefore, vAfter);
+}
+
+TEST(Removal, HigherDegreeInteriorVertexLosesTwoTrianglesAndPassesTheSelfTest)
+{
+	OpenTrivane dt;
+	std::vector<Point2> pts;
+	for(int k = 0; k < 9; ++k)
+	{
+		const double a(2.0 * 3.14159 * k / 9.0);
+		pts.push_back(Point2(std::cos(a), std::sin(a) * 0.8));
+	}
+	pts.push_back(Point2(0.05, -0.02));
+	std::vector<Point2*> vH;
+	dt.insert(pts, vH);
+	const size_t before(dt.numberOfTriangles());
+	std::vector<Triangle2*> vInc;
+	dt.getIncidentTriangles(vH.back(), vInc);
+	ASSERT_EQ(vInc.size(), 9u);
+	dt.remove(vH.back());
+	EXPECT_EQ(dt.numberOfTriangles(), before - 2);
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(dt.checkValidity(true, "after removal"));
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "CheckValidity has been started, name=after removal\n");
+	pts.pop_back();
+	expectDelaunayOf(dt, xyOf(pts), "ring");
+}
+
+TEST(Removal, LastTriangleGoesAndComesBack)
+{
+	OpenTrivane dt;
+	std::vector<Point2*> vH;
+	dt.insert({Point2(0, 0), Point2(4, 0), Point2(0, 4)}, vH);
+	ASSERT_TRUE(dt.is2D());
+	dt.remove(vH[2]);
+	EXPECT_FALSE(dt.is2D());
+	EXPECT_EQ(dt.numberOfTriangles(), 0u);
+	EXPECT_EQ(dt.numberOfPoints(), 2u);
+	EXPECT_TRUE(vH[0]->getIncidentTriangle() == NULL && vH[1]->getIncidentTriangle() == NULL);
+	dt.insert(Point2(1, 3));
+	expectDelaunayOf(dt, {XY{0, 0}, XY{4, 0}, XY{1, 3}}, "again");
+}
+
+TEST(Removal, HullVertexWhoseRemovalLeavesCollinearPoints)
+{
+	OpenTrivane dt;
+	std::vector<Point2*> vH;
+	dt.insert({Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(3, 0), Point2(1.5, 1)}, vH);
+	ASSERT_EQ(dt.numberOfTriangles(), 3u);
+	dt.remove(vH[4]);
+	std::vector<XY> rest = {XY{0, 0}, XY{1, 0}, XY{2, 0}, XY{3, 0}};
+	expectDelaunayOf(dt, rest, "collinear rest");
+	// Stored vertices can be removed while the triangulation is not 2D.
+	dt.remove(vH[1]);
+	rest.erase(rest.begin() + 1);
+	expectDelaunayOf(dt, rest, "stored removed");
+	dt.insert(Point2(1, -1));
+	rest.push_back(XY{1, -1});
+	expectDelaunayOf(dt, rest, "2D again");
+}
+
+TEST(Removal, HullVertexInTheMiddleOfAHullEdge)
+{
+	OpenTrivane dt;
+	std::vector<Point2*> vH;
+	const std::vector<Point2> pts = {Point2(0, 0), Point2(2, 0), Point2(4, 0), Point2(1, 3), Point2(3, 2)};
+	dt.insert(pts, vH);
+	dt.remove(vH[1]);
+	std::vector<XY> rest(xyOf(pts));
+	rest.erase(rest.begin() + 1);
+	expectDelaunayOf(dt, rest, "middle of hull edge");
+}
+
+TEST(Removal, WarningsForNullRemovedAndDuplicateHandles)
+{
+	OpenTrivane dt;
+	std::vector<Point2*> vH;
+	const std::vector<Point2> pts = {Point2(0, 0), Point2(5, 0), Point2(0, 5), Point2(5, 5), Point2(2, 2), Point2(2, 2)};
+	dt.insert(pts, vH);
+	ASSERT_EQ(vH[4], vH[5]);
+
+	testing::internal::CaptureStdout();
+	dt.remove(NULL);
+	std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Dt2::remove(..), WARNING: pVtx==NULL, nothing to do"), std::string::npos) << out;
+
+	dt.remove(vH[4]);
+	const std::vector<XY> rest = {XY{0, 0}, XY{5, 0}, XY{0, 5}, XY{5, 5}};
+	expectDelaunayOf(dt, rest, "duplicate removed");
+	std::vector<Point2*> vVtx;
+	dt.getVertexPointers(vVtx);
+	EXPECT_EQ(std::count(vVtx.begin(), vVtx.end(), vH[4]), 0);
+
+	// The second handle names the same, already removed vertex.
+	testing::internal::CaptureStdout();
+	dt.remove(vH[5]);
+	out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("Point2 ("), std::string::npos) << out;
+	EXPECT_NE(out.find("Dt2::remove(), WARNING: vertex does not belong to the triangulation, return"), std::string::npos)
+		<< out;
+	expectDelaunayOf(dt, rest, "unchanged");
+
+	// Stored only (not 2D): removed once, then the same warning.
+	OpenTrivane line;
+	std::vector<Point2*> vL;
+	line.insert({Point2(0, 0), Point2(1, 1), Point2(2, 2)}, vL);
+	line.remove(vL[1]);
+	EXPECT_EQ(line.numberOfPoints(), 2u);
+	testing::internal::CaptureStdout();
+	line.remove(vL[1]);
+	out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("vertex does not belong to the triangulation"), std::string::npos) << out;
+	EXPECT_EQ(line.numberOfPoints(), 2u);
+}
+
+TEST(Removal, InterleavedWithInsertionOnALargerSet)
+{
+	// Removal and insertion mixed: the vertex store's lazy compaction and
+	// the released records must keep up.
+	OpenTrivane dt;
+	std::vector<Point2> pts(dttest::uniformPoints(400, 11));
+	std::vector<Point2*> vH;
+	dt.insert(pts, vH);
+	std::mt19937 rng(5);
+	std::vector<size_t> alive(pts.size());
+	for(size_t i = 0; i < alive.size(); ++i) alive[i] = i;
+	std::vector<Point2> extra(dttest::uniformPoints(200, 12));
+	for(size_t round = 0; round < 200; ++round)
+	{
+		std::uniform_int_distribution<size_t> pick(0, alive.size() - 1);
+		const size_t k(pick(rng));
+		dt.remove(vH[alive[k]]);
+		alive.erase(alive.begin() + long(k));
+		Point2* pNew(dt.insert(extra[round]));
+		pts.push_back(extra[round]);
+		vH.push_back(pNew);
+		alive.push_back(pts.size() - 1);
+	}
+	std::vector<XY> rest;
+	for(size_t i: alive) rest.push_back(XY{pts[i].x(), pts[i].y()});
+	const std::vector<dtoracle::Tri> tris(dttest::readMesh(dt));
+	const dtoracle::Report r(dtoracle::checkMesh(tris));
+	EXPECT_TRUE(r.ok) << r.what;
+	EXPECT_EQ(dt.numberOfPoints(), rest.size());
+	EXPECT_EQ(tris.size(), 2 * rest.size() - 2 - dtoracle::boundarySize(rest));
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(dt.checkValidity(true, "mixed"));
+	testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,290 @@
+// Vertex removal. An interior vertex is reduced to degree three by flips
+// that move its edges away, its three triangles are merged into one and the
+// touched triangles are made Delaunay again. A hull vertex first loses the
+// edges whose flip keeps the rest of the mesh convex, then its whole fan is
+// dropped. Removing the last triangles makes the triangulation not 2D again.
+#include <iostream>
+#include <vector>
+
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "MeshDrawing.h"
+#include "Visualizer2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+// Next triangle counter-clockwise around pVtx (NULL past the hull).
+inline Triangle2* ccwNext(Point2* pVtx, Triangle2* pT)
+{
+	return pT->getOppositeTriangle((pT->getIntraTriangleIndex(pVtx) + 1) % 3);
+}
+
+// The triangle at the clockwise end of pVtx's fan.
+Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pT)
+{
+	Triangle2* pStartT(pT);
+	for(;;)
+	{
+		Triangle2* pPrev(pT->getOppositeTriangle((pT->getIntraTriangleIndex(pVtx) + 2) % 3));
+		if(pPrev == NULL || pPrev == pStartT) return pT;
+		pT = pPrev;
+	}
+}
+
+} // namespace
+
+void Dt2::remove(Point2* pVtx)
+{
+	if(pVtx == NULL)
+	{
+		printWarning("Dt2::remove(..)", "pVtx==NULL, nothing to do");
+		return;
+	}
+	vertexVault.compact(true);
+	if(pVtx->getIncidentTriangle() == NULL)
+	{
+		if(!is2D())
+		{
+			// A stored vertex; one removed before has no active entry any
+			// more and gets the warning below.
+			for(size_t i = 0; i < vertexVault.size(); ++i)
+			{
+				const IdxVtxAct* pEntry(vertexVault.getEntry(i));
+				if(pEntry->bActive && pEntry->pVtx == pVtx)
+				{
+					vertexVault.removeVertex(pVtx);
+					return;
+				}
+			}
+		}
+		std::cout << *pVtx << std::endl;
+		printWarning("Dt2::remove()", "vertex does not belong to the triangulation, return");
+		return;
+	}
+
+	// Umbrella, counter-clockwise from the incident triangle. The walk is
+	// bounded by the number of triangles so that a broken fan cannot hang.
+	std::vector<Triangle2*> vUmbrellaT;
+	Triangle2* pStartT(pVtx->getIncidentTriangle());
+	Triangle2* pT(pStartT);
+	const size_t maxFan(numberOfTriangles());
+	do
+	{
+		vUmbrellaT.push_back(pT);
+		pT = ccwNext(pVtx, pT);
+		if(pT == NULL)
+		{
+			removeHullVertex(pVtx);
+			return;
+		}
+		if(vUmbrellaT.size() > maxFan) reportFailedCondition("vUmbrellaT.size()<=numberOfTriangles()", __FILE__, __LINE__);
+	} while(pT != pStartT);
+
+	// Degree reduction. Each failed attempt moves on counter-clockwise; a
+	// full round without a possible flip cannot happen around a vertex of a
+	// valid triangulation.
+	size_t degree(vUmbrellaT.size());
+	size_t budget(degree);
+	pT = vUmbrellaT[0];
+	while(degree > 3)
+	{
+		if(budget == 0)
+		{
+			Visualizer2 vis("nix.ps");
+			addMeshEdges(*this, vis, false);
+			vis.addObject(*pVtx, Color(1.0, 0.0, 0.0, 0.1, false));
+			vis.writeFile();
+			std::cout << "vUmbrellaT.size()=" << vUmbrellaT.size() << std::endl;
+			reportFailedCondition("false", __FILE__, __LINE__);
+		}
+		--budget;
+		Triangle2* pKeep(flipToReduceDegree(pVtx, pT));
+		if(pKeep != NULL)
+		{
+			pT = pKeep;
+			--degree;
+			budget = degree + 1;
+		}
+		else
+		{
+			pT = ccwNext(pVtx, pT);
+		}
+	}
+
+	// Merge the three remaining triangles into the first one.
+	Triangle2* aT[3];
+	Point2* aW[3];
+	Triangle2* aOuter[3];
+	int aOuterIdx[3];
+	pT = pVtx->getIncidentTriangle();
+	for(int k = 0; k < 3; ++k)
+	{
+		const int iv(pT->getIntraTriangleIndex(pVtx));
+		aT[k] = pT;
+		aW[k] = pT->getCorner((iv + 1) % 3);
+		aOuter[k] = pT->getOppositeTriangle(iv);
+		aOuterIdx[k] = aOuter[k] != NULL ? aOuter[k]->getIntraTriangleIndex(pT) : -1;
+		pT = pT->getOppositeTriangle((iv + 1) % 3);
+	}
+	if(pT != aT[0]) reportFailedCondition("degree==3", __FILE__, __LINE__);
+	Triangle2* pMerged(aT[0]);
+	pMerged->setVertexPointer(0, aW[0]);
+	pMerged->setVertexPointer(1, aW[1]);
+	pMerged->setVertexPointer(2, aW[2]);
+	pMerged->setState(false);
+	for(int k = 0; k < 3; ++k) aW[k]->setIncidentTriangle(pMerged);
+	// Edge 0 (w1-w2) was triangle 1's outer edge, edge 1 triangle 2's,
+	// edge 2 triangle 0's.
+	for(int e = 0; e < 3; ++e)
+	{
+		const int k((e + 1) % 3);
+		pMerged->setOppTriangle(e, aOuter[k]);
+		if(aOuter[k] != NULL) aOuter[k]->setOppTriangle(aOuterIdx[k], pMerged);
+	}
+	for(int k = 1; k < 3; ++k)
+	{
+		for(int i = 0; i < 3; ++i) aT[k]->setOppTriangle(i, NULL);
+		vFreeTriangles.push_back(aT[k]);
+	}
+
+	// Only triangles of the former umbrella can have lost the Delaunay
+	// property; the two released records have no neighbours and are skipped.
+	legalizeTriangles(vUmbrellaT);
+	vertexVault.removeVertex(pVtx);
+}
+
+Triangle2* Dt2::flipToReduceDegree(Point2* pVtx, Triangle2* pT)
+{
+	const int iv(pT->getIntraTriangleIndex(pVtx));
+	const int ia((iv + 1) % 3);
+	Point2* pA(pT->getCorner(ia));
+	Point2* pB(pT->getCorner((iv + 2) % 3));
+	Triangle2* pN(pT->getOppositeTriangle(ia));
+	if(pN == NULL) return NULL;
+	Point2* pF(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+	// The quadrilateral (v, a, b, f) must be convex at b and must not be
+	// reflex at v; a straight angle at v gives a zero-area triangle (a, f,
+	// v), which leaves together with v.
+	if(geomPredicates.getOrientation2(*pVtx, *pA, *pF) == ORIENTATION2_CW) return NULL;
+	if(geomPredicates.getOrientation2(*pA, *pB, *pF) != ORIENTATION2_CCW) return NULL;
+	// flipEdge makes pT (a, b, f) and pN (a, f, v).
+	flipEdge(pT, ia);
+	return pN;
+}
+
+void Dt2::removeHullVertex(Point2* pVtx)
+{
+	// 1. Flip away every edge at v whose far end is a reflex corner of the
+	//    chain of v's neighbours, so that the chain becomes the new hull.
+	std::vector<Triangle2*> vChangedT;
+	for(;;)
+	{
+		bool bFlipped(false);
+		int numGaps(0);
+		Triangle2* pS(pVtx->getIncidentTriangle());
+		while(numGaps < 2)
+		{
+			const int a(pS->getIntraTriangleIndex(pVtx));
+			Triangle2* pG(pS->getOppositeTriangle((a + 1) % 3));
+			if(pG == NULL)
+			{
+				++numGaps;
+				pS = clockwiseEnd(pVtx, pS);
+				continue;
+			}
+			Point2* pFar(pG->getCorner(pG->getIntraTriangleIndex(pS)));
+			if(geomPredicates.getOrientation2(*pS->getCorner((a + 1) % 3), *pS->getCorner((a + 2) % 3), *pFar) ==
+			   ORIENTATION2_CCW)
+			{
+				flipEdge(pS, (a + 1) % 3);
+				vChangedT.push_back(pS);
+				bFlipped = true;
+				break;
+			}
+			pS = pG;
+		}
+		if(!bFlipped) break;
+	}
+
+	// 2. and 3. Drop the fan. A corner keeps a remaining neighbour as its
+	//    incident triangle; the fan's triangles are exactly those with v.
+	std::vector<Triangle2*> vFanT;
+	getIncidentTriangles(pVtx, vFanT);
+	bool bTrianglesRemain(false);
+	for(Triangle2* pF: vFanT)
+	{
+		vFreeTriangles.push_back(pF);
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pN(pF->getOppositeTriangle(i));
+			if(pN == NULL) continue;
+			pN->setOppTriangle(pN->getIntraTriangleIndex(pF), NULL);
+			pF->setOppTriangle(i, NULL);
+			if(pN->hasVertex(pVtx)) continue;
+			pF->getCorner((i + 1) % 3)->setIncidentTriangle(pN);
+			pF->getCorner((i + 2) % 3)->setIncidentTriangle(pN);
+			bTrianglesRemain = true;
+		}
+	}
+	if(bTrianglesRemain)
+	{
+		// After the flips every neighbour of v lies on the new hull and
+		// keeps a triangle.
+		for(Triangle2* pF: vFanT)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				Point2* pC(pF->getCorner(i));
+				if(pC != pVtx && pC->getIncidentTriangle()->hasVertex(pVtx))
+				{
+					reportFailedCondition("pC->getIncidentTriangle()!=dropped", __FILE__, __LINE__);
+				}
+			}
+		}
+	}
+	else
+	{
+		// The mesh is empty: the remaining vertices are stored only, as
+		// before the first triangle.
+		for(Triangle2* pF: vFanT)
+		{
+			for(int i = 0; i < 3; ++i) pF->getCorner(i)->setIncidentTriangle(NULL);
+		}
+		vertexVault.bFullDimensional = false;
+	}
+
+	// 4. Legalise what the flips of step 1 made.
+	legalizeTriangles(vChangedT);
+	vertexVault.removeVertex(pVtx);
+}
+
+void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
+{
+	// Lawson flips on strictly inside answers only (cocircular rectangles
+	// stay), so the passes end.
+	std::vector<Triangle2*> vNext;
+	while(!vWork.empty())
+	{
+		for(Triangle2* pR: vWork)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pN(pR->getOppositeTriangle(i));
+				if(pN == NULL) continue;
+				Point2* pFar(pN->getCorner(pN->getIntraTriangleIndex(pR)));
+				if(geomPredicates.inCircle(pR, pFar) == 1)
+				{
+					flipEdge(pR, i);
+					vNext.push_back(pR);
+					vNext.push_back(pN);
+				}
+			}
+		}
+		vWork.swap(vNext);
+		vNext.clear();
+	}
+}
+
+} // namespace ORVEL_TRIVANE2D
