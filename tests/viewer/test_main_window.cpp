@@ -38,6 +38,9 @@
 #include "viewer/playback.h"
 #include "viewer/player_view.h"
 
+// Last: the X headers define macros that clash with the ones above.
+#include <FL/x.H>
+
 namespace {
 
 std::int64_t fakeCounter = 0;
@@ -455,6 +458,23 @@ std::vector<unsigned char> sheetTile(int t) {
   return tile;
 }
 
+// What the screen shows in box `box`, read back from the X server.
+std::vector<unsigned char> screenBox(int box) {
+  Fl_Box* b = evidenceBox(box);
+  XImage* image = XGetImage(fl_display, fl_xid(mainWindow), b->x(), b->y(), 120, 120, AllPlanes, ZPixmap);
+  std::vector<unsigned char> rgb;
+  if (!image) return rgb;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      rgb.push_back((p & image->red_mask) >> 16);
+      rgb.push_back((p & image->green_mask) >> 8);
+      rgb.push_back(p & image->blue_mask);
+    }
+  XDestroyImage(image);
+  return rgb;
+}
+
 std::vector<unsigned char> boxPixels(int box) {
   const Fl_RGB_Image* image = static_cast<const Fl_RGB_Image*>(evidenceBox(box)->image());
   const unsigned char* data = reinterpret_cast<const unsigned char*>(image->data()[0]);
@@ -486,7 +506,14 @@ TEST_F(MainWindowTest, SamplingFromTheWindowShowsItsEvidence) {
       chooseEvidenceTiles(ev.bestAnnotation, ev.bestError, static_cast<int>(annotationsA.size()));
   ASSERT_NE(expected[0], kPlaceholderTile);
   for (int i = 0; i < kEvidenceBoxCount; ++i) EXPECT_EQ(evidenceBoxTile(i), expected[i]);
-  EXPECT_EQ(boxPixels(0), sheetTile(expected[0]));
+  std::vector<unsigned char> tile0 = sheetTile(expected[0]);
+  EXPECT_EQ(boxPixels(0), tile0);
+  mainWindow->redraw();
+  for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+  Fl::flush();
+  XSync(fl_display, False);
+  EXPECT_EQ(screenBox(0), tile0);
+  EXPECT_EQ(screenBox(14), sheetTile(expected[14]));
 
   // Continue from frame 3: the chain is cut after it and sampled on.
   frameSlider->value(4);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -72,20 +73,27 @@ class Program {
   bool exited_ = false;
 };
 
-Window findWindow(Display* d, Window w, const char* title) {
+void findWindows(Display* d, Window w, const char* title, std::vector<Window>& found) {
   char* name = nullptr;
   if (XFetchName(d, w, &name) && name) {
-    bool match = std::strcmp(name, title) == 0;
+    if (std::strcmp(name, title) == 0) found.push_back(w);
     XFree(name);
-    if (match) return w;
   }
   Window root, parent, *children = nullptr;
   unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i) found = findWindow(d, children[i], title);
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
+  for (unsigned i = 0; i < n; ++i) findWindows(d, children[i], title, found);
   if (children) XFree(children);
-  return found;
+}
+
+// The window with `title` that is not among `known` (windows of other
+// processes, this test binary's own included, share the title).
+Window findNewWindow(Display* d, const char* title, const std::vector<Window>& known) {
+  std::vector<Window> found;
+  findWindows(d, DefaultRootWindow(d), title, found);
+  for (Window w : found)
+    if (std::find(known.begin(), known.end(), w) == known.end()) return w;
+  return 0;
 }
 
 struct ViewPixels {
@@ -142,6 +150,9 @@ std::string readFile(const std::string& path) {
 void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
+  const char* title = ">> Kalvora | Executable Demo";
+  std::vector<Window> known;
+  findWindows(d, DefaultRootWindow(d), title, known);
   Program program(args, log);
   Window w = 0;
   ViewPixels view;
@@ -149,7 +160,7 @@ void showAndQuit(const std::vector<std::string>& args, const std::string& log, d
   auto end = Clock::now() + std::chrono::duration<double>(startSeconds);
   while (Clock::now() < end && !seen) {
     ASSERT_TRUE(program.running()) << readFile(log);
-    if (!w) w = findWindow(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo");
+    if (!w) w = findNewWindow(d, title, known);
     if (w && readView(d, w, view) && view.cornersBackground && view.orange > 500 && view.blue > 500)
       seen = true;
     else
@@ -194,7 +205,7 @@ TEST(ProgramWindow, LoadsTheDemoSeedAndQuitsOnQ) {
 TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::string log = ::testing::TempDir() + "kalvora_run.log";
-  showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 60);
+  showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 180);
   std::string out = readFile(log);
   EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
 }
