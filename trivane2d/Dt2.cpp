@@ -35,8 +35,7 @@ Dt2::Dt2(unsigned numExpectedVertices):
 
 Dt2::~Dt2()
 {
-	// Zones are owned here too; none can be made without the zone
-	// operations, so sZones is always empty.
+	destroyZones();
 	delete pConstraintMgr;
 	pConstraintMgr = NULL;
 }

@@ -18,12 +18,17 @@
 #include "SimplePool.h"
 #include "Triangle2.h"
 #include "VertexVault.h"
+#include "Zone2.h"
 
 namespace ORVEL_TRIVANE2D {
 
 class ConstraintMgr;
 class ConstraintSegment2;
+class ConstraintGraph2;
+class Segment2;
 class Zone2;
+class MeshGenParams;
+class RefineCandidate;
 
 // One mesh edge: the edge opposite corner 'index' of 'pT', from corner
 // (index+1)%3 to corner (index+2)%3, with the triangle on its left.
@@ -39,6 +44,18 @@ struct TriangleEdge
 
 	Triangle2* pT;
 	int index;
+};
+
+// One boundary edge pA->pB of a cavity that constraint insertion
+// retriangulates (the cavity on its left), with the triangle outside it and
+// the index of the shared edge in that triangle (pOut NULL on the hull).
+struct CavityEdge
+{
+	CavityEdge(Point2* pA_, Point2* pB_, Triangle2* pOut_, int outIdx_): pA(pA_), pB(pB_), pOut(pOut_), outIdx(outIdx_) {}
+	Point2* pA;
+	Point2* pB;
+	Triangle2* pOut;
+	int outIdx;
 };
 
 class Dt2
@@ -72,6 +89,47 @@ public:
 	// Structure (false on a fault) and, on request, the empty-circle
 	// property of every non-constraint edge (pictures and exception).
 	bool checkValidity(bool bCheckEmptyCircle, const std::string& name);
+
+	// ---- constraints (Dt2_constraints.cpp)
+	// Pending until the next applyConstraintsAndZones.
+	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments);
+	// Inserts every pending constraint segment; zones compute their
+	// triangles when asked, so they need no step here (Dt2_zones.cpp).
+	void applyConstraintsAndZones();
+	void insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg);
+	void insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg);
+	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
+	// the vertex where the segment must be split (NULL also when it gives up).
+	Point2* treatConstraintZone(Point2* p, Point2* q);
+	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
+	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
+	// No chain vertex other than the three corners lies in the closed
+	// triangle (pA, pB, pD).
+	bool isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const;
+
+	// ---- zones (Dt2_zones.cpp)
+	// Zones are owned here until deleteZone or the destruction.
+	Zone2* createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc);
+	Zone2* createZone(std::vector<ConstraintGraph2*> vGraphs, ZoneLocation zoneLoc, const Point2& seed);
+	Zone2* createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, const Point2& seed);
+	// A seeded zone that covers exactly the given triangles.
+	Zone2* createZone(std::vector<Triangle2*>& vTriangles);
+	Zone2* createBoundedZone(std::vector<TriangleEdge>& vEdges, ConstraintInsertionStrategy cis);
+	Zone2* createInsideZone(std::vector<ConstraintGraph2*>& vGraphs);
+	void deleteZone(Zone2* pZone);
+	// Appends the triangles reached from pSeed without crossing an alive
+	// constraint segment of the graphs, in address order.
+	void growZoneArea(std::vector<ConstraintGraph2*>& vGraphs, Point2* pSeed, std::vector<Triangle2*>& vOut);
+
+	// ---- refinement (Dt2_refine.cpp, Dt2_zoneQuality.cpp)
+	void refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting);
+	void refineAdvanced(MeshGenParams* pParams);
+	void refineMain(MeshGenParams* pParams);
+	void collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
+	void refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates);
+	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
+	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
+	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
 
 	// ---- location
 	// Codes: -1 inside (or on an interior edge), 0..2 beyond or on that hull
@@ -120,6 +178,8 @@ public:
 
 private:
 	friend class VertexVault;
+	// Deletes every zone (Dt2_zones.cpp); called by the destructor.
+	void destroyZones();
 	Dt2(const Dt2&) = delete;
 	Dt2& operator=(const Dt2&) = delete;
 

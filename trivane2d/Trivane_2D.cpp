@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "Diagnostics.h"
 #include "Dt2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -162,6 +163,89 @@ bool Trivane_2D::isConstraint(Triangle2* pT, int ith) const
 ConstraintSegment2* Trivane_2D::getConstraintSegment(Point2* p0, Point2* p1) const
 {
 	return pImpl->getConstraintSegment(p0, p1);
+}
+
+ConstraintGraph2* Trivane_2D::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments)
+{
+	if(vSegments.empty())
+	{
+		printWarning("Trivane_2D::createConstraint()", "You have not supplied any segments. Returning NULL!");
+		return NULL;
+	}
+	return pImpl->createConstraint(vSegments, cis, bOrientedSegments);
+}
+
+void Trivane_2D::applyConstraintsAndZones()
+{
+	if(!pImpl->is2D())
+	{
+		printWarning("Trivane2D::applyConstraintsAndZones()", "The triangulation is not 2D yet, can't apply the constraints");
+		return;
+	}
+	pImpl->applyConstraintsAndZones();
+}
+
+namespace {
+
+Zone2* reportNullZone(Zone2* pZone, bool bVerbose)
+{
+	if(pZone == NULL && bVerbose)
+	{
+		printWarning("Trivane_2D::createZone(..)", "No zone created, returning NULL (bVerbose==true)");
+	}
+	return pZone;
+}
+
+} // namespace
+
+Zone2* Trivane_2D::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, bool bVerbose)
+{
+	return reportNullZone(pImpl->createZone(pConstraintGraph, zoneLoc), bVerbose);
+}
+
+Zone2* Trivane_2D::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, const Point2& startPoint, bool bVerbose)
+{
+	return reportNullZone(pImpl->createZone(pConstraintGraph, zoneLoc, startPoint), bVerbose);
+}
+
+Zone2* Trivane_2D::createZone(std::vector<ConstraintGraph2*> vConstraintGraphs, ZoneLocation zoneLoc, const Point2& startPoint, bool bVerbose)
+{
+	return reportNullZone(pImpl->createZone(vConstraintGraphs, zoneLoc, startPoint), bVerbose);
+}
+
+Zone2* Trivane_2D::createZone(std::vector<Triangle2*>& vTriangles, bool bVerbose)
+{
+	return reportNullZone(pImpl->createZone(vTriangles), bVerbose);
+}
+
+void Trivane_2D::deleteZone(Zone2* pZone)
+{
+	pImpl->deleteZone(pZone);
+}
+
+void Trivane_2D::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bAllowConstraintSplitting)
+{
+	if(pZone == NULL)
+	{
+		std::cerr << "\nWarning: Trivane_2D::refine(..) has been called with pZone==NULL\n" << std::endl;
+		return;
+	}
+	if(minAngleDegree > 30.0)
+	{
+		std::cerr << "\nWarning: Trivane_2D::refine(..), minAngleDegree can't be >30\n" << std::endl;
+		return;
+	}
+	pImpl->refine(pZone, minAngleDegree, minEdgeLength, maxEdgeLength, bAllowConstraintSplitting);
+}
+
+void Trivane_2D::refineAdvanced(MeshGenParams* pParameters)
+{
+	pImpl->refineMain(pParameters);
+}
+
+bool Trivane_2D::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag)
+{
+	return pImpl->checkZoneQuality(pZone, minAngleDegree, name, tag);
 }
 
 bool readXY(const char* filename, std::vector<Point2>& vPointsOut)

@@ -10,13 +10,17 @@
 #include "Bbox2.h"
 #include "MsgBase.h"
 #include "Point2.h"
+#include "Segment2.h"
 #include "Triangle2.h"
 #include "TrivaneTypes.h"
+#include "MeshGenParams.h"
+#include "Zone2.h"
 
 namespace ORVEL_TRIVANE2D {
 
 class Dt2;
 class ConstraintSegment2;
+class ConstraintGraph2;
 
 class CLASS_DECLSPEC Trivane_2D
 {
@@ -72,6 +76,31 @@ public:
 	bool isConstraint(Point2* p0, Point2* p1) const;
 	bool isConstraint(Triangle2* pT, int ith) const;
 	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;
+	// A constraint graph over the segments (their end points are inserted
+	// as vertices); the segments enter the mesh at the next
+	// applyConstraintsAndZones. bOrientedSegments keeps the segments' input
+	// order and directions. NULL, with a warning, for an empty vector.
+	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments);
+
+	// ---- zones and refinement
+	// Inserts the pending constraint segments (when 2D); zones compute their
+	// triangles whenever they are asked.
+	void applyConstraintsAndZones();
+	// Zones stay valid until deleteZone or the destruction. With bVerbose a
+	// NULL result is reported.
+	Zone2* createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, bool bVerbose = true);
+	Zone2* createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, const Point2& startPoint, bool bVerbose = true);
+	Zone2* createZone(std::vector<ConstraintGraph2*> vConstraintGraphs, ZoneLocation zoneLoc, const Point2& startPoint, bool bVerbose = true);
+	// The zone of exactly these triangles.
+	Zone2* createZone(std::vector<Triangle2*>& vTriangles, bool bVerbose = true);
+	void deleteZone(Zone2* pZone);
+	// Delaunay refinement of an inside or bounded zone; minAngleDegree at
+	// most 30.
+	void refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bAllowConstraintSplitting = true);
+	void refineAdvanced(MeshGenParams* pParameters);
+	// Reports small angles and large aspect ratios (or, with DBL_MAX, abrupt
+	// area growth) of the zone's triangles, with drawings; true when none.
+	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 
 	// Copies would share (and twice delete) the triangulation.
 	Trivane_2D(const Trivane_2D&) = delete;

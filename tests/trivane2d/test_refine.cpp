@@ -1,0 +1,410 @@
+// Quality refinement of zones: the promised minimum angle, edge length and
+// area limits hold on every zone triangle (angles computed here from the
+// coordinates), constraint segments stay chains of mesh edges, zone areas
+// are kept (exact rationals), and the mesh stays counter-clockwise, linked
+// and constrained Delaunay (exact in-circle signs). Also the parameter
+// object, the refusals, refinement candidates and the zone quality check.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintSegment2.h"
+#include "Dt2.h"
+#include "MeshGenParams.h"
+#include "RefineCandidate.h"
+#include "Trivane_2D.h"
+#include "Zone2.h"
+#include "zone_oracle.h"
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+using namespace zoneoracle;
+
+namespace {
+
+const double PI(3.141592653589793);
+
+double minAngleDeg(const Triangle2* pT)
+{
+	double worst(180.0);
+	for(int i = 0; i < 3; ++i)
+	{
+		const Point2* a(pT->getCorner(i));
+		const Point2* b(pT->getCorner((i + 1) % 3));
+		const Point2* c(pT->getCorner((i + 2) % 3));
+		const double ux(b->x() - a->x()), uy(b->y() - a->y()), vx(c->x() - a->x()), vy(c->y() - a->y());
+		const double ang(std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / PI);
+		worst = std::min(worst, ang);
+	}
+	return worst;
+}
+
+double maxEdge(const Triangle2* pT)
+{
+	double m(0.0);
+	for(int i = 0; i < 3; ++i) m = std::max(m, std::sqrt(sqDistance25D(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3))));
+	return m;
+}
+
+double area(const Triangle2* pT) { return exactArea(std::vector<Triangle2*>(1, const_cast<Triangle2*>(pT))); }
+
+std::vector<XY> rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+void fillPoints(Dt2& dt, size_t n, unsigned seed)
+{
+	std::mt19937 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 10.0);
+	std::vector<Point2> v = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)};
+	for(size_t i = 0; i < n; ++i)
+	{
+		const double x(u(rng));
+		v.push_back(Point2(x, u(rng)));
+	}
+	dt.insert(v, NULL);
+}
+
+std::vector<Triangle2*> trianglesOf(Zone2* pZone)
+{
+	std::vector<Triangle2*> v;
+	pZone->getTriangles(v);
+	return v;
+}
+
+// Every alive piece of every graph is a mesh edge.
+bool graphIsInMesh(Dt2& dt, ConstraintGraph2* pG)
+{
+	std::vector<ConstraintSegment2*> vChain;
+	pG->getAliveConstraintChain(vChain);
+	if(vChain.empty()) return false;
+	for(ConstraintSegment2* pS: vChain)
+	{
+		if(dt.getAdjacentTriangle(pS->getSrc(), pS->getTrg()) == NULL && dt.getAdjacentTriangle(pS->getTrg(), pS->getSrc()) == NULL) return false;
+	}
+	return true;
+}
+
+// Runs the body in a fresh temporary folder (the library writes drawings
+// into the working directory) and returns to the old one.
+class TempDir
+{
+public:
+	TempDir()
+	{
+		char buf[4096];
+		old = getcwd(buf, sizeof(buf)) ? buf : ".";
+		std::string tmpl(::testing::TempDir() + "zoneq_XXXXXX");
+		std::vector<char> t(tmpl.begin(), tmpl.end());
+		t.push_back('\0');
+		dir = mkdtemp(t.data());
+		EXPECT_EQ(chdir(dir.c_str()), 0);
+	}
+	~TempDir() { (void)!chdir(old.c_str()); }
+	bool exists(const std::string& name) const { return std::ifstream(dir + "/" + name).good(); }
+	std::string dir, old;
+};
+
+struct Scene
+{
+	Scene(const std::vector<XY>& poly, ConstraintInsertionStrategy cis, unsigned seed = 5, size_t n = 40): dt(100)
+	{
+		fillPoints(dt, n, seed);
+		std::vector<Segment2> segs(polygonSegments(poly));
+		pG = dt.createConstraint(segs, cis, true);
+		dt.applyConstraintsAndZones();
+		pZone = dt.createZone(pG, ZL_INSIDE);
+	}
+	Dt2 dt;
+	ConstraintGraph2* pG;
+	Zone2* pZone;
+};
+
+TEST(MeshGenParams, DefaultsAndZoneMessage)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	::testing::internal::CaptureStderr();
+	MeshGenParams p(s.pZone);
+	EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(p.minAngleDegree, 20.0);
+	EXPECT_EQ(p.minEdgeLength, 0.001);
+	EXPECT_EQ(p.maxEdgeLength, DBL_MAX);
+	EXPECT_EQ(p.maxTriangleArea, DBL_MAX);
+	EXPECT_TRUE(p.bConstraintSplitting);
+	EXPECT_EQ(p.getMaxEdgeLength(NULL), DBL_MAX);
+	MeshGenParams q(p);
+	q.maxEdgeLength = 2;
+	p = q;
+	EXPECT_EQ(p.getMaxEdgeLength(NULL), 2.0);
+
+	Zone2* pOut(s.dt.createZone(s.pG, ZL_OUTSIDE));
+	::testing::internal::CaptureStderr();
+	MeshGenParams r(pOut);
+	EXPECT_NE(::testing::internal::GetCapturedStderr().find("The zoneLocation must be ZL_INSIDE or ZL_BOUNDED"), std::string::npos);
+	EXPECT_EQ(r.minAngleDegree, 20.0);
+}
+
+TEST(Refine, MeetsAngleAndLengthAndKeepsConstraints)
+{
+	struct Case { std::vector<XY> poly; ConstraintInsertionStrategy cis; double angle; double maxLen; };
+	const std::vector<XY> lShape = {{1, 1}, {9, 1}, {9, 4.5}, {4.25, 4.5}, {4.25, 9}, {1, 9}};
+	const Case cases[] = {
+		{rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY, 20.0, 1.0},
+		{lShape, CIS_KEEP_DELAUNAY, 25.0, DBL_MAX},
+		{lShape, CIS_IGNORE_DELAUNAY, 30.0, 2.0},
+	};
+	for(const Case& c: cases)
+	{
+		Scene s(c.poly, c.cis);
+		const size_t before(s.dt.numberOfPoints());
+		s.dt.refine(s.pZone, c.angle, 0.001, c.maxLen, true);
+		const std::vector<Triangle2*> vZ(trianglesOf(s.pZone));
+		EXPECT_GT(s.dt.numberOfPoints(), before);
+		size_t numBad(0);
+		for(Triangle2* pT: vZ)
+		{
+			if(minAngleDeg(pT) < c.angle - 1e-6) ++numBad;
+			EXPECT_LE(maxEdge(pT), c.maxLen);
+			EXPECT_TRUE(insidePolygon(centroid(pT), c.poly));
+		}
+		EXPECT_EQ(numBad, 0u) << "angle " << c.angle;
+		EXPECT_DOUBLE_EQ(exactArea(vZ), shoelace(c.poly));
+		for(size_t i = 0; i < c.poly.size(); ++i)
+		{
+			EXPECT_TRUE(segmentIsConstraintChain(s.dt, c.poly[i], c.poly[(i + 1) % c.poly.size()]));
+		}
+		EXPECT_TRUE(graphIsInMesh(s.dt, s.pG));
+		EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+		std::vector<Triangle2*> vAll;
+		s.dt.getTrianglePointers(vAll);
+		EXPECT_DOUBLE_EQ(exactArea(vAll), 100.0);
+	}
+}
+
+TEST(Refine, RefusalsChangeNothing)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	const size_t n(s.dt.numberOfPoints());
+	s.dt.refine(s.pZone, 30.000001, 0.001, DBL_MAX, true);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
+	Zone2* pOut(s.dt.createZone(s.pG, ZL_OUTSIDE));
+	s.dt.refine(pOut, 20, 0.001, DBL_MAX, true);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
+	s.dt.refine(NULL, 20, 0.001, DBL_MAX, true);
+	s.dt.refineMain(NULL);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
+
+	Trivane_2D facade(10);
+	::testing::internal::CaptureStderr();
+	facade.refine(NULL, 20, 0.001, 1, true);
+	facade.refine(s.pZone, 31, 0.001, 1, true);
+	const std::string err(::testing::internal::GetCapturedStderr());
+	EXPECT_NE(err.find("Warning: Trivane_2D::refine(..) has been called with pZone==NULL"), std::string::npos);
+	EXPECT_NE(err.find("Warning: Trivane_2D::refine(..), minAngleDegree can't be >30"), std::string::npos);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
+
+	// 30 degrees is accepted.
+	s.dt.refine(s.pZone, 30.0, 0.001, DBL_MAX, true);
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+}
+
+TEST(Refine, GoodZoneGetsNoVertex)
+{
+	Dt2 dt(10);
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(1, 0), Point2(0.5, std::sqrt(0.75))}, NULL);
+	Zone2* pB(dt.createZone(NULL, ZL_GLOBAL)->convertToBoundedZone());
+	ASSERT_NE(pB, nullptr);
+	dt.refine(pB, 20, 0.001, DBL_MAX, true);
+	EXPECT_EQ(dt.numberOfPoints(), 3u);
+	EXPECT_EQ(dt.numberOfSteinerVertices(), 0u);
+}
+
+TEST(Refine, NoConstraintSplittingKeepsSegmentsWhole)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY, 9, 25);
+	s.dt.refine(s.pZone, 28, 0.001, DBL_MAX, false);
+	std::vector<ConstraintSegment2*> vChain;
+	s.pG->getAliveConstraintChain(vChain);
+	EXPECT_EQ(vChain.size(), 4u);
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+	EXPECT_DOUBLE_EQ(exactArea(trianglesOf(s.pZone)), 36.0);
+}
+
+TEST(Refine, AreaLimitAndPositionDependentLength)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	MeshGenParams p(s.pZone);
+	p.maxTriangleArea = 0.5;
+	s.dt.refineAdvanced(&p);
+	for(Triangle2* pT: trianglesOf(s.pZone)) EXPECT_LE(area(pT), 0.5);
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+
+	// Finer only near (5, 5).
+	struct NearCentre: public MeshGenParams
+	{
+		explicit NearCentre(Zone2* z): MeshGenParams(z) {}
+		double getMaxEdgeLength(Triangle2* pT) override
+		{
+			const XY c(centroid(pT));
+			return std::hypot(c.x - 5, c.y - 5) < 1.5 ? 0.3 : DBL_MAX;
+		}
+	};
+	Scene t(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	NearCentre q(t.pZone);
+	t.dt.refineAdvanced(&q);
+	size_t numFarLong(0);
+	for(Triangle2* pT: trianglesOf(t.pZone))
+	{
+		const XY c(centroid(pT));
+		const double d(std::hypot(c.x - 5, c.y - 5));
+		if(d < 1.5) EXPECT_LE(maxEdge(pT), 0.3);
+		if(d > 2.5 && maxEdge(pT) > 0.6) ++numFarLong;
+	}
+	EXPECT_GT(numFarLong, 0u);
+	EXPECT_EQ(checkConstrainedMesh(t.dt), "");
+}
+
+TEST(Refine, SmallConstraintAngleAndInputFiles)
+{
+	// A 10-degree corner between two constraint segments: refinement ends,
+	// the mesh stays valid and the area is kept.
+	const double a(10.0 * PI / 180.0);
+	const std::vector<XY> wedge = {{1, 1}, {9, 1}, {1 + 8 * std::cos(a), 1 + 8 * std::sin(a)}};
+	Scene s(wedge, CIS_IGNORE_DELAUNAY, 3, 20);
+	s.dt.refine(s.pZone, 25, 0.001, DBL_MAX, true);
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+	EXPECT_TRUE(graphIsInMesh(s.dt, s.pG));
+	EXPECT_NEAR(exactArea(trianglesOf(s.pZone)), shoelace(wedge), 1e-9);
+
+	// Outlines from outside the project, all edges as constraints, the whole
+	// hull as a bounded zone, refined at the largest accepted angle.
+	for(const char* name: {"kidney.txt", "Letter_u.txt", "guitar_no_box.txt"})
+	{
+		SCOPED_TRACE(name);
+		std::ifstream in(std::string(TESTDATA_DIR) + "/constraints/" + name);
+		ASSERT_TRUE(in.good());
+		size_t nv, ne;
+		in >> nv >> ne;
+		std::vector<Point2> pts;
+		for(size_t i = 0; i < nv; ++i)
+		{
+			double x, y;
+			in >> x >> y;
+			pts.push_back(Point2(x, y));
+		}
+		std::vector<Segment2> segs;
+		for(size_t i = 0; i < ne; ++i)
+		{
+			size_t u, v;
+			in >> u >> v;
+			segs.push_back(Segment2(pts[u], pts[v]));
+		}
+		Dt2 dt(100);
+		dt.insert(pts, NULL);
+		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, false));
+		dt.applyConstraintsAndZones();
+		Zone2* pB(dt.createZone(NULL, ZL_GLOBAL)->convertToBoundedZone());
+		ASSERT_NE(pB, nullptr);
+		std::vector<Triangle2*> vBefore;
+		dt.getTrianglePointers(vBefore);
+		const double areaBefore(exactArea(vBefore));
+		dt.refine(pB, 30, 0.001, DBL_MAX, true);
+		EXPECT_EQ(checkConstrainedMesh(dt), "");
+		EXPECT_TRUE(graphIsInMesh(dt, pG));
+		std::vector<Triangle2*> vAfter;
+		dt.getTrianglePointers(vAfter);
+		EXPECT_NEAR(exactArea(vAfter), areaBefore, 1e-9 * areaBefore);
+		size_t numBad(0);
+		for(Triangle2* pT: trianglesOf(pB)) if(minAngleDeg(pT) < 30 - 1e-6) ++numBad;
+		// Only corners between input constraints may stay below the limit.
+		EXPECT_LT(numBad, vAfter.size() / 10 + 5);
+	}
+}
+
+TEST(RefineCandidate, QualityTests)
+{
+	// A 10-85-85 triangle with its apex at the origin.
+	const double a(5.0 * PI / 180.0);
+	Dt2 dt(10);
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(10 * std::cos(a), -10 * std::sin(a)), Point2(10 * std::cos(a), 10 * std::sin(a))}, NULL);
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	ASSERT_EQ(vT.size(), 1u);
+	Zone2* pB(dt.createZone(NULL, ZL_GLOBAL)->convertToBoundedZone());
+	ASSERT_NE(pB, nullptr);
+	dt.applyConstraintsAndZones();
+	MeshGenParams p(pB);
+	{
+		RefineCandidate c(&dt, vT[0]);
+		EXPECT_EQ(c.getLocationCode(), -1); // circumcentre inside
+		EXPECT_FALSE(c.isDualInvalid());
+		// The 10-degree apex lies between two (hull) constraints.
+		EXPECT_FALSE(c.needRefinement(&p));
+		p.minAngleDegree = 5;
+		EXPECT_FALSE(c.needRefinement(&p));
+		p.maxEdgeLength = 5;
+		EXPECT_TRUE(c.needRefinement(&p));
+		p.bConstraintSplitting = false;
+		EXPECT_TRUE(c.needRefinement(&p)); // inside: splitting not needed
+		EXPECT_NEAR(c.getRadiusEdgeRatio(), 1.0 / (2.0 * std::sin(10.0 * PI / 180.0)), 1e-9);
+	}
+	// Without the constraints the small angle is refined.
+	Dt2 free(10);
+	free.insert(std::vector<Point2>{Point2(0, 0), Point2(10 * std::cos(a), -10 * std::sin(a)), Point2(10 * std::cos(a), 10 * std::sin(a))}, NULL);
+	std::vector<Triangle2*> vF;
+	free.getTrianglePointers(vF);
+	MeshGenParams q(NULL);
+	RefineCandidate c(&free, vF[0]);
+	EXPECT_TRUE(c.needRefinement(&q));
+	q.minEdgeLength = 100; // circumradius below the floor
+	RefineCandidate d(&free, vF[0]);
+	EXPECT_FALSE(d.needRefinement(&q));
+}
+
+TEST(ZoneQuality, AngleAspectAndGrowthChecks)
+{
+	TempDir tmp;
+	// Two triangles of 60 degrees.
+	Dt2 dt(10);
+	const double h(std::sqrt(0.75));
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(1, 0), Point2(0.5, h), Point2(1.5, h)}, NULL);
+	Zone2* pAll(dt.createZone(NULL, ZL_GLOBAL));
+	AcceptExperimentalFeature tag;
+	::testing::internal::CaptureStdout();
+	EXPECT_TRUE(dt.checkZoneQuality(pAll, 20, "eq", tag));
+	EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+	::testing::internal::CaptureStdout();
+	EXPECT_FALSE(dt.checkZoneQuality(pAll, 61, "eq", tag));
+	const std::string out(::testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("numTriangles: 2, worst degree=60"), std::string::npos);
+	EXPECT_TRUE(tmp.exists("Dt2_checkZoneQuality_eq.ps"));
+	EXPECT_TRUE(dt.checkZoneQuality(pAll, -1000, "only", tag));
+
+	// Growth: a tall triangle of area 10 on the edge (0,0)-(1,0), and below
+	// it a triangle of area 1 (reported, grow=10) or 0.2 (below the 0.25
+	// floor, not reported). Both pairs are Delaunay as given.
+	struct G { double smallArea; bool ok; };
+	for(const G& g: {G{1.0, false}, G{0.2, true}})
+	{
+		Dt2 d2(10);
+		d2.insert(std::vector<Point2>{Point2(0, 0), Point2(1, 0), Point2(0.5, 20), Point2(0.5, -2 * g.smallArea)}, NULL);
+		ASSERT_EQ(d2.numberOfTriangles(), 2u);
+		Zone2* z(d2.createZone(NULL, ZL_GLOBAL));
+		::testing::internal::CaptureStdout();
+		EXPECT_EQ(d2.checkZoneQuality(z, DBL_MAX, "grow", tag), g.ok);
+		const std::string o(::testing::internal::GetCapturedStdout());
+		if(!g.ok) EXPECT_NE(o.find("grow=10"), std::string::npos) << o;
+	}
+	EXPECT_TRUE(tmp.exists("badZonegrow.ps"));
+}
+
+} // namespace

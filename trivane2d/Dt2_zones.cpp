@@ -1,0 +1,211 @@
+// Zones of the triangulation: creation, deletion, growth from seed points,
+// and the application of pending constraints.
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "GeomUtils.h"
+#include "Zone2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+Zone2* Dt2::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc)
+{
+	if(!is2D())
+	{
+		printWarning("Dt2::createZone", "called on a triangulation which has no triangles yet. Returning NULL");
+		return NULL;
+	}
+	Zone2* pZone(NULL);
+	if(zoneLoc == ZL_GLOBAL ||
+	   zoneLoc == ZL_RESULT_UNION || zoneLoc == ZL_RESULT_INTERSECTION ||
+	   zoneLoc == ZL_RESULT_DIFFERENCE || zoneLoc == ZL_RESULT_SYMMETRIC_DIFFERENCE)
+	{
+		pZone = new Zone2(this, zoneLoc);
+	}
+	else
+	{
+		if(pConstraintGraph == NULL)
+		{
+			printError("Dt::createZone()", "pConstraintGraph==NULL, but zoneLoc!=ZL_GLOBAL or ZL_RESULT. Returning NULL");
+			return NULL;
+		}
+		if(!pConstraintGraph->isOriented())
+		{
+			printWarning("Dt2::createZone()", "The constraint graph is not oriented, returning NULL");
+			return NULL;
+		}
+		pZone = new Zone2(this, zoneLoc, pConstraintGraph);
+	}
+	sZones.insert(pZone);
+	return pZone;
+}
+
+Zone2* Dt2::createZone(std::vector<ConstraintGraph2*> vGraphs, ZoneLocation zoneLoc, const Point2& seed)
+{
+	if(zoneLoc != ZL_GROW)
+	{
+		printError("Dt2::createZone()", "This overloaded version of createZone accepts only ZL_GROW as zoneLocation. Returning NULL");
+		return NULL;
+	}
+	std::vector<Point2> vSeeds(1, seed); // x, y and custom index; no triangle
+	Zone2* pZone(new Zone2(this, vGraphs, ZL_GROW, vSeeds));
+	sZones.insert(pZone);
+	return pZone;
+}
+
+Zone2* Dt2::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc, const Point2& seed)
+{
+	std::vector<ConstraintGraph2*> vGraphs(1, pConstraintGraph);
+	return createZone(vGraphs, zoneLoc, seed);
+}
+
+Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
+{
+	std::vector<std::vector<Triangle2*> > vComponents;
+	getConnectedComponents(vTriangles, vComponents);
+	std::vector<Segment2> vBorder;
+	std::vector<Point2> vSeeds;
+	for(std::vector<Triangle2*>& vComp: vComponents)
+	{
+		std::sort(vComp.begin(), vComp.end());
+		std::set<Triangle2*> sComp(vComp.begin(), vComp.end());
+		bool bSeed(false);
+		for(size_t k = 0; k < vComp.size() && !bSeed; ++k)
+		{
+			Triangle2* pT(vComp[k]);
+			Point2 bary(pT->getBarycenter());
+			bool bInside(true);
+			for(int i = 0; i < 3 && bInside; ++i)
+			{
+				if(geomPredicates.getOrientation2(pT, i, &bary) != ORIENTATION2_CCW) bInside = false;
+			}
+			if(bInside)
+			{
+				vSeeds.push_back(Point2(bary.x(), bary.y()));
+				bSeed = true;
+			}
+		}
+		if(!bSeed)
+		{
+			printWarning("Dt2::createZone()", "A connected component of the zone is almost degenerate:");
+			for(Triangle2* pT: vComp) std::cout << "Unable to handle the triangle " << *pT << std::endl;
+		}
+		for(Triangle2* pT: vComp)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				if(pN == NULL || sComp.find(pN) == sComp.end())
+				{
+					vBorder.push_back(Segment2(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
+				}
+			}
+		}
+		if(!bSeed)
+		{
+			printError("Dt2::createZone", "An almost degenerate part of the zone has no start point for zone growing!");
+		}
+	}
+	ConstraintGraph2* pGraph(createConstraint(vBorder, CIS_IGNORE_DELAUNAY, true));
+	// No triangles give no border and no graph; a zone over a NULL graph
+	// could only fail later.
+	if(pGraph == NULL) return NULL;
+	std::vector<ConstraintGraph2*> vGraphs(1, pGraph);
+	Zone2* pZone(new Zone2(this, vGraphs, ZL_GROW, vSeeds));
+	sZones.insert(pZone);
+	return pZone;
+}
+
+Zone2* Dt2::createBoundedZone(std::vector<TriangleEdge>& vEdges, ConstraintInsertionStrategy cis)
+{
+	ConstraintGraph2* pGraph(pConstraintMgr->createConstraint(vEdges, cis));
+	if(pGraph == NULL) return NULL;
+	Zone2* pZone(new Zone2(this, ZL_BOUNDED, pGraph));
+	sZones.insert(pZone);
+	return pZone;
+}
+
+Zone2* Dt2::createInsideZone(std::vector<ConstraintGraph2*>& vGraphs)
+{
+	Zone2* pZone(new Zone2(this, vGraphs));
+	sZones.insert(pZone);
+	return pZone;
+}
+
+void Dt2::deleteZone(Zone2* pZone)
+{
+	std::set<Zone2*>::iterator it(sZones.find(pZone));
+	if(it == sZones.end())
+	{
+		printWarning("Dt2::deleteZone(..)", "trying to delete a non-existing zone");
+		return;
+	}
+	sZones.erase(it);
+	for(Zone2* pOther: sZones) pOther->forgetInputZone(pZone);
+	delete pZone;
+}
+
+void Dt2::destroyZones()
+{
+	for(Zone2* pZone: sZones) delete pZone;
+	sZones.clear();
+}
+
+void Dt2::growZoneArea(std::vector<ConstraintGraph2*>& vGraphs, Point2* pSeed, std::vector<Triangle2*>& vOut)
+{
+	if(!is2D()) return;
+	Triangle2* pT(vertexVault.getCloT(keyOf(*pSeed)));
+	if(pT == NULL)
+	{
+		printWarning("Dt2::growZoneArea()", "pStartT==NULL, no triangles");
+		return;
+	}
+	const int code(locateWalk(pSeed, pT));
+	if(code != -1 && code != 4) return;
+
+	std::set<Triangle2*> sVisited;
+	sVisited.insert(pT);
+	std::vector<Triangle2*> vStack(1, pT);
+	while(!vStack.empty())
+	{
+		Triangle2* pU(vStack.back());
+		vStack.pop_back();
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pN(pU->getOppositeTriangle(i));
+			if(pN == NULL) continue;
+			Point2* p0(pU->getCorner((i + 1) % 3));
+			Point2* p1(pU->getCorner((i + 2) % 3));
+			if(p1 < p0) std::swap(p0, p1);
+			bool bBlocked(false);
+			for(ConstraintGraph2* pGraph: vGraphs)
+			{
+				if(pGraph != NULL && pGraph->isConstraint(p0, p1))
+				{
+					bBlocked = true;
+					break;
+				}
+			}
+			if(bBlocked) continue;
+			if(sVisited.insert(pN).second) vStack.push_back(pN);
+		}
+	}
+	vOut.insert(vOut.end(), sVisited.begin(), sVisited.end());
+}
+
+void Dt2::applyConstraintsAndZones()
+{
+	if(!is2D())
+	{
+		printWarning("Dt2::applyConstraintsAndZones()", "The triangulation is not full dimensional yet. Nothing to do");
+		return;
+	}
+	pConstraintMgr->apply();
+}
+
+} // namespace ORVEL_TRIVANE2D

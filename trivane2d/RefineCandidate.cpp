@@ -1,0 +1,160 @@
+#include "RefineCandidate.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "MeshGenParams.h"
+#include "GeomTest.h"
+
+namespace ORVEL_TRIVANE2D {
+
+RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
+	pDt2(pDt2_),
+	pBadTriangle(pT),
+	pReachedTriangle(pT),
+	steinerPoint(),
+	circumradius(0.0),
+	location(-1),
+	bValidDual(false)
+{
+	std::pair<Point2, bool> dual(pT->getDual());
+	steinerPoint = dual.first;
+	bValidDual = dual.second;
+	circumradius = std::sqrt(sqDistance25D(*pT->getCorner(0), steinerPoint));
+	// A degenerate triangle's far point is never used (needRefinement
+	// rejects it first); walking there would only cost time.
+	if(bValidDual) location = locateSteinerPoint(&steinerPoint, pReachedTriangle);
+	for(int i = 0; i < 3; ++i)
+	{
+		badCorners[i] = pBadTriangle->getCorner(i);
+		reachedCorners[i] = pReachedTriangle->getCorner(i);
+	}
+}
+
+int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
+{
+	const GeomTest& gt(*pDt2->getGeomTest());
+	ConstraintMgr* pMgr(pDt2->getConstraintMgr());
+	int e(0);
+	int tries(3);
+	unsigned steps(0);
+	for(;;)
+	{
+		const Orientation2 o(gt.getOrientation2(pT, e, p));
+		if(o == ORIENTATION2_CW)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(e));
+			if(pN == NULL || pMgr->hasConstraintSegment(pT->getCorner((e + 1) % 3), pT->getCorner((e + 2) % 3)))
+			{
+				return e;
+			}
+			const int k(pN->getIntraTriangleIndex(pT));
+			pT = pN;
+			e = (k + 1) % 3;
+			tries = 2;
+			++steps;
+			if(steps > 2000)
+			{
+				e = std::rand() % 3;
+				tries = 3;
+				// The random walk ends with probability one; this bound makes
+				// sure it ends. The candidate is then left alone (code 4).
+				if(steps > 2000000) return 4;
+			}
+			continue;
+		}
+		if(o == ORIENTATION2_COLLINEAR)
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				if(*pT->getCorner(i) == *p) return 4;
+			}
+			if(pT->getOppositeTriangle(e) == NULL) return pDt2->locateAtHullEdge(p, pT, e);
+		}
+		e = (e + 1) % 3;
+		if(--tries == 0) return -1;
+	}
+}
+
+bool RefineCandidate::needRefinement(MeshGenParams* pParams)
+{
+	if(!bValidDual) return false;
+	if(location >= 0 && !pParams->bConstraintSplitting) return false;
+	computeSqEdgeLengths();
+	if(pParams->getMaxEdgeLength(pBadTriangle) < std::sqrt(vSqEdgeLengths[2])) return true;
+	if(pParams->getMaxTriangleArea(pBadTriangle) < pBadTriangle->getArea()) return true;
+	const double shortest(std::sqrt(vSqEdgeLengths[0]));
+	if(!(circumradius / shortest > 0.5 / std::sin(pParams->minAngleDegree / 180.0 * 3.141592653589793))) return false;
+	if(isConstraintAngle(pParams->minAngleDegree)) return false;
+	if(shortest < pParams->minEdgeLength / 10.0) return false;
+	switch(location)
+	{
+		case -1:
+			return circumradius >= pParams->minEdgeLength;
+		case 0:
+		case 1:
+		case 2:
+			return std::sqrt(pReachedTriangle->getSquaredEdgeLength(location)) >= 2.0 * pParams->minEdgeLength;
+		case 4:
+			return false;
+		default:
+			printError("RefineCandidate::needRefinement", "bug, unexpected case");
+			return false;
+	}
+}
+
+bool RefineCandidate::isConstraintAngle(double minAngleDegree)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(!pDt2->isConstraint(pBadTriangle, (i + 1) % 3) || !pDt2->isConstraint(pBadTriangle, (i + 2) % 3)) continue;
+		const Point2& c(*pBadTriangle->getCorner(i));
+		Vector2 u(*pBadTriangle->getCorner((i + 1) % 3) - c);
+		Vector2 v(*pBadTriangle->getCorner((i + 2) % 3) - c);
+		u = normalize(u);
+		v = normalize(v);
+		double cosine(u.x() * v.x() + u.y() * v.y());
+		cosine = std::max(-1.0, std::min(1.0, cosine));
+		if(minAngleDegree > std::acos(cosine) / 3.14159 * 180.0) return true;
+	}
+	return false;
+}
+
+void RefineCandidate::computeSqEdgeLengths()
+{
+	if(!vSqEdgeLengths.empty()) return;
+	const Point2& c0(*pBadTriangle->getCorner(0));
+	const Point2& c1(*pBadTriangle->getCorner(1));
+	const Point2& c2(*pBadTriangle->getCorner(2));
+	vSqEdgeLengths.push_back(sqDistance25D(c1, c2));
+	vSqEdgeLengths.push_back(sqDistance25D(c2, c0));
+	vSqEdgeLengths.push_back(sqDistance25D(c0, c1));
+	std::sort(vSqEdgeLengths.begin(), vSqEdgeLengths.end());
+}
+
+bool RefineCandidate::isUnchanged() const
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pBadTriangle->getCorner(i) != badCorners[i]) return false;
+		if(pReachedTriangle->getCorner(i) != reachedCorners[i]) return false;
+	}
+	return true;
+}
+
+ConstraintSegment2* RefineCandidate::getConstraintSegment(int i) const
+{
+	if(location < 0) return NULL;
+	return pDt2->getConstraintMgr()->getConstraintSegment(pReachedTriangle->getCorner((i + 1) % 3), pReachedTriangle->getCorner((i + 2) % 3));
+}
+
+double RefineCandidate::getRadiusEdgeRatio() const
+{
+	return circumradius / std::sqrt(vSqEdgeLengths[0]);
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,59 @@
+// The refinement's record of one possibly bad triangle: its circumcentre
+// and circumradius, where a walk toward the circumcentre that never crosses
+// a constraint edge stopped, and snapshots of both triangles' corners.
+#pragma once
+
+#include <vector>
+
+#include "Dt2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class MeshGenParams;
+class ConstraintSegment2;
+
+class RefineCandidate
+{
+public:
+	RefineCandidate(Dt2* pDt2_, Triangle2* pT);
+
+	// Walk from pT toward p without crossing constraint edges: -1 inside pT
+	// (or on an interior edge), 0..2 the edge of pT that stopped the walk
+	// (a constraint or a hull edge), 4 on a corner.
+	int locateSteinerPoint(Point2* p, Triangle2*& pT);
+	bool needRefinement(MeshGenParams* pParams);
+	// A corner whose two edges are constraints and whose angle is below
+	// minAngleDegree: such a triangle cannot be improved.
+	bool isConstraintAngle(double minAngleDegree);
+	void computeSqEdgeLengths();
+	// Both triangles still have their recorded corners.
+	bool isUnchanged() const;
+	// Larger circumradius first.
+	bool operator<(const RefineCandidate& other) const { return circumradius > other.circumradius; }
+
+	Point2 getSteinerPoint() const { return steinerPoint; }
+	ConstraintSegment2* getConstraintSegment(int i) const;
+	Triangle2* getBadTriangle() const { return pBadTriangle; }
+	Triangle2* getReachedTriangle() const { return pReachedTriangle; }
+	double getCircumradius() const { return circumradius; }
+	double getMinSqEdgeLength() const { return vSqEdgeLengths[0]; }
+	double getMaxSqEdgeLength() const { return vSqEdgeLengths[2]; }
+	double getRadiusEdgeRatio() const;
+	bool isDualInvalid() const { return !bValidDual; }
+	int getLocationCode() const { return location; }
+	TriangleEdge getLocation() const { return TriangleEdge(pReachedTriangle, location); }
+
+private:
+	Dt2* pDt2;
+	Triangle2* pBadTriangle;
+	Triangle2* pReachedTriangle;
+	Point2 steinerPoint;
+	double circumradius;
+	int location;
+	bool bValidDual;
+	Point2* badCorners[3];
+	Point2* reachedCorners[3];
+	std::vector<double> vSqEdgeLengths;
+};
+
+} // namespace ORVEL_TRIVANE2D

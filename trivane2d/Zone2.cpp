@@ -1,0 +1,355 @@
+#include "Zone2.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "ConstraintSegment2.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "Visualizer2.h"
+#include "ZoneDrawing.h"
+
+namespace ORVEL_TRIVANE2D {
+
+Zone2::Zone2(Dt2* pDt_, ZoneLocation zoneLoc_):
+	pDt(pDt_),
+	zoneLoc(zoneLoc_)
+{
+}
+
+Zone2::Zone2(Dt2* pDt_, ZoneLocation zoneLoc_, ConstraintGraph2* pConstraintGraph):
+	pDt(pDt_),
+	zoneLoc(zoneLoc_)
+{
+	// A NULL graph is not kept: every use of the graphs would have to test
+	// for it.
+	if(pConstraintGraph == NULL)
+	{
+		printError("Zone2::Zone2(..)", "The ConstraintGraph is NULL");
+	}
+	else
+	{
+		vConstraintGraphs.push_back(pConstraintGraph);
+		if(!pConstraintGraph->isOriented()) printError("Zone2::Zone2(..)", "The ConstraintGraph is not oriented");
+	}
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED)
+	{
+		std::cout << "zoneLoc=" << int(zoneLoc) << std::endl;
+		printError("Zone2::Zone2(..)", "The ZoneLocation for this constructor can only be one of ZL_INSIDE, ZL_OUTSIDE, ZL_BOUNDED");
+	}
+}
+
+Zone2::Zone2(Dt2* pDt_, std::vector<ConstraintGraph2*> vConstraintGraphs_):
+	pDt(pDt_),
+	zoneLoc(ZL_INSIDE)
+{
+	if(vConstraintGraphs_.empty()) printError("Zone2::Zone2(..)", "vConstraintGraphs is empty");
+	for(ConstraintGraph2* pGraph: vConstraintGraphs_)
+	{
+		if(pGraph == NULL) continue;
+		vConstraintGraphs.push_back(pGraph);
+		if(!pGraph->isOriented()) printError("Zone2::Zone2(..)", "One of the ConstraintGraphs is not oriented!");
+	}
+}
+
+Zone2::Zone2(Dt2* pDt_, const std::vector<ConstraintGraph2*>& vConstraintGraphs_, ZoneLocation zoneLoc_, std::vector<Point2>& vStartPoints_):
+	pDt(pDt_),
+	zoneLoc(zoneLoc_),
+	vStartPoints(vStartPoints_)
+{
+	for(ConstraintGraph2* pGraph: vConstraintGraphs_)
+	{
+		if(pGraph != NULL) vConstraintGraphs.push_back(pGraph);
+	}
+}
+
+Zone2::~Zone2()
+{
+}
+
+ConstraintGraph2* Zone2::getConstraintGraph() const
+{
+	if(vConstraintGraphs.size() == 1) return vConstraintGraphs[0];
+	if(vConstraintGraphs.empty()) return NULL;
+	printWarning("Zone2::getConstraintGraph()", "There is more than one constraint graph, use Zone2::getConstraintGraphs() instead. Returning NULL");
+	return NULL;
+}
+
+void Zone2::forgetInputZone(Zone2* pZone)
+{
+	for(Zone2*& pIn: vInputZones)
+	{
+		if(pIn == pZone) pIn = NULL;
+	}
+}
+
+void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
+{
+	if(!pDt->is2D())
+	{
+		printWarning("Zone2::getTriangles()", "is2D() is false, nothing to return");
+		return;
+	}
+	if(int(zoneLoc) < 0 || int(zoneLoc) > 8)
+	{
+		printError("Zone2::getTriangles()", "unknown zoneLoc value");
+		return;
+	}
+	switch(zoneLoc)
+	{
+		case ZL_GLOBAL:
+		{
+			std::vector<Triangle2*> vStart;
+			Triangle2* pT(pDt->getOneValidTriangle());
+			if(pT != NULL) vStart.push_back(pT);
+			floodFill(vStart, vTrianglesOut);
+			return;
+		}
+		case ZL_INSIDE:
+		case ZL_BOUNDED:
+		case ZL_OUTSIDE:
+		{
+			std::vector<Triangle2*> vStart;
+			initWorkspace(zoneLoc != ZL_OUTSIDE, vStart);
+			floodFill(vStart, vTrianglesOut);
+			return;
+		}
+		case ZL_GROW:
+		{
+			std::vector<ConstraintGraph2*> vGraphs(vConstraintGraphs);
+			for(const Point2& seed: vStartPoints)
+			{
+				Point2 seedCopy(seed);
+				pDt->growZoneArea(vGraphs, &seedCopy, vTrianglesOut);
+			}
+			return;
+		}
+		default:
+			getTriangles_RESULT(vTrianglesOut);
+			return;
+	}
+}
+
+void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
+{
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED)
+	{
+		printError("Zone2::initWorkspace", "Wrong zoneLocation");
+	}
+	std::vector<Triangle2*> vFan;
+	for(ConstraintGraph2* pGraph: vConstraintGraphs)
+	{
+		std::vector<Point2*> vPolygon;
+		pGraph->getPolygonVertices(vPolygon);
+		// An edge that the graph runs through in both directions has the
+		// zone on neither side: it is no start edge of an inside zone.
+		std::map<std::pair<Point2*, Point2*>, int> mPairCount;
+		if(bInside)
+		{
+			for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
+			{
+				Point2* pA(vPolygon[i]);
+				Point2* pB(vPolygon[i + 1]);
+				if(pB < pA) std::swap(pA, pB);
+				++mPairCount[std::make_pair(pA, pB)];
+			}
+		}
+		for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
+		{
+			Point2* pA(vPolygon[i]);
+			Point2* pB(vPolygon[i + 1]);
+			if(bInside)
+			{
+				std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
+				if(mPairCount[key] > 1) continue;
+			}
+			// A vertex that is not (yet) part of the mesh has no fan.
+			if(pA->getIncidentTriangle() == NULL) continue;
+			vFan.clear();
+			pDt->getIncidentTriangles(pA, vFan);
+			for(Triangle2* pT: vFan)
+			{
+				const int k(pT->getIntraTriangleIndex(pA));
+				if(pT->getCorner((k + (bInside ? 1 : 2)) % 3) == pB)
+				{
+					vStartT.push_back(pT);
+					break;
+				}
+			}
+		}
+	}
+}
+
+void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const
+{
+	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED);
+	ConstraintMgr* pMgr(pDt->getConstraintMgr());
+	std::set<Triangle2*> sVisited;
+	while(!vStartT.empty())
+	{
+		Triangle2* pT(vStartT.back());
+		vStartT.pop_back();
+		sVisited.insert(pT);
+		for(int a = 0; a < 3; ++a)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(a));
+			if(pN == NULL) continue;
+			if(bBlocked)
+			{
+				Point2* p0(pT->getCorner((a + 1) % 3));
+				Point2* p1(pT->getCorner((a + 2) % 3));
+				if(p1 < p0) std::swap(p0, p1);
+				if(pMgr->hasConstraintSegment(p0, p1))
+				{
+					bool bZoneEdge(false);
+					for(ConstraintGraph2* pGraph: vConstraintGraphs)
+					{
+						if(pGraph->isConstraint(p0, p1))
+						{
+							bZoneEdge = true;
+							break;
+						}
+					}
+					if(bZoneEdge) continue;
+				}
+			}
+			if(sVisited.find(pN) == sVisited.end()) vStartT.push_back(pN);
+		}
+	}
+	vOut.insert(vOut.end(), sVisited.begin(), sVisited.end());
+}
+
+void Zone2::getTriangles_RESULT(std::vector<Triangle2*>& vOut) const
+{
+	if(vInputZones.size() < 2 || vInputZones[0] == NULL || vInputZones[1] == NULL)
+	{
+		// Made without operands, or an operand zone has been deleted: the
+		// result is not defined any more.
+		printWarning("Zone2::getTriangles()", "The operand zones of this result zone are missing (deleted or never given), nothing to return");
+		return;
+	}
+	std::vector<Triangle2*> vA, vB;
+	vInputZones[0]->getTriangles(vA);
+	vInputZones[1]->getTriangles(vB);
+	std::sort(vA.begin(), vA.end());
+	std::sort(vB.begin(), vB.end());
+	std::back_insert_iterator<std::vector<Triangle2*> > out(vOut);
+	switch(zoneLoc)
+	{
+		case ZL_RESULT_UNION: std::set_union(vA.begin(), vA.end(), vB.begin(), vB.end(), out); break;
+		case ZL_RESULT_INTERSECTION: std::set_intersection(vA.begin(), vA.end(), vB.begin(), vB.end(), out); break;
+		case ZL_RESULT_DIFFERENCE: std::set_difference(vA.begin(), vA.end(), vB.begin(), vB.end(), out); break;
+		case ZL_RESULT_SYMMETRIC_DIFFERENCE: std::set_symmetric_difference(vA.begin(), vA.end(), vB.begin(), vB.end(), out); break;
+		default: break;
+	}
+}
+
+Zone2* Zone2::convertToBoundedZone()
+{
+	if(zoneLoc == ZL_INSIDE) return this;
+	pDt->applyConstraintsAndZones();
+	std::vector<Triangle2*> vT;
+	getTriangles(vT);
+	if(vT.empty())
+	{
+		printWarning("Zone2::convertToBoundedZone()", "No triangles available, returning NULL");
+		return NULL;
+	}
+	std::set<Triangle2*> sT(vT.begin(), vT.end());
+	std::vector<TriangleEdge> vBorder;
+	for(Triangle2* pT: vT)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL || sT.find(pN) == sT.end()) vBorder.push_back(TriangleEdge(pT, i));
+		}
+	}
+	// The border runs along existing mesh edges: inserting it as forced
+	// edges changes nothing in the mesh.
+	return pDt->createBoundedZone(vBorder, CIS_IGNORE_DELAUNAY);
+}
+
+void Zone2::show(const std::string& filename, bool bAll, bool bConstraints) const
+{
+	Visualizer2 vis(filename);
+	show(&vis, bAll, bConstraints);
+	vis.writeFile();
+}
+
+void Zone2::show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const
+{
+	std::vector<Triangle2*> vT;
+	getTriangles(vT);
+	const Color col(1, 0, 0, 0.01, true);
+	for(Triangle2* pT: vT) pVisualizer->addObject(*pT, col);
+	if(bAll) drawWholeMesh(*pDt, *pVisualizer, bConstraints);
+}
+
+void Zone2::debug(std::string name)
+{
+	if(name.empty()) name = "debug.ps";
+	std::cout << "This is Zone2::debug()" << std::endl;
+	Visualizer2 vis(name);
+	std::vector<Triangle2*> vT;
+	getTriangles(vT);
+	const Color colT(0.3, 0.3, 0.3, 0.05, false);
+	for(Triangle2* pT: vT) vis.addObject(*pT, colT);
+	const Color colC(1, 0, 0, 0.5, false);
+	for(ConstraintGraph2* pGraph: vConstraintGraphs)
+	{
+		std::vector<ConstraintSegment2*> vChain;
+		pGraph->getAliveConstraintChain(vChain);
+		for(ConstraintSegment2* pSeg: vChain)
+		{
+			vis.addObject(Segment2(*pSeg->getSrc(), *pSeg->getTrg()), colC);
+		}
+	}
+	vis.writeFile();
+}
+
+namespace {
+
+Zone2* combineZones(Zone2* pZone0, Zone2* pZone1, ZoneLocation loc, const char* where)
+{
+	if(pZone0 == NULL || pZone1 == NULL || pZone0->getDelaunayTriangulation() != pZone1->getDelaunayTriangulation())
+	{
+		printError(where, "The zones must belong to the same triangulation! Returning NULL");
+		return NULL;
+	}
+	Zone2* pResult(pZone0->getDelaunayTriangulation()->createZone(NULL, loc));
+	if(pResult == NULL) return NULL;
+	pResult->addInputZone(pZone0);
+	pResult->addInputZone(pZone1);
+	return pResult;
+}
+
+} // namespace
+
+Zone2* zoneUnion(Zone2* pZone0, Zone2* pZone1)
+{
+	return combineZones(pZone0, pZone1, ZL_RESULT_UNION, "Zone2::zoneUnion(...)");
+}
+
+Zone2* zoneIntersection(Zone2* pZone0, Zone2* pZone1)
+{
+	return combineZones(pZone0, pZone1, ZL_RESULT_INTERSECTION, "zoneUnion(...)");
+}
+
+Zone2* zoneDifference(Zone2* pZone0, Zone2* pZone1)
+{
+	return combineZones(pZone0, pZone1, ZL_RESULT_DIFFERENCE, "zoneUnion(...)");
+}
+
+Zone2* zoneSymmetricDifference(Zone2* pZone0, Zone2* pZone1)
+{
+	return combineZones(pZone0, pZone1, ZL_RESULT_SYMMETRIC_DIFFERENCE, "zoneUnion(...)");
+}
+
+} // namespace ORVEL_TRIVANE2D

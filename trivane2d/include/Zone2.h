@@ -1,0 +1,99 @@
+// A region of a triangulation. A zone stores how its triangles are found
+// (its location, bounding constraint graphs, seed points or the two zones it
+// combines), never the triangles themselves, so it follows every later
+// change of the mesh. Zones are made and owned by their triangulation.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Point2.h"
+#include "Triangle2.h"
+#include "TrivaneTypes.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class Dt2;
+class ConstraintGraph2;
+class Visualizer2;
+
+enum ZoneLocation
+{
+	ZL_GLOBAL = 0,
+	ZL_INSIDE = 1,
+	ZL_OUTSIDE = 2,
+	ZL_GROW = 3,
+	ZL_RESULT_UNION = 4,
+	ZL_RESULT_INTERSECTION = 5,
+	ZL_RESULT_DIFFERENCE = 6,
+	ZL_RESULT_SYMMETRIC_DIFFERENCE = 7,
+	ZL_BOUNDED = 8
+};
+
+// Tag that marks a call of an experimental feature; carries nothing.
+class CLASS_DECLSPEC AcceptExperimentalFeature
+{
+};
+
+class CLASS_DECLSPEC Zone2
+{
+public:
+	Zone2(Dt2* pDt, ZoneLocation zoneLoc);
+	// One bounding graph; reports a NULL or unoriented graph and a location
+	// other than inside, outside or bounded, and is built all the same.
+	Zone2(Dt2* pDt, ZoneLocation zoneLoc, ConstraintGraph2* pConstraintGraph);
+	// Inside of several oriented graphs.
+	Zone2(Dt2* pDt, std::vector<ConstraintGraph2*> vConstraintGraphs);
+	Zone2(Dt2* pDt, const std::vector<ConstraintGraph2*>& vConstraintGraphs, ZoneLocation zoneLoc, std::vector<Point2>& vStartPoints);
+	~Zone2();
+
+	Dt2* getDelaunayTriangulation() const { return pDt; }
+	ZoneLocation getZoneLocation() const { return zoneLoc; }
+	size_t numberOfConstraintGraphs() const { return vConstraintGraphs.size(); }
+	// The single bounding graph; NULL without graphs, NULL and a warning
+	// with several.
+	ConstraintGraph2* getConstraintGraph() const;
+	void getConstraintGraphs(std::vector<ConstraintGraph2*>& vOut) const { vOut = vConstraintGraphs; }
+
+	// Appends the zone's triangles, computed from the current mesh.
+	void getTriangles(std::vector<Triangle2*>& vTrianglesOut) const;
+
+	// A zone bounded by this zone's own border (an inside zone returns
+	// itself); NULL when the zone has no triangles.
+	Zone2* convertToBoundedZone();
+
+	void show(const std::string& filename, bool bAll, bool bConstraints) const;
+	void show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const;
+	void debug(std::string name);
+
+	// Operand zones of a result zone (locations 4 to 7); not owned.
+	void addInputZone(Zone2* pZone) { vInputZones.push_back(pZone); }
+	// The triangulation calls this when pZone is deleted, so that result
+	// zones do not keep a dangling operand.
+	void forgetInputZone(Zone2* pZone);
+
+protected:
+	void initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const;
+	void floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const;
+	void getTriangles_RESULT(std::vector<Triangle2*>& vOut) const;
+
+private:
+	Zone2(const Zone2&) = delete;
+	Zone2& operator=(const Zone2&) = delete;
+
+	Dt2* pDt;
+	ZoneLocation zoneLoc;
+	std::vector<ConstraintGraph2*> vConstraintGraphs;
+	std::vector<Point2> vStartPoints;
+	std::vector<Zone2*> vInputZones;
+};
+
+// Result zones of two zones of one triangulation, registered there; NULL
+// (with an error) for zones of different triangulations.
+CLASS_DECLSPEC Zone2* zoneUnion(Zone2* pZone0, Zone2* pZone1);
+CLASS_DECLSPEC Zone2* zoneIntersection(Zone2* pZone0, Zone2* pZone1);
+CLASS_DECLSPEC Zone2* zoneDifference(Zone2* pZone0, Zone2* pZone1);
+CLASS_DECLSPEC Zone2* zoneSymmetricDifference(Zone2* pZone0, Zone2* pZone1);
+
+} // namespace ORVEL_TRIVANE2D
