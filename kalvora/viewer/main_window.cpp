@@ -222,20 +222,7 @@ void loadSeedPressed() {
 void loadSamplesPressed() {
   std::string name;
   if (!chooseFile("Select filename", "*.pp3d", ".", name)) return;
-  if (contains(name, ".pp3d")) {
-    if (!loadPP3D(name, displayedPairs)) std::cout << "Fail to load " << name << std::endl;
-    for (SkeletonPairJoints& entry : displayedPairs) {
-      SkeletonPair pair(entry.first, entry.second, false);
-      entry.first = pair.personA.joints;
-      entry.second = pair.personB.joints;
-    }
-    if (contains(name, "salsa_merged")) {
-      displayedPairs = convertSalsaToMySkeleton(displayedPairs);
-      outputSynthesizedData(displayedPairs);
-    }
-    refreshPlayback();
-  }
-  redrawView();
+  loadSamplesFile(name);
 }
 
 void saveSamplesPressed() {
@@ -296,6 +283,23 @@ void startSamplingPressed() {
 }
 
 }  // namespace
+
+void loadSamplesFile(const std::string& name) {
+  if (contains(name, ".pp3d")) {
+    if (!loadPP3D(name, displayedPairs)) std::cout << "Fail to load " << name << std::endl;
+    for (SkeletonPairJoints& entry : displayedPairs) {
+      SkeletonPair pair(entry.first, entry.second, false);
+      entry.first = pair.personA.joints;
+      entry.second = pair.personB.joints;
+    }
+    if (contains(name, "salsa_merged")) {
+      displayedPairs = convertSalsaToMySkeleton(displayedPairs);
+      outputSynthesizedData(displayedPairs);
+    }
+    refreshPlayback();
+  }
+  redrawView();
+}
 
 void buttonCallback(Fl_Widget* w, void*) {
   if (w == loadSeedButton)

@@ -4,6 +4,8 @@
 // displayed list back.
 #pragma once
 
+#include <string>
+
 class Fl_Button;
 class Fl_Light_Button;
 class Fl_Value_Input;
@@ -32,6 +34,11 @@ void idleCallback(void* = nullptr);
 // Start-up switches of main: axes and shadow off with their toggles, the
 // slider on 1.
 void resetViewSwitches();
+
+// "Load Samples" once a file is chosen: the pose-pair list, each pair
+// rebuilt to the normal scale and centre, then shown from the frame on
+// screen if it still exists.
+void loadSamplesFile(const std::string& name);
 
 // Callbacks (FLTK widget callbacks).
 void buttonCallback(Fl_Widget* w, void* = nullptr);

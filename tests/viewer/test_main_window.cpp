@@ -578,6 +578,39 @@ TEST_F(MainWindowTest, SaveSamplesWritesTheDisplayedListAsItIs) {
   EXPECT_NEAR(loaded[2].second[7].x, pairs[2].second[7].x, 1e-5);
 }
 
+TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
+  static const int parents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
+  std::vector<SkeletonPairJoints> pairs(2, savedPairs[0]);
+  for (SkeletonPairJoints& pair : pairs)
+    for (std::vector<Point3>* person : {&pair.first, &pair.second})
+      for (Point3& p : *person) p = p * 2 + Point3(1, 0, 0);  // twice as big, off centre
+  const std::string path = ::testing::TempDir() + "loaded_samples.pp3d";
+  ASSERT_TRUE(savePP3D(path, pairs));
+  loadSamplesFile(path);
+  ASSERT_EQ(displayedPairs.size(), 2u);
+  EXPECT_EQ(frameSlider->maximum(), 2);
+  EXPECT_EQ(currentFrame, 0);
+  for (const SkeletonPairJoints& pair : displayedPairs) {
+    double total = 0;
+    for (const std::vector<Point3>* person : {&pair.first, &pair.second})
+      for (int j = 1; j < 17; ++j) total += ((*person)[j] - (*person)[parents[j]]).length();
+    EXPECT_NEAR(total / 2, 3.5, 1e-3);
+    Point3 mid = (pair.first[0] + pair.second[0]) * 0.5;
+    EXPECT_NEAR(mid.x, 0, 1e-6);
+    EXPECT_NEAR(mid.y, 0, 1e-6);
+    EXPECT_NEAR(mid.z, 0, 1e-6);
+  }
+  loadSamplesFile("list.txt");  // not a pose-pair list: nothing loaded
+  EXPECT_EQ(displayedPairs.size(), 2u);
+  testing::internal::CaptureStdout();
+  loadSamplesFile(::testing::TempDir() + "missing.pp3d");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Fail to load " + ::testing::TempDir() + "missing.pp3d\n");
+  EXPECT_EQ(displayedPairs.size(), 0u);
+  EXPECT_EQ(analyse(renderView()).bottom, -1);
+  std::remove(path.c_str());
+}
+
 TEST(EvidencePanel, MissingSheetBuildsNoPanel) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
