@@ -18,6 +18,19 @@ namespace {
 template<class Vec>
 void sortKeyPos(Vec& v)
 {
+	if(v.size() <= 32)
+	{
+		// The program's small batches: a plain insertion sort.
+		uint64_t* a(v.begin());
+		for(size_t i = 1; i < v.size(); ++i)
+		{
+			const uint64_t x(a[i]);
+			size_t j(i);
+			for(; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
+			a[j] = x;
+		}
+		return;
+	}
 	if(v.size() < 2048)
 	{
 		std::sort(v.begin(), v.end());
