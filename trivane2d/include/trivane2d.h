@@ -16,6 +16,8 @@
 #include "TrivaneException.h"
 #include "TrivaneInfo.h"
 #include "Trivane_2D.h"
+#include "ConstraintSegment2.h"
+#include "ConstraintGraph2.h"
 #include "Visualizer2.h"
 #include "TrivaneGeomUtils.h"
 #include "TrivaneSegmentChecker.h"

@@ -1,0 +1,814 @@
+// Constraint segments, graphs, the manager with its ".con" files, and the
+// two insertion strategies. The mesh is checked by exact GMP predicates
+// computed here (dt_oracle.h), not by the library's own tests: counter-
+// clockwise triangles, symmetric neighbours, the triangle count of a planar
+// triangulation, local Delaunay property of every non-constraint edge, and
+// every input constraint present as a chain of constraint edges along it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "ConstraintSegment2.h"
+#include "Dt2.h"
+#include "Trivane_2D.h"
+#include "dt_oracle.h"
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+
+namespace {
+
+// Gives the tests the triangulation behind the facade.
+struct Tri2: public Trivane_2D
+{
+	Dt2* dt() { return pImpl; }
+};
+
+inline XY xy(const Point2* p)
+{
+	return XY{p->x(), p->y()};
+}
+
+// Structure, counts and (constrained) Delaunay property of the mesh.
+// bAllDelaunay: constraint edges must be Delaunay too (conforming
+// insertion).
+std::string checkMesh(Tri2& tri, bool bAllDelaunay)
+{
+	std::vector<Triangle2*> vT;
+	tri.getTrianglePointers(vT);
+	std::set<Triangle2*> sT(vT.begin(), vT.end());
+	std::vector<XY> vPts;
+	std::vector<Point2*> vV;
+	tri.getVertexPointers(vV);
+	for(Point2* p: vV) vPts.push_back(xy(p));
+	for(Triangle2* t: vT)
+	{
+		if(dtoracle::orient(xy(t->getCorner(0)), xy(t->getCorner(1)), xy(t->getCorner(2))) <= 0) return "triangle not counter-clockwise";
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* n(t->getOppositeTriangle(i));
+			if(n == NULL) continue;
+			if(!sT.count(n)) return "neighbour is not a mesh triangle";
+			Point2* a(t->getCorner((i + 1) % 3));
+			Point2* b(t->getCorner((i + 2) % 3));
+			int back(-1);
+			for(int k = 0; k < 3; ++k)
+			{
+				if(n->getOppositeTriangle(k) == t && n->getCorner((k + 1) % 3) == b && n->getCorner((k + 2) % 3) == a) back = k;
+			}
+			if(back < 0) return "neighbour link not symmetric";
+			if(!bAllDelaunay && tri.isConstraint(a, b)) continue;
+			if(dtoracle::incircle(xy(t->getCorner(0)), xy(t->getCorner(1)), xy(t->getCorner(2)), xy(n->getCorner(back))) > 0)
+			{
+				return "edge not locally Delaunay";
+			}
+		}
+	}
+	for(Point2* p: vV)
+	{
+		Triangle2* t(p->getIncidentTriangle());
+		if(t == NULL || !sT.count(t) || !t->hasVertex(p)) return "vertex with a wrong incident triangle";
+	}
+	// A planar triangulation of n points with h on the hull boundary.
+	if(vT.size() != 2 * dtoracle::numDistinct(vPts) - 2 - dtoracle::boundarySize(vPts)) return "wrong triangle count";
+	return "";
+}
+
+// Mesh adjacency: vertex -> neighbouring vertices.
+std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adjacency(Tri2& tri)
+{
+	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj;
+	std::vector<Triangle2*> vT;
+	tri.getTrianglePointers(vT);
+	for(Triangle2* t: vT)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			adj[t->getCorner(i)].insert(t->getCorner((i + 1) % 3));
+			adj[t->getCorner((i + 1) % 3)].insert(t->getCorner(i));
+		}
+	}
+	return adj;
+}
+
+// Whether a chain of constraint edges runs from a to b along the segment:
+// each step goes forward (projection onto ab grows) to a vertex exactly on
+// the line (tol 0) or within tol of it.
+bool chainPresent(Tri2& tri, Point2* a, Point2* b, double tol)
+{
+	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj(adjacency(tri));
+	const double dx(b->x() - a->x()), dy(b->y() - a->y());
+	const double len(std::sqrt(dx * dx + dy * dy));
+	auto proj = [&](Point2* p) { return (p->x() - a->x()) * dx + (p->y() - a->y()) * dy; };
+	auto onLine = [&](Point2* p) {
+		if(tol == 0.0) return dtoracle::orient(xy(a), xy(b), xy(p)) == 0;
+		return std::fabs((p->x() - a->x()) * dy - (p->y() - a->y()) * dx) / len <= tol;
+	};
+	std::vector<Point2*> vStack(1, a);
+	std::set<Point2*, std::less<Point2*> > sSeen;
+	while(!vStack.empty())
+	{
+		Point2* v(vStack.back());
+		vStack.pop_back();
+		if(v == b) return true;
+		if(!sSeen.insert(v).second) continue;
+		for(Point2* w: adj[v])
+		{
+			if(!tri.isConstraint(v, w)) continue;
+			if(w != b && (!onLine(w) || proj(w) <= proj(v) || proj(w) >= proj(b))) continue;
+			vStack.push_back(w);
+		}
+	}
+	return false;
+}
+
+// Proper crossing of two segments (interiors cross at one point).
+bool properCross(const XY& a, const XY& b, const XY& c, const XY& d)
+{
+	return dtoracle::orient(a, b, c) * dtoracle::orient(a, b, d) < 0 && dtoracle::orient(c, d, a) * dtoracle::orient(c, d, b) < 0;
+}
+
+struct ConInput
+{
+	std::vector<Point2> vPoints;
+	std::vector<std::pair<int, int> > vEdges;
+};
+
+bool readConInput(const std::string& path, ConInput& in)
+{
+	std::ifstream f(path.c_str());
+	size_t nv(0), ne(0);
+	if(!(f >> nv >> ne)) return false;
+	for(size_t i = 0; i < nv; ++i)
+	{
+		double x, y;
+		if(!(f >> x >> y)) return false;
+		in.vPoints.push_back(Point2(x, y));
+		in.vPoints.back().setCustomIndex(int(i));
+	}
+	for(size_t i = 0; i < ne; ++i)
+	{
+		int a, b;
+		if(!(f >> a >> b)) return false;
+		in.vEdges.push_back(std::make_pair(a, b));
+	}
+	return true;
+}
+
+struct MsgCounter: public MsgBase
+{
+	std::vector<std::pair<std::string, double> > vMsgs;
+	void update(MsgType, const std::string& task, double fraction) override { vMsgs.push_back(std::make_pair(task, fraction)); }
+};
+
+// Vertices by address: the identity order the segments are stored in.
+std::vector<Point2*> byAddress(std::vector<Point2*> v)
+{
+	std::sort(v.begin(), v.end(), std::less<Point2*>());
+	return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- segments
+
+TEST(ConstraintSegment, SplitOrdersChildrenByAddressAndKeepsStrategyAndOwners)
+{
+	// Three collinear vertices plus one off the line; the middle one (by
+	// position) takes each of the three address ranks in turn.
+	for(int rank = 0; rank < 3; ++rank)
+	{
+		Tri2 tri;
+		std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(1, 1)};
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		std::vector<Point2*> vAddr(byAddress({h[0], h[1], h[2]}));
+		// Endpoints: the two vertices other than the one of this rank.
+		Point2* v(vAddr[rank]);
+		std::vector<Point2*> vEnds;
+		for(Point2* p: vAddr)
+		{
+			if(p != v) vEnds.push_back(p);
+		}
+		std::vector<Segment2> segs = {Segment2(*vEnds[0], *vEnds[1])};
+		if(v != h[1]) continue; // the split vertex must lie between the ends
+		ConstraintGraph2* g(tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false));
+		ASSERT_NE(g, (ConstraintGraph2*)NULL);
+		ConstraintSegment2* s(tri.getConstraintSegment(vEnds[1], vEnds[0]));
+		ASSERT_NE(s, (ConstraintSegment2*)NULL);
+		EXPECT_EQ(s->getSrc(), vEnds[0]);
+		EXPECT_EQ(s->getAdjacentArea(), DBL_MAX);
+		ASSERT_TRUE(s->split(v));
+		EXPECT_FALSE(s->isAlive());
+		ConstraintSegment2 *c0(NULL), *c1(NULL);
+		Point2* pSplit(NULL);
+		s->getChildrenAndSplitPoint(c0, c1, pSplit);
+		EXPECT_EQ(pSplit, v);
+		EXPECT_TRUE(std::less<Point2*>()(c0->getSrc(), c0->getTrg()));
+		EXPECT_TRUE(std::less<Point2*>()(c1->getSrc(), c1->getTrg()));
+		EXPECT_TRUE(c0->getSrc() == vEnds[0] || c0->getTrg() == vEnds[0]);
+		EXPECT_TRUE(c1->getSrc() == vEnds[1] || c1->getTrg() == vEnds[1]);
+		EXPECT_EQ(c0->getInsertionStrategy(), CIS_KEEP_DELAUNAY);
+		EXPECT_EQ(c1->getNumberOfOwners(), 1u);
+		std::vector<ConstraintSegment2*> vRec;
+		s->getChildrenRec(vRec);
+		ASSERT_EQ(vRec.size(), 2u);
+		EXPECT_EQ(vRec[0], c0);
+		EXPECT_EQ(vRec[1], c1);
+		// The graph's chain runs from the first end to the second.
+		std::vector<Point2*> vPoly;
+		g->getPolygonVertices(vPoly);
+		ASSERT_EQ(vPoly.size(), 4u);
+		EXPECT_EQ(vPoly[1], v);
+		EXPECT_EQ(vPoly[2], v);
+		EXPECT_TRUE(g->isConstraint(vPoly[0], v));
+		EXPECT_FALSE(g->isConstraint(vEnds[0], vEnds[1]));
+		EXPECT_EQ(tri.getConstraintSegment(vEnds[0], vEnds[1]), (ConstraintSegment2*)NULL);
+	}
+}
+
+TEST(ConstraintSegment, RefusesEndpointAndDeadSplitsAndRecursesInTreeOrder)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(3, 0), Point2(1, 1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[3])};
+	ConstraintGraph2* g(tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+	ConstraintSegment2* s(tri.getConstraintSegment(h[0], h[3]));
+	ASSERT_NE(s, (ConstraintSegment2*)NULL);
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(s->split(h[0]));
+	EXPECT_FALSE(s->split(h[3]));
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Trying to split a Constraint segment at one of its endpoints"), std::string::npos);
+	EXPECT_NE(out.find("pSplit="), std::string::npos);
+	EXPECT_TRUE(s->isAlive());
+
+	ConstraintSegment2 *c0(NULL), *c1(NULL);
+	Point2* pSplit(h[4]);
+	testing::internal::CaptureStdout();
+	s->getChildrenAndSplitPoint(c0, c1, pSplit);
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("*this is still alive!"), std::string::npos);
+	EXPECT_EQ(pSplit, h[4]); // untouched
+
+	ASSERT_TRUE(s->split(h[1]));
+	testing::internal::CaptureStdout();
+	EXPECT_FALSE(s->split(h[2])); // dead: its children cover it
+	testing::internal::GetCapturedStdout();
+	s->getChildrenAndSplitPoint(c0, c1, pSplit);
+	ConstraintSegment2* pRight(c0->getSrc() == h[1] || c0->getTrg() == h[1] ? (c0->getSrc() == h[0] || c0->getTrg() == h[0] ? c1 : c0) : c1);
+	ASSERT_TRUE(pRight->split(h[2]));
+	std::vector<ConstraintSegment2*> vRec;
+	s->getChildrenRec(vRec);
+	ASSERT_EQ(vRec.size(), 3u);
+	std::vector<ConstraintSegment2*> vGrand;
+	pRight->getChildrenRec(vGrand);
+	if(pRight == c1)
+	{
+		EXPECT_EQ(vRec[0], c0);
+		EXPECT_EQ(vRec[1], vGrand[0]);
+	}
+	else
+	{
+		EXPECT_EQ(vRec[0], vGrand[0]);
+		EXPECT_EQ(vRec[2], c1);
+	}
+	// The graph rebuilds the order along its own direction.
+	std::vector<Point2*> vPoly;
+	g->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 6u);
+	EXPECT_EQ(vPoly[0], h[0]);
+	EXPECT_EQ(vPoly[1], h[1]);
+	EXPECT_EQ(vPoly[3], h[2]);
+	EXPECT_EQ(vPoly[5], h[3]);
+
+	std::ostringstream os;
+	testing::internal::CaptureStdout();
+	os << *s;
+	const std::string cout(testing::internal::GetCapturedStdout());
+	EXPECT_NE(os.str().find("ConstraintSegment2 "), std::string::npos);
+	EXPECT_NE(cout.find(" [DEAD]"), std::string::npos);
+	EXPECT_NE(cout.find("length=3"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- graphs
+
+TEST(ConstraintGraph, RingsOpenChainsAndDirections)
+{
+	Tri2 tri;
+	// Triangle (0,0) (4,0) (0,3) plus spare points.
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(4, 0), Point2(0, 3), Point2(5, 5), Point2(-1, 6)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	ConstraintMgr* mgr(tri.dt()->getConstraintMgr());
+
+	// Clockwise input, no directions: a counter-clockwise ring from the
+	// leftmost, then lowest corner.
+	std::vector<Segment2> cw = {Segment2(vIn[0], vIn[2]), Segment2(vIn[2], vIn[1]), Segment2(vIn[1], vIn[0])};
+	ConstraintGraph2* g(tri.createConstraint(cw, CIS_IGNORE_DELAUNAY, false));
+	EXPECT_TRUE(g->isPolygon());
+	EXPECT_TRUE(g->isOriented());
+	std::vector<Point2*> vPoly;
+	g->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 6u);
+	EXPECT_EQ(vPoly[0], h[0]);
+	EXPECT_EQ(vPoly[1], h[1]);
+	EXPECT_EQ(vPoly[3], h[2]);
+	EXPECT_EQ(vPoly[5], h[0]);
+
+	// Same segments with directions: polygon, caller's order and directions.
+	ConstraintGraph2* go(tri.createConstraint(cw, CIS_IGNORE_DELAUNAY, true));
+	EXPECT_TRUE(go->isPolygon());
+	EXPECT_TRUE(go->isOriented());
+	vPoly.clear();
+	go->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 6u);
+	EXPECT_EQ(vPoly[0], h[0]);
+	EXPECT_EQ(vPoly[1], h[2]);
+	EXPECT_EQ(vPoly[3], h[1]);
+	// Both graphs share the three segments.
+	EXPECT_EQ(tri.getConstraintSegment(h[0], h[1])->getNumberOfOwners(), 2u);
+	EXPECT_EQ(mgr->numberOfAliveSegments(), 3u);
+
+	// Open chain: no polygon, no orientation, every flag false.
+	std::vector<Segment2> open = {Segment2(vIn[3], vIn[4]), Segment2(vIn[2], vIn[4]), Segment2(vIn[1], vIn[3])};
+	ConstraintGraph2* gOpen(tri.createConstraint(open, CIS_IGNORE_DELAUNAY, false));
+	EXPECT_FALSE(gOpen->isPolygon());
+	EXPECT_FALSE(gOpen->isOriented());
+	std::vector<ConstraintSegment2*> vOrig;
+	gOpen->getOriginalConstraintSegments(vOrig);
+	ASSERT_EQ(vOrig.size(), 3u);
+	for(ConstraintSegment2* s: vOrig) EXPECT_FALSE(gOpen->isReversed(s));
+
+	// Two segments, and a ring with one extra segment: no polygon.
+	std::vector<Segment2> two = {Segment2(vIn[0], vIn[1]), Segment2(vIn[1], vIn[0])};
+	EXPECT_FALSE(tri.createConstraint(two, CIS_IGNORE_DELAUNAY, false)->isPolygon());
+	std::vector<Segment2> extra(cw);
+	extra.push_back(Segment2(vIn[1], vIn[3]));
+	EXPECT_FALSE(tri.createConstraint(extra, CIS_IGNORE_DELAUNAY, false)->isPolygon());
+
+	// After a split of one ring segment the original list keeps the dead
+	// segment; chain and polygon list the two children in ring order.
+	tri.applyConstraintsAndZones();
+	Point2* m(tri.insert(Point2(2, 0)));
+	ConstraintSegment2* s01(tri.getConstraintSegment(h[0], h[1]));
+	ASSERT_NE(s01, (ConstraintSegment2*)NULL);
+	ASSERT_TRUE(s01->split(m));
+	vOrig.clear();
+	g->getOriginalConstraintSegments(vOrig);
+	EXPECT_EQ(std::count(vOrig.begin(), vOrig.end(), s01), 1);
+	vPoly.clear();
+	g->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 8u);
+	EXPECT_EQ(vPoly[0], h[0]);
+	EXPECT_EQ(vPoly[1], m);
+	EXPECT_EQ(vPoly[2], m);
+	EXPECT_EQ(vPoly[3], h[1]);
+	EXPECT_FALSE(g->isConstraint(h[0], h[1]));
+	EXPECT_TRUE(g->isConstraint(m, h[0]));
+	EXPECT_TRUE(g->isConstraint(h[1], m));
+	// The directed graph sees the same split against its direction.
+	vPoly.clear();
+	go->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 8u);
+	EXPECT_EQ(vPoly[4], h[1]);
+	EXPECT_EQ(vPoly[5], m);
+	EXPECT_EQ(vPoly[7], h[0]);
+}
+
+TEST(ConstraintGraph, DegenerateSegmentIsDropped)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	ConstraintSegment2 degenerate(h[0], h[0], CIS_KEEP_DELAUNAY);
+	ConstraintSegment2 good(byAddress({h[0], h[1]})[0], byAddress({h[0], h[1]})[1], CIS_KEEP_DELAUNAY);
+	std::vector<ConstraintSegment2*> v = {&degenerate, &good};
+	testing::internal::CaptureStdout();
+	ConstraintGraph2 g(tri.dt(), v, CIS_KEEP_DELAUNAY);
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("Ignoring a degenerate constraint segment"), std::string::npos);
+	ASSERT_EQ(v.size(), 1u);
+	std::vector<ConstraintSegment2*> vOrig;
+	g.getOriginalConstraintSegments(vOrig);
+	ASSERT_EQ(vOrig.size(), 1u);
+	EXPECT_EQ(vOrig[0], &good);
+}
+
+// ---------------------------------------------------------------- manager
+
+TEST(ConstraintMgr, SharingDirectionsAndDegenerateInput)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(2, 0), Point2(1, 2), Point2(3, 3)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+
+	testing::internal::CaptureStdout();
+	std::vector<Segment2> none;
+	EXPECT_EQ(tri.createConstraint(none, CIS_KEEP_DELAUNAY, false), (ConstraintGraph2*)NULL);
+	EXPECT_EQ(tri.dt()->createConstraint(none, CIS_KEEP_DELAUNAY, true), (ConstraintGraph2*)NULL);
+	const std::string warn(testing::internal::GetCapturedStdout());
+	EXPECT_NE(warn.find("You have not supplied any segments. Returning NULL!"), std::string::npos);
+	EXPECT_NE(warn.find("vSegments is empty, returning NULL"), std::string::npos);
+
+	// First creation decides the strategy; the second graph shares.
+	std::vector<Segment2> a = {Segment2(vIn[0], vIn[1])};
+	std::vector<Segment2> b = {Segment2(vIn[1], vIn[0])};
+	ConstraintGraph2* g1(tri.createConstraint(a, CIS_KEEP_DELAUNAY, false));
+	ConstraintGraph2* g2(tri.createConstraint(b, CIS_IGNORE_DELAUNAY, true));
+	ConstraintSegment2* s(tri.getConstraintSegment(h[1], h[0]));
+	ASSERT_NE(s, (ConstraintSegment2*)NULL);
+	EXPECT_EQ(s, tri.getConstraintSegment(h[0], h[1]));
+	EXPECT_EQ(s->getNumberOfOwners(), 2u);
+	EXPECT_EQ(s->getInsertionStrategy(), CIS_KEEP_DELAUNAY);
+	EXPECT_TRUE(g1->isConstraint(h[0], h[1]));
+	EXPECT_TRUE(g2->isConstraint(h[1], h[0]));
+	EXPECT_TRUE(tri.isConstraint(h[1], h[0]));
+	EXPECT_FALSE(tri.isConstraint(h[1], h[2]));
+
+	// (p, q) then (q, p), oriented: one segment, direction of the first.
+	std::vector<Segment2> pq = {Segment2(vIn[2], vIn[3]), Segment2(vIn[3], vIn[2]), Segment2(vIn[2], vIn[2])};
+	testing::internal::CaptureStdout();
+	ConstraintGraph2* g3(tri.createConstraint(pq, CIS_IGNORE_DELAUNAY, true));
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("Identical source and endpoint, a constraint segment has been skipped."), std::string::npos);
+	std::vector<ConstraintSegment2*> vOrig;
+	g3->getOriginalConstraintSegments(vOrig);
+	ASSERT_EQ(vOrig.size(), 2u);
+	EXPECT_EQ(vOrig[0], vOrig[1]);
+	std::vector<Point2*> vPoly;
+	g3->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 4u);
+	EXPECT_EQ(vPoly[0], h[2]);
+	EXPECT_EQ(vPoly[1], h[3]);
+
+	// After a split the pair is no constraint; the children are.
+	tri.applyConstraintsAndZones();
+	Point2* m(tri.insert(Point2(1, 0)));
+	ASSERT_TRUE(s->split(m));
+	EXPECT_EQ(tri.getConstraintSegment(h[0], h[1]), (ConstraintSegment2*)NULL);
+	EXPECT_NE(tri.getConstraintSegment(h[0], m), (ConstraintSegment2*)NULL);
+	EXPECT_NE(tri.getConstraintSegment(m, h[1]), (ConstraintSegment2*)NULL);
+	EXPECT_EQ(tri.getConstraintSegment(m, h[1])->getNumberOfOwners(), 2u);
+}
+
+TEST(ConstraintMgr, OverlappingConstraintsShareTheirCommonPiece)
+{
+	// a-c and b-d overlap on b-c; both are split at b and c. The common
+	// piece must be one alive segment owned by both graphs, and every piece
+	// a mesh edge.
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(3, 0), Point2(1.5, 1), Point2(1.5, -1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	std::vector<Segment2> s1 = {Segment2(vIn[0], vIn[2])}, s2 = {Segment2(vIn[1], vIn[3])};
+	ConstraintGraph2* g1(tri.createConstraint(s1, CIS_IGNORE_DELAUNAY, false));
+	ConstraintGraph2* g2(tri.createConstraint(s2, CIS_IGNORE_DELAUNAY, false));
+	tri.applyConstraintsAndZones();
+	ConstraintSegment2* common(tri.getConstraintSegment(h[1], h[2]));
+	ASSERT_NE(common, (ConstraintSegment2*)NULL);
+	EXPECT_EQ(common->getNumberOfOwners(), 2u);
+	std::vector<ConstraintSegment2*> c1, c2;
+	g1->getAliveConstraintChain(c1);
+	g2->getAliveConstraintChain(c2);
+	ASSERT_EQ(c1.size(), 2u);
+	ASSERT_EQ(c2.size(), 2u);
+	EXPECT_EQ(c1[1], common);
+	EXPECT_EQ(c2[0], common);
+	EXPECT_EQ(tri.dt()->getConstraintMgr()->numberOfAliveSegments(), 3u);
+	EXPECT_EQ(checkMesh(tri, false), "");
+	EXPECT_TRUE(chainPresent(tri, h[0], h[2], 0.0));
+	EXPECT_TRUE(chainPresent(tri, h[1], h[3], 0.0));
+}
+
+TEST(ConstraintMgr, ApplyWithoutSegmentsReportsProgressOnce)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	tri.insert(vIn);
+	MsgCounter counter;
+	tri.subscribe(MSG_PROGRESS, &counter);
+	const size_t before(tri.numberOfTriangles());
+	tri.applyConstraintsAndZones();
+	EXPECT_EQ(tri.numberOfTriangles(), before);
+	ASSERT_EQ(counter.vMsgs.size(), 1u);
+	EXPECT_EQ(counter.vMsgs[0].first, "apply");
+	EXPECT_EQ(counter.vMsgs[0].second, 1.0);
+	tri.unsubscribe(MSG_PROGRESS, &counter);
+}
+
+TEST(ConstraintMgr, NotTwoDimensionalYet)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 1)};
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1])};
+	ASSERT_NE(tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false), (ConstraintGraph2*)NULL);
+	testing::internal::CaptureStdout();
+	tri.applyConstraintsAndZones();
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("not 2D yet"), std::string::npos);
+	// Once a third point makes the mesh, the pending segment goes in.
+	tri.insert(Point2(3, 0));
+	tri.insert(Point2(0, 3));
+	tri.applyConstraintsAndZones();
+	std::vector<Point2*> vV;
+	tri.getVertexPointers(vV);
+	Point2* a(tri.dt()->getVertexAt(vIn[0]));
+	Point2* b(tri.dt()->getVertexAt(vIn[1]));
+	EXPECT_TRUE(chainPresent(tri, a, b, 0.0));
+	EXPECT_EQ(checkMesh(tri, false), "");
+}
+
+// ".con" files: one per graph, pieces in stored order, exact numbers.
+TEST(ConstraintMgr, WriteConstraintsRoundTripAndUnwritablePath)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0.1, 1.0 / 3.0), Point2(2.7, 0.3), Point2(1e-7, 2.9), Point2(3.3, 3.1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	std::vector<Segment2> s1 = {Segment2(vIn[0], vIn[3])}, s2 = {Segment2(vIn[1], vIn[2])};
+	tri.createConstraint(s1, CIS_IGNORE_DELAUNAY, false);
+	tri.createConstraint(s2, CIS_KEEP_DELAUNAY, false);
+	tri.applyConstraintsAndZones(); // the two cross: both are split
+	ConstraintMgr* mgr(tri.dt()->getConstraintMgr());
+	const std::string prefix(testing::TempDir() + "con_roundtrip");
+	testing::internal::CaptureStdout();
+	mgr->writeConstraints(prefix);
+	const std::string info(testing::internal::GetCapturedStdout());
+	EXPECT_NE(info.find("writes 2 child segments to " + prefix + "_c0.con"), std::string::npos);
+
+	std::vector<ConstraintSegment2*> vAlive;
+	mgr->getAliveSegments(vAlive);
+	std::set<std::vector<double> > sAlive;
+	for(ConstraintSegment2* s: vAlive) sAlive.insert({s->getSrc()->x(), s->getSrc()->y(), s->getTrg()->x(), s->getTrg()->y()});
+	for(int g = 0; g < 2; ++g)
+	{
+		std::ifstream in((prefix + "_c" + std::to_string(g) + ".con").c_str());
+		ASSERT_TRUE(bool(in));
+		std::string line;
+		int lines(0);
+		while(std::getline(in, line))
+		{
+			++lines;
+			ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), 3);
+			std::istringstream ls(line);
+			std::vector<double> v(4);
+			ASSERT_TRUE(bool(ls >> v[0] >> v[1] >> v[2] >> v[3]));
+			EXPECT_TRUE(sAlive.count(v)) << line; // exact after the round trip
+		}
+		EXPECT_EQ(lines, 2);
+		std::remove((prefix + "_c" + std::to_string(g) + ".con").c_str());
+	}
+	// A folder that does not exist: nothing written, no failure.
+	testing::internal::CaptureStdout();
+	mgr->writeConstraints(testing::TempDir() + "no_such_dir/x");
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(bool(std::ifstream((testing::TempDir() + "no_such_dir/x_c0.con").c_str())));
+}
+
+// ---------------------------------------------------------------- keep Delaunay
+
+TEST(KeepDelaunay, MidpointSplitAndVertexOnSegment)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(0.5, 0.2), Point2(0.5, -0.2)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	ASSERT_FALSE(tri.isConstraint(h[0], h[1]));
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1])};
+	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	EXPECT_EQ(tri.numberOfPoints(), 5u);
+	Point2* m(tri.dt()->getVertexAt(Point2(0.5, 0)));
+	ASSERT_NE(m, (Point2*)NULL);
+	EXPECT_TRUE(tri.isConstraint(h[0], m));
+	EXPECT_TRUE(tri.isConstraint(m, h[1]));
+	EXPECT_EQ(checkMesh(tri, true), "");
+
+	// An edge already: nothing changes. Through a neighbour vertex: split
+	// there, no new vertex.
+	Tri2 t2;
+	std::vector<Point2> v2 = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(1, 1), Point2(1, -1)};
+	t2.insert(v2, h);
+	std::vector<Segment2> s2 = {Segment2(v2[0], v2[2]), Segment2(v2[3], v2[0])};
+	t2.createConstraint(s2, CIS_KEEP_DELAUNAY, false);
+	t2.applyConstraintsAndZones();
+	EXPECT_EQ(t2.numberOfPoints(), 5u);
+	EXPECT_TRUE(t2.isConstraint(h[0], h[1]));
+	EXPECT_TRUE(t2.isConstraint(h[1], h[2]));
+	EXPECT_TRUE(t2.isConstraint(h[0], h[3]));
+	EXPECT_TRUE(t2.getConstraintSegment(h[0], h[3])->isAlive());
+}
+
+TEST(KeepDelaunay, GivesUpBelowTheResolution)
+{
+	// Two vertices 1e-15 apart near 1 with a third vertex on the far side
+	// of the segment's circle: p-q is no edge, and no vertex can be put
+	// between them.
+	Tri2 tri;
+	const double e(std::ldexp(1.0, -50));
+	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + e, 1 + e), Point2(1 + e, 1), Point2(1, 1 + e), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	if(tri.isConstraint(h[0], h[1]) || tri.getAdjacentTriangle(h[0], h[1]) != NULL) GTEST_SKIP() << "diagonal is an edge";
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1])};
+	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+	testing::internal::CaptureStdout();
+	tri.applyConstraintsAndZones();
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos);
+	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
+	EXPECT_TRUE(tri.getConstraintSegment(h[0], h[1])->isAlive());
+}
+
+// ---------------------------------------------------------------- ignore Delaunay
+
+TEST(IgnoreDelaunay, ForcedEdgeKeepsTriangleCountAndReusesRecords)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn;
+	for(int i = 0; i <= 10; ++i)
+	{
+		vIn.push_back(Point2(i, (i % 2) ? 0.3 : -0.3));
+		vIn.push_back(Point2(i + 0.5, (i % 2) ? -0.4 : 0.4));
+	}
+	vIn.push_back(Point2(-1, 0));
+	vIn.push_back(Point2(12, 0));
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	const size_t before(tri.numberOfTriangles());
+	std::vector<Segment2> segs = {Segment2(vIn[vIn.size() - 2], vIn.back())};
+	tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	Point2* a(h[h.size() - 2]);
+	Point2* b(h.back());
+	EXPECT_EQ(tri.numberOfTriangles(), before);
+	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
+	Triangle2* t1(tri.getAdjacentTriangle(a, b));
+	Triangle2* t2(tri.getAdjacentTriangle(b, a));
+	ASSERT_NE(t1, (Triangle2*)NULL);
+	ASSERT_NE(t2, (Triangle2*)NULL);
+	EXPECT_TRUE(t1->getOppositeTriangle(0) == t2 || t1->getOppositeTriangle(1) == t2 || t1->getOppositeTriangle(2) == t2);
+	EXPECT_TRUE(tri.getConstraintSegment(a, b)->isAlive());
+	EXPECT_EQ(checkMesh(tri, false), "");
+}
+
+TEST(IgnoreDelaunay, ThroughAVertexAndAcrossAConstraint)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(4, 0), Point2(2, 0.1), Point2(2, -0.1), Point2(2, 3), Point2(2, -3), Point2(1, 1), Point2(3, -1)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	// Vertical constraint x = 2 from (2,3) to (2,-3) passes through (2,0.1)
+	// and (2,-0.1); the horizontal one crosses it between them.
+	std::vector<Segment2> v = {Segment2(vIn[4], vIn[5])};
+	tri.createConstraint(v, CIS_IGNORE_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	EXPECT_TRUE(tri.isConstraint(h[4], h[2]));
+	EXPECT_TRUE(tri.isConstraint(h[2], h[3]));
+	EXPECT_TRUE(tri.isConstraint(h[3], h[5]));
+	std::vector<Segment2> hz = {Segment2(vIn[0], vIn[1])};
+	tri.createConstraint(hz, CIS_IGNORE_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	Point2* z(tri.dt()->getVertexAt(Point2(2, 0)));
+	ASSERT_NE(z, (Point2*)NULL);
+	EXPECT_FALSE(tri.isConstraint(h[2], h[3]));
+	EXPECT_TRUE(tri.isConstraint(h[2], z));
+	EXPECT_TRUE(tri.isConstraint(z, h[3]));
+	EXPECT_TRUE(tri.isConstraint(h[0], z));
+	EXPECT_TRUE(tri.isConstraint(z, h[1]));
+	EXPECT_EQ(checkMesh(tri, false), "");
+}
+
+TEST(IgnoreDelaunay, VertexEnclosedByTheCrossedTriangles)
+{
+	// v has exactly three triangles, all crossed by p-q: the edge v-c0 lies
+	// inside the cavity and v must end up inside the left side's new
+	// triangles, with consistent neighbours.
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 10), Point2(-10, -5), Point2(10, -5), Point2(0, 0), Point2(-20, -2), Point2(20, -2)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	std::vector<Triangle2*> vInc;
+	tri.getIncidentTriangles(h[3], vInc);
+	ASSERT_EQ(vInc.size(), 3u);
+	ASSERT_FALSE(tri.isConstraint(h[4], h[5]));
+	std::vector<Segment2> segs = {Segment2(vIn[4], vIn[5])};
+	tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	EXPECT_TRUE(tri.isConstraint(h[4], h[5]));
+	EXPECT_NE(tri.getAdjacentTriangle(h[4], h[5]), (Triangle2*)NULL);
+	EXPECT_EQ(checkMesh(tri, false), "");
+}
+
+// Random constraints between random vertices: crossings, shared ends and
+// long segments through many triangles (deep, non-convex cavities).
+TEST(IgnoreDelaunay, RandomConstraints)
+{
+	for(unsigned seed = 1; seed <= 6; ++seed)
+	{
+		std::mt19937 rng(seed);
+		std::uniform_real_distribution<double> u(0.0, 100.0);
+		Tri2 tri;
+		std::vector<Point2> vIn;
+		for(int i = 0; i < 300; ++i) vIn.push_back(Point2(u(rng), u(rng)));
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		std::vector<Segment2> segs;
+		std::vector<std::pair<int, int> > vIdx;
+		const int numSegs(seed % 2 ? 6 : 25);
+		for(int k = 0; k < numSegs; ++k)
+		{
+			const int a(int(rng() % vIn.size())), b(int(rng() % vIn.size()));
+			if(a == b) continue;
+			segs.push_back(Segment2(vIn[a], vIn[b]));
+			vIdx.push_back(std::make_pair(a, b));
+		}
+		testing::internal::CaptureStdout();
+		tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkMesh(tri, false), "") << "seed " << seed;
+		bool bCross(false);
+		for(size_t i = 0; i < vIdx.size(); ++i)
+			for(size_t j = i + 1; j < vIdx.size(); ++j)
+				bCross = bCross || properCross(xy(h[vIdx[i].first]), xy(h[vIdx[i].second]), xy(h[vIdx[j].first]), xy(h[vIdx[j].second]));
+		for(const std::pair<int, int>& e: vIdx)
+		{
+			EXPECT_TRUE(chainPresent(tri, h[e.first], h[e.second], bCross ? 2e-5 : 0.0)) << "seed " << seed;
+		}
+		std::vector<ConstraintSegment2*> vAlive;
+		tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+		for(ConstraintSegment2* s: vAlive) EXPECT_TRUE(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) != NULL || tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) != NULL);
+	}
+}
+
+// ---------------------------------------------------------------- external inputs
+
+// Every file of the constraint test data, with both strategies. Forced
+// insertion must give every constraint as a chain of constraint edges and
+// a constrained Delaunay mesh; conforming insertion (only on inputs without
+// crossings, which it cannot resolve) a Delaunay mesh with the same chains.
+TEST(ConstraintFiles, AllInputsSurviveAndHoldTheirConstraints)
+{
+	const char* files[] = {"Capital_A.txt", "Hanging.txt", "Hanging2.txt", "Letter_u.txt", "OnEdge.txt", "OnEdge2.txt", "ProblematicCase1.txt",
+		"cdt.txt", "cdt_duplicates.txt", "corner_cases.txt", "crossing-edges.txt", "ditch.txt", "dont_flip_constraint_when_resolving_intersection.txt",
+		"double-hanging.txt", "duplicates.txt", "guitar.txt", "guitar_no_box.txt", "hanging3.txt", "island.txt", "issue-142-double-hanging-edge.txt",
+		"issue-148-crossing-edges.txt", "issue-42-full-boundary-overlap-2.txt", "issue-42-hole-overlaps-bondary.txt",
+		"issue-42-multiple-boundary-overlaps-conform-to-edge.txt", "issue-65-wrong-edges.txt", "kidney.txt", "overlapping_constraints.txt",
+		"regression_issue_38_wrong_hull_small.txt", "square_with_crack.txt", "test_data_small.txt", "triple-hanging.txt", "unit_square.txt"};
+	for(const char* name: files)
+	{
+		ConInput in;
+		ASSERT_TRUE(readConInput(std::string(TESTDATA_DIR) + "/constraints/" + name, in)) << name;
+		for(int strategy = 0; strategy < 2; ++strategy)
+		{
+			Tri2 tri;
+			std::vector<Point2*> h;
+			tri.insert(in.vPoints, h);
+			std::vector<Segment2> segs;
+			std::vector<std::pair<Point2*, Point2*> > vPairs;
+			for(const std::pair<int, int>& e: in.vEdges)
+			{
+				segs.push_back(Segment2(in.vPoints[e.first], in.vPoints[e.second]));
+				if(h[e.first] != h[e.second]) vPairs.push_back(std::make_pair(h[e.first], h[e.second]));
+			}
+			bool bCross(false);
+			for(size_t i = 0; i < vPairs.size(); ++i)
+				for(size_t j = i + 1; j < vPairs.size(); ++j)
+					bCross = bCross || properCross(xy(vPairs[i].first), xy(vPairs[i].second), xy(vPairs[j].first), xy(vPairs[j].second));
+			const bool bKeep(strategy == 0);
+			if(bKeep && bCross) continue;
+			if(!tri.is2D() || segs.empty()) continue;
+
+			testing::internal::CaptureStdout();
+			ConstraintGraph2* g(tri.createConstraint(segs, bKeep ? CIS_KEEP_DELAUNAY : CIS_IGNORE_DELAUNAY, false));
+			tri.applyConstraintsAndZones();
+			testing::internal::GetCapturedStdout();
+			ASSERT_NE(g, (ConstraintGraph2*)NULL);
+			EXPECT_EQ(checkMesh(tri, bKeep), "") << name << (bKeep ? " keep" : " ignore");
+			// Conforming split points are midpoints moved onto the line as far
+			// as doubles allow.
+			const double tol(bCross ? 2e-5 : (bKeep ? 1e-9 : 0.0));
+			for(const std::pair<Point2*, Point2*>& pr: vPairs)
+			{
+				EXPECT_TRUE(chainPresent(tri, pr.first, pr.second, tol)) << name << (bKeep ? " keep " : " ignore ") << pr.first->getCustomIndex() << "-"
+																		 << pr.second->getCustomIndex();
+			}
+			std::vector<ConstraintSegment2*> vAlive;
+			tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+			for(ConstraintSegment2* s: vAlive) EXPECT_TRUE(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) != NULL || tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) != NULL) << name;
+		}
+	}
+}
