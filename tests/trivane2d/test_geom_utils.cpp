@@ -176,6 +176,7 @@ TEST(GeomUtils, CenterWithShiftBasics)
 // Random segments of every slope, also far from the origin and with
 // negative coordinates: the centre is on the line or within one unit in the
 // last place of it, and within the step window of the midpoint.
+// (Also midpoints near the origin of segments with far ends.)
 TEST(GeomUtils, CenterWithShiftOnTheLine)
 {
 	std::mt19937 rng(99);
@@ -188,10 +189,19 @@ TEST(GeomUtils, CenterWithShiftOnTheLine)
 		{
 			for(int i = 0; i < 150; ++i)
 			{
-				const Point2 p0(off + u(rng) * scale, off + u(rng) * scale);
+				Point2 p0(off + u(rng) * scale, off + u(rng) * scale);
 				Point2 p1(off + u(rng) * scale, off + u(rng) * scale);
 				if(i % 10 == 0) p1 = Point2(p0.x() + u(rng) * scale, p0.y() + u(rng) * scale * 1e-9); // nearly flat
 				if(i % 10 == 1) p1 = Point2(p0.x() + u(rng) * scale * 1e-9, p0.y() + u(rng) * scale); // nearly vertical
+				// Long segments whose midpoint lies near the origin: the
+				// predicates' bound must come from the ends, not the window.
+				if(i % 10 == 2 || i % 10 == 3) p1 = Point2(-p0.x() + u(rng), -p0.y() + u(rng) * 3);
+				if(i % 10 == 4)
+				{
+					// Midpoint at height exactly 0 left of the origin.
+					p0 = Point2(-std::fabs(p0.x()) - scale, p0.y());
+					p1 = Point2(-std::fabs(p1.x()) - scale, -p0.y());
+				}
 				const Point2 c(centerWithShift(p0, p1));
 				const double dx(std::fabs(p0.x() - p1.x())), dy(std::fabs(p0.y() - p1.y()));
 				EXPECT_LE(std::fabs(c.x() - (p0.x() + p1.x()) / 2), std::min(dx / 100, 0.001) * 1.0000001);

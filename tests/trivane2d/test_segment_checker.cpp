@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,53 +37,71 @@ std::vector<Segment2*> pointersOf(std::vector<Segment2>& v)
 }
 
 // Every pair classified by the checker equals the oracle; the intersectors
-// and the illegal set equal the brute-force ones.
+// and the illegal set equal the brute-force ones. The checker echoes
+// identical segments on std::cout: that output is captured while the
+// checker runs, and the comparisons come after the capture has ended so that
+// no failure report is swallowed.
 void expectMatchesOracle(std::vector<Segment2>& vSegs)
 {
 	std::vector<Segment2*> vPtr(pointersOf(vSegs));
 	SegmentChecker checker(vPtr);
 	const size_t n(vSegs.size());
+	std::vector<std::string> mismatches;
 	std::set<Segment2*> illegalWith, illegalWithout;
-	testing::internal::CaptureStdout(); // identical segments are echoed
+	std::vector<std::set<std::pair<Segment2*, int> > > expectWith(n), expectWithout(n), gotWith(n), gotWithout(n);
+	std::vector<size_t> numWith(n);
+	std::vector<Segment2*> vIllegalWith, vIllegalWithout(1, NULL);
+	testing::internal::CaptureStdout();
 	for(size_t i = 0; i < n; ++i)
 	{
-		std::set<std::pair<Segment2*, int> > expectWith, expectWithout;
 		for(size_t j = 0; j < n; ++j)
 		{
 			if(i == j) continue;
 			const int expected(oracleKind(vSegs[i], vSegs[j]));
 			const int got(checker.getIntersectionType(vPtr[i], vPtr[j]));
-			ASSERT_EQ(expected, got) << "pair " << i << "," << j << ": " << vSegs[i] << " / " << vSegs[j];
+			if(expected != got && mismatches.size() < 10)
+			{
+				std::ostringstream oss;
+				oss.precision(17);
+				oss << "pair " << i << "," << j << " (" << vSegs[i].getSrc().x() << " " << vSegs[i].getSrc().y() << " "
+					<< vSegs[i].getTrg().x() << " " << vSegs[i].getTrg().y() << ") / (" << vSegs[j].getSrc().x() << " "
+					<< vSegs[j].getSrc().y() << " " << vSegs[j].getTrg().x() << " " << vSegs[j].getTrg().y()
+					<< "): exact " << expected << ", checker " << got;
+				mismatches.push_back(oss.str());
+			}
 			if(expected == segoracle::K_SEGMENT || expected == segoracle::K_POINT)
 			{
-				expectWith.insert(std::make_pair(vPtr[j], expected));
-				expectWithout.insert(std::make_pair(vPtr[j], expected));
+				expectWith[i].insert(std::make_pair(vPtr[j], expected));
+				expectWithout[i].insert(std::make_pair(vPtr[j], expected));
 				illegalWith.insert(vPtr[i]);
 				illegalWithout.insert(vPtr[i]);
 			}
 			else if(expected == segoracle::K_ENDPOINT)
 			{
-				expectWith.insert(std::make_pair(vPtr[j], expected));
+				expectWith[i].insert(std::make_pair(vPtr[j], expected));
 				illegalWith.insert(vPtr[i]);
 			}
 		}
 		std::vector<std::pair<Segment2*, SegmentIntersectionType> > vWith, vWithout;
 		checker.getIntersectors(vPtr[i], true, vWith);
 		checker.getIntersectors(vPtr[i], false, vWithout);
-		std::set<std::pair<Segment2*, int> > gotWith, gotWithout;
-		for(size_t k = 0; k < vWith.size(); ++k) gotWith.insert(std::make_pair(vWith[k].first, int(vWith[k].second)));
-		for(size_t k = 0; k < vWithout.size(); ++k) gotWithout.insert(std::make_pair(vWithout[k].first, int(vWithout[k].second)));
-		EXPECT_EQ(expectWith, gotWith) << "segment " << i;
-		EXPECT_EQ(expectWithout, gotWithout) << "segment " << i;
-		EXPECT_EQ(vWith.size(), gotWith.size()) << "no candidate twice";
+		for(size_t k = 0; k < vWith.size(); ++k) gotWith[i].insert(std::make_pair(vWith[k].first, int(vWith[k].second)));
+		for(size_t k = 0; k < vWithout.size(); ++k) gotWithout[i].insert(std::make_pair(vWithout[k].first, int(vWithout[k].second)));
+		numWith[i] = vWith.size();
 	}
-	std::vector<Segment2*> vIllegal;
-	checker.getIllegalSegments(true, vIllegal);
-	EXPECT_EQ(std::vector<Segment2*>(illegalWith.begin(), illegalWith.end()), vIllegal);
-	vIllegal.push_back(NULL); // replaced, not appended to
-	checker.getIllegalSegments(false, vIllegal);
-	EXPECT_EQ(std::vector<Segment2*>(illegalWithout.begin(), illegalWithout.end()), vIllegal);
+	checker.getIllegalSegments(true, vIllegalWith);
+	checker.getIllegalSegments(false, vIllegalWithout); // replaced, not appended to
 	testing::internal::GetCapturedStdout();
+
+	EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " or more mismatches, first: " << mismatches.front();
+	for(size_t i = 0; i < n; ++i)
+	{
+		EXPECT_EQ(expectWith[i], gotWith[i]) << "segment " << i;
+		EXPECT_EQ(expectWithout[i], gotWithout[i]) << "segment " << i;
+		EXPECT_EQ(numWith[i], gotWith[i].size()) << "no candidate twice";
+	}
+	EXPECT_EQ(std::vector<Segment2*>(illegalWith.begin(), illegalWith.end()), vIllegalWith);
+	EXPECT_EQ(std::vector<Segment2*>(illegalWithout.begin(), illegalWithout.end()), vIllegalWithout);
 }
 
 class Recorder : public MsgBase
@@ -131,9 +150,10 @@ TEST(SegmentChecker, ClassificationTable)
 		v.push_back(&b);
 		SegmentChecker checker(v);
 		testing::internal::CaptureStdout();
-		EXPECT_EQ(c.expected, checker.getIntersectionType(&a, &b)) << a << " / " << b;
-		EXPECT_EQ(c.expected, checker.getIntersectionType(&b, &a)) << b << " / " << a;
+		const SegmentIntersectionType ab(checker.getIntersectionType(&a, &b)), ba(checker.getIntersectionType(&b, &a));
 		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.expected, ab) << a << " / " << b;
+		EXPECT_EQ(c.expected, ba) << b << " / " << a;
 		EXPECT_EQ(int(c.expected), oracleKind(a, b)) << "oracle disagrees on " << a << " / " << b;
 	}
 }
@@ -187,6 +207,27 @@ TEST(SegmentChecker, NearlyCollinearEndsMatchExactOracle)
 	vSegs.push_back(seg(12, 12, 12, -30));
 	vSegs.push_back(seg(18, 18, 40, -3));
 	expectMatchesOracle(vSegs);
+}
+
+// Segments starting on (the rounded image of) a point of another segment:
+// the rounded determinant decides some of these sides wrongly.
+TEST(SegmentChecker, EndsRoundedOntoOtherSegmentsMatchExactOracle)
+{
+	std::mt19937 rng(1);
+	std::uniform_real_distribution<double> u(-100, 100), t(0.05, 0.95);
+	for(int round = 0; round < 40; ++round)
+	{
+		std::vector<Segment2> vSegs;
+		for(int k = 0; k < 25; ++k)
+		{
+			const Point2 a(u(rng), u(rng)), b(u(rng), u(rng));
+			const double tt(t(rng));
+			const Point2 c(a.x() + tt * (b.x() - a.x()), a.y() + tt * (b.y() - a.y()));
+			vSegs.push_back(Segment2(a, b));
+			vSegs.push_back(Segment2(c, Point2(u(rng), u(rng))));
+		}
+		expectMatchesOracle(vSegs);
+	}
 }
 
 // Exactly collinear overlaps whose squared distances round to equal values:
