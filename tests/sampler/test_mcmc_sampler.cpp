@@ -190,6 +190,18 @@ TEST_F(SamplerFlow, StallRulePopsTwoPlusStallsWhenTheLastThreeBackOffsAgree) {
   EXPECT_EQ(s.evaluations, 4 + 3);
 }
 
+TEST_F(SamplerFlow, SecondStallPopsOneMore) {
+  chainOf(10);
+  valid = backOffs(8);
+  const auto out = s.sample(SkeletonPair(), 11);
+  // The first stall leaves 8 entries; four back-offs to position 6 make the
+  // second stall pop 2 + 1, leaving entries 0..4; six samples reach 11.
+  ASSERT_EQ(out.size(), 11u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(tagOf(out[k]), 1000 + k);
+  EXPECT_LT(tagOf(out[5]), 1000);
+  EXPECT_EQ(s.evaluations, 8 + 6);
+}
+
 TEST_F(SamplerFlow, StallRuleNeedsFourHistoryEntries) {
   chainOf(10);
   valid = backOffs(3);
