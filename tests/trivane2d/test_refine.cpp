@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -328,6 +329,75 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 		// Only corners between input constraints may stay below the limit.
 		EXPECT_LT(numBad, vAfter.size() / 10 + 5);
 	}
+}
+
+TEST(Refine, RandomStarPolygons)
+{
+	// Star-shaped polygons around (5, 5): random radii at jittered angles.
+	for(unsigned seed = 1; seed <= 6; ++seed)
+	{
+		SCOPED_TRACE(seed);
+		std::mt19937 rng(seed);
+		// Jittered even angles keep the corners from being needle-sharp,
+		// which conforming insertion cannot resolve in double precision.
+		std::uniform_real_distribution<double> ur(2.5, 4.5), ua(-0.2, 0.2);
+		std::vector<double> angles;
+		for(int i = 0; i < 9; ++i) angles.push_back(2 * PI * i / 9 + ua(rng));
+		std::vector<XY> poly;
+		for(double a: angles) poly.push_back(XY{5 + ur(rng) * std::cos(a), 5 + ur(rng) * std::sin(a)});
+		const ConstraintInsertionStrategy cis(seed % 2 ? CIS_KEEP_DELAUNAY : CIS_IGNORE_DELAUNAY);
+		Scene s(poly, cis, seed, 30);
+		ASSERT_NE(s.pZone, nullptr);
+		const double areaBefore(exactArea(trianglesOf(s.pZone)));
+		EXPECT_NEAR(areaBefore, shoelace(poly), 1e-9);
+		s.dt.refine(s.pZone, 25, 0.001, 1.5, true);
+		EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+		EXPECT_TRUE(graphIsInMesh(s.dt, s.pG));
+		const std::vector<Triangle2*> vZ(trianglesOf(s.pZone));
+		EXPECT_NEAR(exactArea(vZ), shoelace(poly), 1e-9);
+		size_t numBad(0);
+		for(Triangle2* pT: vZ)
+		{
+			EXPECT_LE(maxEdge(pT), 1.5);
+			if(minAngleDeg(pT) < 25 - 1e-6) ++numBad;
+		}
+		// Corners of the polygon below 25 degrees may keep small angles.
+		EXPECT_LE(numBad, 9u);
+	}
+}
+
+TEST(Refine, SteinerPointsOnConstraintsAreKept)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	s.dt.refine(s.pZone, 25, 0.001, 1.0, true);
+	ASSERT_GT(s.dt.numberOfSteinerVertices(), 2u);
+	// A new conforming constraint through two refinement vertices.
+	std::vector<Point2*> vV;
+	s.dt.getVertexPointers(vV);
+	std::vector<Point2*> vInner;
+	for(Point2* p: vV)
+	{
+		if(p->x() > 3 && p->x() < 7 && p->y() > 3 && p->y() < 7) vInner.push_back(p);
+	}
+	ASSERT_GE(vInner.size(), 2u);
+	std::vector<Segment2> seg(1, Segment2(*vInner.front(), *vInner.back()));
+	ConstraintGraph2* pG(s.dt.createConstraint(seg, CIS_KEEP_DELAUNAY, true));
+	s.dt.applyConstraintsAndZones();
+	ASSERT_TRUE(graphIsInMesh(s.dt, pG));
+	// Emptying a large circle removes every Steiner point except those that
+	// carry a constraint now; the mesh stays valid.
+	const size_t before(s.dt.numberOfPoints());
+	Point2* pCorner(s.dt.getVertexAt(Point2(2, 2)));
+	ASSERT_NE(pCorner, nullptr);
+	s.dt.removeNearbySteinerPoints(pCorner, 1e6);
+	// Removal flips freely; the next application restores the constraints.
+	s.dt.applyConstraintsAndZones();
+	EXPECT_LT(s.dt.numberOfPoints(), before);
+	EXPECT_EQ(s.dt.numberOfSteinerVertices(), 0u);
+	EXPECT_TRUE(graphIsInMesh(s.dt, pG));
+	EXPECT_TRUE(graphIsInMesh(s.dt, s.pG));
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+	EXPECT_DOUBLE_EQ(exactArea(trianglesOf(s.pZone)), 36.0);
 }
 
 TEST(RefineCandidate, QualityTests)
