@@ -63,13 +63,13 @@ class SamplerFlow : public ::testing::Test {
   }
   void TearDown() override { parameters::restoreCompiledInValues(); }
 
-  // A chain of n hand-made entries tagged 1000, 1001, ..., all of density 1.
+  // A chain of n hand-made entries tagged 100000, 100001, ..., all of density 1.
   void chainOf(int n) {
     s.chain.clear();
     s.chainDensity.clear();
     s.chainEvidence.clear();
     for (int k = 0; k < n; ++k) {
-      s.chain.push_back(tagged(1000 + k));
+      s.chain.push_back(tagged(100000 + k));
       s.chainDensity.push_back(1.0);
       SampleEvidence e;
       e.jointWeights.assign(34, 0.0);
@@ -145,8 +145,8 @@ TEST_F(SamplerFlow, TwoHundredAndOneInvalidProposalsPopOneEntryAndResetTheStep) 
   valid = [](int k) { return k >= 201; };
   const auto out = s.sample(SkeletonPair(), 4);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(tagOf(out[1]), 1001);  // entry 2 was popped, entry 1 kept
-  EXPECT_NE(tagOf(out[2]), 1002);
+  EXPECT_EQ(tagOf(out[1]), 100001);  // entry 2 was popped, entry 1 kept
+  EXPECT_NE(tagOf(out[2]), 100002);
   ASSERT_GE(steps.size(), 202u);
   EXPECT_DOUBLE_EQ(steps[0], 0.5);
   EXPECT_DOUBLE_EQ(steps[199], 0.5);
@@ -161,7 +161,7 @@ TEST_F(SamplerFlow, AOneEntryChainNeverPopsWhileTheStepGrows) {
   valid = [](int k) { return k >= 700; };
   const auto out = s.sample(SkeletonPair(), 2);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(tagOf(out[0]), 1000);
+  EXPECT_EQ(tagOf(out[0]), 100000);
   EXPECT_DOUBLE_EQ(steps[399], 0.75);
   EXPECT_DOUBLE_EQ(steps[400], 1.0);
   EXPECT_DOUBLE_EQ(steps[600], 1.25);
@@ -185,8 +185,8 @@ TEST_F(SamplerFlow, StallRulePopsTwoPlusStallsWhenTheLastThreeBackOffsAgree) {
   // chain is back at 10, so the stall rule pops 2 (stalls 0): entries 0..7
   // stay, and three new samples reach 11.
   ASSERT_EQ(out.size(), 11u);
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(tagOf(out[k]), 1000 + k);
-  EXPECT_LT(tagOf(out[8]), 1000);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
+  EXPECT_LT(tagOf(out[8]), 100000);
   EXPECT_EQ(s.evaluations, 4 + 3);
 }
 
@@ -197,8 +197,8 @@ TEST_F(SamplerFlow, SecondStallPopsOneMore) {
   // The first stall leaves 8 entries; four back-offs to position 6 make the
   // second stall pop 2 + 1, leaving entries 0..4; six samples reach 11.
   ASSERT_EQ(out.size(), 11u);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(tagOf(out[k]), 1000 + k);
-  EXPECT_LT(tagOf(out[5]), 1000);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
+  EXPECT_LT(tagOf(out[5]), 100000);
   EXPECT_EQ(s.evaluations, 8 + 6);
 }
 
@@ -207,7 +207,7 @@ TEST_F(SamplerFlow, StallRuleNeedsFourHistoryEntries) {
   valid = backOffs(3);
   const auto out = s.sample(SkeletonPair(), 11);
   ASSERT_EQ(out.size(), 11u);
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(tagOf(out[k]), 1000 + k);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
   EXPECT_EQ(s.evaluations, 3 + 1);
 }
 
@@ -217,8 +217,8 @@ TEST_F(SamplerFlow, RejectionBackOffPopsAfterTwoHundredAndOneRejections) {
   s.script = [](int k) { return k < 201 ? 0.0 : 1.0; };
   const auto out = s.sample(SkeletonPair(), 4);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(tagOf(out[1]), 1001);
-  EXPECT_NE(tagOf(out[2]), 1002);
+  EXPECT_EQ(tagOf(out[1]), 100001);
+  EXPECT_NE(tagOf(out[2]), 100002);
   EXPECT_EQ(s.evaluations, 203);
   // Rejections discarded by the back-off do not count in the total.
   EXPECT_EQ(s.lastTotals.rejected, 0);
