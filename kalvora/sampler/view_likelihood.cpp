@@ -20,7 +20,6 @@ constexpr double kNoCandidateError = 1e10;
 // keeps the candidate loop free of allocation. Reuse changes no value.
 struct ViewScratch {
   std::vector<Point2D> fitted;
-  std::vector<Point2D> meshPoints;
   std::vector<double> edgeLength;
   std::vector<double> edgeWeight;
   std::vector<int> pairIndex;
