@@ -198,13 +198,19 @@ double getOrientationLowerBound(const Point2& p0, const Point2& p1, const Point2
 	return lowerBoundRaw(p0, p1, p2);
 }
 
-GeomTest::GeomTest(): pScratch(new GeomTestScratch), upperBound(0.0), lowerBound(0.0), maxAbsCoord(0.0)
+GeomTest::GeomTest(): pScratch(NULL), upperBound(0.0), lowerBound(0.0), maxAbsCoord(0.0)
 {
 }
 
 GeomTest::~GeomTest()
 {
 	delete pScratch;
+}
+
+GeomTestScratch* GeomTest::scratch() const
+{
+	if(pScratch == NULL) pScratch = new GeomTestScratch;
+	return pScratch;
 }
 
 void GeomTest::setMaxAbsCoordinate(double M)
@@ -273,7 +279,7 @@ Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1,
 		warnNonFinite("GeomTest::getOrientation2_exact()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
-	mpq_t* q(pScratch->orient());
+	mpq_t* q(scratch()->orient());
 	mpq_set_d(q[0], p0.x());
 	mpq_set_d(q[1], p0.y());
 	mpq_set_d(q[2], p1.x());
@@ -343,7 +349,7 @@ int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point
 		if(kx == 1 && ky == 1 && xs[0] == xs[1] && ys[0] == ys[1]) return INCIRCLE_RECTANGLE;
 	}
 
-	mpq_t* q(pScratch->incircle());
+	mpq_t* q(scratch()->incircle());
 	// Coordinates.
 	mpq_set_d(q[0], c0.x());
 	mpq_set_d(q[1], c0.y());

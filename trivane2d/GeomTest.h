@@ -64,7 +64,10 @@ private:
 
 	int inCircleExactStage(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p, bool bRectangleInside) const;
 
-	GeomTestScratch* pScratch;
+	// Created at the first exact decision: most objects never need one, and
+	// building 48 rationals per triangulation dominated small inputs.
+	mutable GeomTestScratch* pScratch;
+	GeomTestScratch* scratch() const;
 	double upperBound;
 	double lowerBound;
 	double maxAbsCoord;
