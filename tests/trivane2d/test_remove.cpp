@@ -30,6 +30,24 @@ public:
 	Dt2* impl() { return pImpl; }
 };
 
+// Runs f with standard output captured; an exception ends the capture
+// before it goes on.
+template<class F>
+std::string captureStdout(F f)
+{
+	testing::internal::CaptureStdout();
+	try
+	{
+		f();
+	}
+	catch(...)
+	{
+		testing::internal::GetCapturedStdout();
+		throw;
+	}
+	return testing::internal::GetCapturedStdout();
+}
+
 bool allCollinear(const std::vector<XY>& pts)
 {
 	std::vector<XY> v(pts);
@@ -113,9 +131,7 @@ void removeAllChecked(const std::vector<Point2>& points, unsigned seed, const st
 	for(size_t k = 0; k < vOrder.size(); ++k)
 	{
 		const XY gone{vOrder[k]->x(), vOrder[k]->y()};
-		testing::internal::CaptureStdout();
-		dt.remove(vOrder[k]);
-		const std::string out(testing::internal::GetCapturedStdout());
+		const std::string out(captureStdout([&]() { dt.remove(vOrder[k]); }));
 		EXPECT_EQ(out, "") << name << " removal " << k;
 		remaining.erase(std::remove(remaining.begin(), remaining.end(), gone), remaining.end());
 		expectDelaunayOf(dt, remaining, name + " after removal " + std::to_string(k));
@@ -257,9 +273,8 @@ TEST(Removal, HigherDegreeInteriorVertexLosesTwoTrianglesAndPassesTheSelfTest)
 	ASSERT_EQ(vInc.size(), 9u);
 	dt.remove(vH.back());
 	EXPECT_EQ(dt.numberOfTriangles(), before - 2);
-	testing::internal::CaptureStdout();
-	EXPECT_TRUE(dt.checkValidity(true, "after removal"));
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "CheckValidity has been started, name=after removal\n");
+	EXPECT_EQ(captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "after removal")); }),
+			  "CheckValidity has been started, name=after removal\n");
 	pts.pop_back();
 	expectDelaunayOf(dt, xyOf(pts), "ring");
 }
@@ -317,9 +332,7 @@ TEST(Removal, WarningsForNullRemovedAndDuplicateHandles)
 	dt.insert(pts, vH);
 	ASSERT_EQ(vH[4], vH[5]);
 
-	testing::internal::CaptureStdout();
-	dt.remove(NULL);
-	std::string out(testing::internal::GetCapturedStdout());
+	std::string out(captureStdout([&]() { dt.remove(NULL); }));
 	EXPECT_NE(out.find("Dt2::remove(..), WARNING: pVtx==NULL, nothing to do"), std::string::npos) << out;
 
 	dt.remove(vH[4]);
@@ -330,9 +343,7 @@ TEST(Removal, WarningsForNullRemovedAndDuplicateHandles)
 	EXPECT_EQ(std::count(vVtx.begin(), vVtx.end(), vH[4]), 0);
 
 	// The second handle names the same, already removed vertex.
-	testing::internal::CaptureStdout();
-	dt.remove(vH[5]);
-	out = testing::internal::GetCapturedStdout();
+	out = captureStdout([&]() { dt.remove(vH[5]); });
 	EXPECT_NE(out.find("Point2 ("), std::string::npos) << out;
 	EXPECT_NE(out.find("Dt2::remove(), WARNING: vertex does not belong to the triangulation, return"), std::string::npos)
 		<< out;
@@ -344,9 +355,7 @@ TEST(Removal, WarningsForNullRemovedAndDuplicateHandles)
 	line.insert({Point2(0, 0), Point2(1, 1), Point2(2, 2)}, vL);
 	line.remove(vL[1]);
 	EXPECT_EQ(line.numberOfPoints(), 2u);
-	testing::internal::CaptureStdout();
-	line.remove(vL[1]);
-	out = testing::internal::GetCapturedStdout();
+	out = captureStdout([&]() { line.remove(vL[1]); });
 	EXPECT_NE(out.find("vertex does not belong to the triangulation"), std::string::npos) << out;
 	EXPECT_EQ(line.numberOfPoints(), 2u);
 }
@@ -381,7 +390,5 @@ TEST(Removal, InterleavedWithInsertionOnALargerSet)
 	EXPECT_TRUE(r.ok) << r.what;
 	EXPECT_EQ(dt.numberOfPoints(), rest.size());
 	EXPECT_EQ(tris.size(), 2 * rest.size() - 2 - dtoracle::boundarySize(rest));
-	testing::internal::CaptureStdout();
-	EXPECT_TRUE(dt.checkValidity(true, "mixed"));
-	testing::internal::GetCapturedStdout();
+	captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "mixed")); });
 }
