@@ -50,22 +50,25 @@ TEST_F(DemoDataset, ToolWritesTheSameBytesTwice) {
   std::filesystem::remove_all(tmp);
 }
 
-TEST_F(DemoDataset, EveryPairOfTheSmallSetIsValidAndTouches) {
-  demo::Dataset set;
-  ASSERT_TRUE(set.load("wrestling_small", "wrestling_small"));
-  ASSERT_EQ(set.pairs.size(), 240u);
-  ASSERT_EQ(set.A.size(), set.pairs.size());
-  ASSERT_EQ(set.frames.size(), set.pairs.size());
-  for (std::size_t i = 0; i < set.pairs.size(); ++i) {
-    const SkeletonPairJoints& e = set.pairs[i];
-    const SkeletonPair pair(e.first, e.second, false);
-    EXPECT_TRUE(isAValidSkeletonPair(pair, false)) << "pair " << i;
-    EXPECT_FALSE(pair.isInterpenetrating()) << "pair " << i;
-    EXPECT_LE(demo::closestJoints(e.first, e.second), demo::legSize(e.first, e.second)) << i;
-    // The annotation is the pair's own (x, y), written from the same numbers.
-    for (int k = 0; k < 17; ++k) {
-      EXPECT_EQ(set.A[i][k].x, e.first[k].x);
-      EXPECT_EQ(set.B[i][k].y, e.second[k].y);
+TEST_F(DemoDataset, EveryPairIsValidAndTouches) {
+  for (const char* name : {"wrestling_small", "wrestling"}) {
+    SCOPED_TRACE(name);
+    demo::Dataset set;
+    ASSERT_TRUE(set.load(name, name));
+    ASSERT_EQ(set.pairs.size(), std::string(name) == "wrestling" ? 2400u : 240u);
+    ASSERT_EQ(set.A.size(), set.pairs.size());
+    ASSERT_EQ(set.frames.size(), set.pairs.size());
+    for (std::size_t i = 0; i < set.pairs.size(); ++i) {
+      const SkeletonPairJoints& e = set.pairs[i];
+      const SkeletonPair pair(e.first, e.second, false);
+      EXPECT_TRUE(isAValidSkeletonPair(pair, false)) << "pair " << i;
+      EXPECT_FALSE(pair.isInterpenetrating()) << "pair " << i;
+      EXPECT_LE(demo::closestJoints(e.first, e.second), demo::legSize(e.first, e.second)) << i;
+      // The annotation is the pair's own (x, y), written from the same numbers.
+      for (int k = 0; k < 17; ++k) {
+        EXPECT_EQ(set.A[i][k].x, e.first[k].x);
+        EXPECT_EQ(set.B[i][k].y, e.second[k].y);
+      }
     }
   }
 }
