@@ -61,8 +61,9 @@ bool allCollinear(const std::vector<XY>& pts)
 }
 
 // The mesh is the Delaunay triangulation of 'remaining' (which may hold
-// duplicates): checked against the oracles only.
-void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const std::string& ctx)
+// duplicates), or with bDelaunay false any triangulation of it: checked
+// against the oracles only.
+void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const std::string& ctx, bool bDelaunay = true)
 {
 	SCOPED_TRACE(ctx);
 	const size_t n(dtoracle::numDistinct(remaining));
@@ -83,7 +84,11 @@ void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const st
 	}
 	ASSERT_TRUE(dt.is2D());
 	const dtoracle::Report r(dtoracle::checkMesh(tris));
-	EXPECT_TRUE(r.ok) << r.what;
+	EXPECT_TRUE(r.ok || (!bDelaunay && r.what == "edge not locally Delaunay")) << r.what;
+	if(!bDelaunay)
+	{
+		for(const dtoracle::Tri& t: tris) EXPECT_GT(dtoracle::orient(t.c[0], t.c[1], t.c[2]), 0);
+	}
 	std::set<XY> sCorners;
 	for(const dtoracle::Tri& t: tris)
 	{
@@ -95,7 +100,7 @@ void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const st
 	}
 	EXPECT_EQ(sCorners, sExpected);
 	EXPECT_EQ(tris.size(), 2 * n - 2 - dtoracle::boundarySize(remaining));
-	EXPECT_TRUE(dtoracle::emptyCircles(tris, remaining));
+	EXPECT_TRUE(!bDelaunay || dtoracle::emptyCircles(tris, remaining));
 	// Every vertex names one of its own mesh triangles.
 	std::vector<Triangle2*> vT;
 	dt.getTrianglePointers(vT);
@@ -391,4 +396,45 @@ TEST(Removal, InterleavedWithInsertionOnALargerSet)
 	EXPECT_EQ(dt.numberOfPoints(), rest.size());
 	EXPECT_EQ(tris.size(), 2 * rest.size() - 2 - dtoracle::boundarySize(rest));
 	captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "mixed")); });
+}
+
+TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
+{
+	// After constraint insertion or cutting the mesh is no longer Delaunay;
+	// the degree reduction must still find its flips there.
+	OpenTrivane dt;
+	std::vector<Point2> pts(dttest::uniformPoints(60, 17));
+	std::vector<Point2*> vH;
+	dt.insert(pts, vH);
+	std::mt19937 rng(9);
+	size_t numFlips(0);
+	for(int round = 0; round < 400 && numFlips < 60; ++round)
+	{
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		Triangle2* pT(vT[rng() % vT.size()]);
+		const int i(int(rng() % 3));
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue;
+		// Only flips of strictly convex quadrilaterals keep a triangulation.
+		const Point2* a(pT->getCorner(i));
+		const Point2* b(pT->getCorner((i + 1) % 3));
+		const Point2* c(pT->getCorner((i + 2) % 3));
+		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
+		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
+		dt.impl()->flipEdge(pT, i);
+		++numFlips;
+	}
+	ASSERT_GT(numFlips, 30u);
+	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
+	std::vector<XY> remaining(xyOf(pts));
+	for(size_t k = 0; k < 40; ++k)
+	{
+		const XY gone{vH[k]->x(), vH[k]->y()};
+		dt.remove(vH[k]);
+		remaining.erase(std::remove(remaining.begin(), remaining.end(), gone), remaining.end());
+		expectDelaunayOf(dt, remaining, "non-Delaunay, removal " + std::to_string(k), false);
+		if(HasFailure()) return;
+	}
 }
