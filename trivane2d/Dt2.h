@@ -29,6 +29,13 @@ class Segment2;
 class Zone2;
 class MeshGenParams;
 class RefineCandidate;
+class Visualizer2;
+// Working maps of cutting and importing (Dt2_cut.cpp, Dt2_import.cpp).
+struct CutSegmentRecord;
+struct CutEdgeMap;
+struct CutVertexMap;
+struct ImportVertexMap;
+struct OpenEdgeMap;
 
 // One mesh edge: the edge opposite corner 'index' of 'pT', from corner
 // (index+1)%3 to corner (index+2)%3, with the triangle on its left.
@@ -130,6 +137,33 @@ public:
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
+
+	// ---- output (Dt2_export.cpp)
+	// Every mesh edge once; constraint edges in red on request.
+	void show(const std::string& filename, bool bWithConstraints);
+	void show(Visualizer2* pVisualizer, bool bWithConstraints);
+	// All triangles, or the zone's (pZone non-NULL); false when nothing
+	// was written (an existing file is then left as it was).
+	bool writeObj(std::string filename, Zone2* pZone);
+	// The page, the viewer scripts and "3d.obj" in directory.
+	bool writeWebScene(const char* directory, Zone2* pZone);
+
+	// ---- cutting (Dt2_cut.cpp)
+	void CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_);
+	void CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges);
+	void CUTT_constrainEdgesAround(std::vector<Point2>& vPoints);
+	void CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf);
+	void CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vector<Point2*>& vInner);
+	bool isCutMode() const { return bCutMode; }
+
+	// ---- import (Dt2_import.cpp)
+	Zone2* CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
+	bool createArbitraryTriangles(std::vector<Point2>& vPoints);
+	void CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf);
+	bool CAT_reorient(std::vector<Point2>& vPoints);
+	void CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf, OpenEdgeMap& mOpenEdges, std::vector<Triangle2*>& vCreated);
+	void CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices);
+	bool CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf);
 
 	// ---- location
 	// Codes: -1 inside (or on an interior edge), 0..2 beyond or on that hull

@@ -248,6 +248,52 @@ bool Trivane_2D::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std
 	return pImpl->checkZoneQuality(pZone, minAngleDegree, name, tag);
 }
 
+void Trivane_2D::cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode)
+{
+	pImpl->CUTT_cutTriangles(vSegments, bCutMode);
+}
+
+void Trivane_2D::cutTriangles(const Point2& p0, const Point2& p1, bool bCutMode)
+{
+	std::vector<Segment2> vSegments(1, Segment2(p0, p1));
+	pImpl->CUTT_cutTriangles(vSegments, bCutMode);
+}
+
+Zone2* Trivane_2D::importTriangles(std::vector<Point2>& vCorners, bool bReorient, bool bKeepFrame)
+{
+	return pImpl->CAT_importTriangles(vCorners, bReorient, bKeepFrame);
+}
+
+void Trivane_2D::show(const std::string& filename, bool bWithConstraints) const
+{
+	pImpl->show(filename, bWithConstraints);
+}
+
+void Trivane_2D::show(Visualizer2* pVisualizer, bool bWithConstraints) const
+{
+	pImpl->show(pVisualizer, bWithConstraints);
+}
+
+void Trivane_2D::writeObj(std::string filename) const
+{
+	pImpl->writeObj(filename, NULL);
+}
+
+void Trivane_2D::writeObj(std::string filename, Zone2* pZone) const
+{
+	pImpl->writeObj(filename, pZone);
+}
+
+void Trivane_2D::writeWebScene(const char* directory) const
+{
+	pImpl->writeWebScene(directory, NULL);
+}
+
+void Trivane_2D::writeWebScene(const char* directory, Zone2* pZone) const
+{
+	pImpl->writeWebScene(directory, pZone);
+}
+
 bool readXY(const char* filename, std::vector<Point2>& vPointsOut)
 {
 	std::ifstream in(filename);

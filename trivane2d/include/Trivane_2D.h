@@ -18,6 +18,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
+class Visualizer2;
 class Dt2;
 class ConstraintSegment2;
 class ConstraintGraph2;
@@ -101,6 +102,29 @@ public:
 	// Reports small angles and large aspect ratios (or, with DBL_MAX, abrupt
 	// area growth) of the zone's triangles, with drawings; true when none.
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
+
+	// ---- cutting, importing and output
+	// Makes the segments constraint edges through the points where they
+	// cross the mesh; with bCutMode only the crossed triangles change.
+	void cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode);
+	void cutTriangles(const Point2& p0, const Point2& p1, bool bCutMode);
+	// Takes three points per triangle into an empty triangulation, fills the
+	// rest out to the convex hull and returns the zone of the imported
+	// triangles (NULL on failure). bReorient makes clockwise triples
+	// counter-clockwise in the caller's vector; bKeepFrame keeps the four
+	// frame vertices around the points.
+	Zone2* importTriangles(std::vector<Point2>& vCorners, bool bReorient, bool bKeepFrame);
+	// PostScript drawing of every edge once; constraint edges in red when
+	// bWithConstraints.
+	void show(const std::string& filename, bool bWithConstraints) const;
+	void show(Visualizer2* pVisualizer, bool bWithConstraints) const;
+	// Wavefront OBJ of all triangles or of the zone's.
+	void writeObj(std::string filename) const;
+	void writeObj(std::string filename, Zone2* pZone) const;
+	// A folder (made with its parents) holding "index.html", the viewer
+	// scripts and "3d.obj": the mesh in 3D in a web browser.
+	void writeWebScene(const char* directory) const;
+	void writeWebScene(const char* directory, Zone2* pZone) const;
 
 	// Copies would share (and twice delete) the triangulation.
 	Trivane_2D(const Trivane_2D&) = delete;

@@ -22,3 +22,4 @@
 #include "TrivaneGeomUtils.h"
 #include "TrivaneSegmentChecker.h"
 #include "TrivaneTestData.h"
+#include "TrivaneFiles.h"

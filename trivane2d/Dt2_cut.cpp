@@ -1,0 +1,395 @@
+// Cutting user segments into an existing triangulation: each segment
+// becomes a chain of constraint edges through the points where it crosses
+// the mesh. In cut mode the edges around the cut are frozen first, so that
+// only the crossed triangles change.
+#include <algorithm>
+#include <cfloat>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "ConstraintMgr.h"
+#include "ConstraintSegment2.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "GeomUtils.h"
+#include "Segment2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+typedef std::pair<Point2*, Point2*> CutEdgeKey;
+
+struct CutSegmentRecord
+{
+	Point2 source;
+	Point2 target;
+	std::vector<Point2> crossingPoints;
+	std::vector<Point2*> verticesOnSegment;
+};
+
+struct CutEdgeRecord
+{
+	CutEdgeRecord(): a(NULL), b(NULL) {}
+	Point2* a;
+	Point2* b;
+	std::vector<Point2> points;
+};
+
+struct CutEdgeMap
+{
+	std::map<CutEdgeKey, CutEdgeRecord> m;
+};
+
+struct CutVertexMap
+{
+	std::map<Point2, Point2*> m;
+};
+
+namespace {
+
+// The pair ordered by address.
+inline CutEdgeKey makeKey(Point2* a, Point2* b)
+{
+	if(std::less<Point2*>()(b, a)) std::swap(a, b);
+	return CutEdgeKey(a, b);
+}
+
+inline Segment2 segmentOf(const Point2* a, const Point2* b)
+{
+	return Segment2(Point2(*a), Point2(*b));
+}
+
+CutEdgeRecord& entryOf(CutEdgeMap& mEdges, Point2* a, Point2* b)
+{
+	CutEdgeRecord& rec(mEdges.m[CutEdgeKey(a, b)]);
+	if(rec.a == NULL)
+	{
+		rec.a = a;
+		rec.b = b;
+	}
+	return rec;
+}
+
+} // namespace
+
+void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
+{
+	if(vSegments.empty()) return;
+	if(!is2D())
+	{
+		printWarning("Dt2::CUTT_cutTriangles(..)", "The triangulation is not 2D yet, nothing to do");
+		return;
+	}
+	applyConstraintsAndZones();
+
+	std::vector<CutSegmentRecord> vRecords;
+	vRecords.reserve(vSegments.size());
+	for(const Segment2& seg: vSegments)
+	{
+		const Point2 src(seg.getSrc()), trg(seg.getTrg());
+		if(src == trg) continue;
+		CutSegmentRecord rec;
+		rec.source = src;
+		rec.target = trg;
+		vRecords.push_back(rec);
+	}
+	if(vRecords.empty()) return;
+
+	CutEdgeMap mEdges;
+	for(CutSegmentRecord& rec: vRecords) CUTT_intersectSegment(rec, mEdges);
+
+	if(bCutMode_)
+	{
+		bCutMode = true;
+		std::vector<Point2> vPoints;
+		for(const CutSegmentRecord& rec: vRecords)
+		{
+			vPoints.push_back(rec.source);
+			vPoints.push_back(rec.target);
+			vPoints.insert(vPoints.end(), rec.crossingPoints.begin(), rec.crossingPoints.end());
+		}
+		std::sort(vPoints.begin(), vPoints.end());
+		vPoints.erase(std::unique(vPoints.begin(), vPoints.end()), vPoints.end());
+		CUTT_constrainEdgesAround(vPoints);
+
+		// Freeze every edge of the triangles around the crossed edges.
+		std::vector<Point2*> vVtx;
+		for(const auto& entry: mEdges.m)
+		{
+			vVtx.push_back(entry.second.a);
+			vVtx.push_back(entry.second.b);
+		}
+		std::sort(vVtx.begin(), vVtx.end(), std::less<Point2*>());
+		vVtx.erase(std::unique(vVtx.begin(), vVtx.end()), vVtx.end());
+		std::vector<Triangle2*> vT;
+		for(Point2* pV: vVtx) getIncidentTriangles(pV, vT);
+		std::sort(vT.begin(), vT.end(), std::less<Triangle2*>());
+		vT.erase(std::unique(vT.begin(), vT.end()), vT.end());
+		std::set<CutEdgeKey> sEdges;
+		for(Triangle2* pT: vT)
+		{
+			for(int i = 0; i < 3; ++i) sEdges.insert(makeKey(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3)));
+		}
+		std::vector<Segment2> vFreeze;
+		for(const CutEdgeKey& e: sEdges)
+		{
+			if(!pConstraintMgr->hasConstraintSegment(e.first, e.second)) vFreeze.push_back(segmentOf(e.first, e.second));
+		}
+		if(!vFreeze.empty()) pConstraintMgr->createConstraint(vFreeze, CIS_IGNORE_DELAUNAY);
+	}
+
+	// The crossing points become vertices.
+	CutVertexMap mVertexOf;
+	for(const auto& entry: mEdges.m)
+	{
+		for(const Point2& p: entry.second.points) CUTT_getOrInsertVertex(p, mVertexOf);
+	}
+
+	if(bCutMode_)
+	{
+		// Each crossed edge, frozen above, is split at its crossing points.
+		for(const auto& entry: mEdges.m)
+		{
+			std::vector<Point2*> vInner;
+			for(const Point2& p: entry.second.points) vInner.push_back(mVertexOf.m[p]);
+			CUTT_insertConstraintSegments(entry.second.a, entry.second.b, vInner);
+		}
+	}
+
+	for(const CutSegmentRecord& rec: vRecords)
+	{
+		Point2* vStart(insert(rec.source));
+		Point2* vEnd(insert(rec.target));
+		if(vStart == NULL || vEnd == NULL) continue;
+		std::vector<Point2*> vInner(rec.verticesOnSegment);
+		for(const Point2& p: rec.crossingPoints)
+		{
+			std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(p));
+			if(it != mVertexOf.m.end() && it->second != NULL) vInner.push_back(it->second);
+		}
+		CUTT_insertConstraintSegments(vStart, vEnd, vInner);
+	}
+
+	applyConstraintsAndZones();
+	bCutMode = false;
+}
+
+void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
+{
+	Point2 p(rec.source), q(rec.target);
+	if(p > q) std::swap(p, q);
+
+	std::set<Triangle2*, std::less<Triangle2*> > sVisited;
+	std::vector<Triangle2*> vStack;
+	Triangle2* pStart(locate(p));
+	if(pStart != NULL)
+	{
+		sVisited.insert(pStart);
+		vStack.push_back(pStart);
+	}
+	else
+	{
+		std::vector<TriangleEdge> vHull;
+		getHullEdges(vHull);
+		for(const TriangleEdge& e: vHull)
+		{
+			if(sVisited.insert(e.getTriangle()).second) vStack.push_back(e.getTriangle());
+		}
+	}
+
+	while(!vStack.empty())
+	{
+		Triangle2* pT(vStack.back());
+		vStack.pop_back();
+		for(int i = 0; i < 3; ++i)
+		{
+			Point2* a(pT->getCorner((i + 1) % 3));
+			Point2* b(pT->getCorner((i + 2) % 3));
+			if(std::less<Point2*>()(b, a)) std::swap(a, b);
+			const int k(geomPredicates.segmentsIntersect(a, b, &p, &q));
+			bool bCross(false);
+			if(k == 1)
+			{
+				// Collinear overlap: the segment's ends inside the edge
+				// split it, the edge's ends inside the segment join the
+				// chain.
+				CutEdgeRecord& entry(entryOf(mEdges, a, b));
+				const double ab(sqDistance25D(*a, *b));
+				if(ab > sqDistance25D(*a, p) && ab > sqDistance25D(*b, p)) entry.points.push_back(p);
+				if(ab > sqDistance25D(*a, q) && ab > sqDistance25D(*b, q)) entry.points.push_back(q);
+				const double pq(sqDistance25D(p, q));
+				if(pq > sqDistance25D(*a, p) && pq > sqDistance25D(*a, q)) rec.verticesOnSegment.push_back(a);
+				if(pq > sqDistance25D(*b, p) && pq > sqDistance25D(*b, q)) rec.verticesOnSegment.push_back(b);
+				bCross = true;
+			}
+			else if(k == 2)
+			{
+				Point2 x;
+				if(getIntersectionPoint(*a, *b, p, q, x))
+				{
+					CutEdgeRecord& entry(entryOf(mEdges, a, b));
+					entry.points.push_back(x);
+					rec.crossingPoints.push_back(x);
+					bCross = true;
+				}
+				else
+				{
+					printWarning("cutTriangles()", "numerical issue, no intersection point");
+					std::cout << *a << " <-> " << *b << std::endl;
+					std::cout << p << " <-> " << q << std::endl;
+				}
+			}
+			if(bCross)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				if(pN != NULL && sVisited.insert(pN).second) vStack.push_back(pN);
+			}
+		}
+	}
+}
+
+void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
+{
+	std::vector<Triangle2*> vCollected;
+	for(Point2& p: vPoints)
+	{
+		Triangle2* pStart(locate(p));
+		if(pStart == NULL) continue;
+		std::set<Triangle2*, std::less<Triangle2*> > sVisited;
+		std::vector<Triangle2*> vStack(1, pStart);
+		sVisited.insert(pStart);
+		while(!vStack.empty())
+		{
+			Triangle2* pT(vStack.back());
+			vStack.pop_back();
+			vCollected.push_back(pT);
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				if(pN == NULL || !sVisited.insert(pN).second) continue;
+				// 2: strictly outside the circumcircle.
+				if(geomPredicates.inCircle(pN, &p) != 2) vStack.push_back(pN);
+			}
+		}
+	}
+	std::sort(vCollected.begin(), vCollected.end(), std::less<Triangle2*>());
+	vCollected.erase(std::unique(vCollected.begin(), vCollected.end()), vCollected.end());
+	std::vector<Segment2> vFreeze;
+	for(Triangle2* pT: vCollected)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			Point2* a(pT->getCorner((i + 1) % 3));
+			Point2* b(pT->getCorner((i + 2) % 3));
+			if(!pConstraintMgr->hasConstraintSegment(a, b)) vFreeze.push_back(segmentOf(a, b));
+		}
+	}
+	if(!vFreeze.empty()) pConstraintMgr->createConstraint(vFreeze, CIS_IGNORE_DELAUNAY);
+}
+
+void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
+{
+	std::vector<Point2*> vCand;
+	Triangle2* pT(locate(p));
+	if(pT != NULL)
+	{
+		for(int i = 0; i < 3; ++i) vCand.push_back(pT->getCorner(i));
+	}
+	else
+	{
+		std::vector<TriangleEdge> vHull;
+		getHullEdges(vHull);
+		for(const TriangleEdge& e: vHull) vCand.push_back(e.getSrc());
+	}
+	Point2* pTaken(NULL);
+	Point2* pNearest(NULL);
+	double nearest(DBL_MAX);
+	for(Point2* pC: vCand)
+	{
+		if(*pC == p)
+		{
+			pTaken = pC;
+			break;
+		}
+		const double d(sqDistance25D(*pC, p));
+		if(pNearest == NULL || d < nearest)
+		{
+			pNearest = pC;
+			nearest = d;
+		}
+	}
+	if(pTaken == NULL)
+	{
+		if(pNearest != NULL && nearest < 1e-10) pTaken = pNearest;
+		else pTaken = insert(p);
+	}
+	mVertexOf.m[p] = pTaken;
+}
+
+void Dt2::CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vector<Point2*>& vInner)
+{
+	if(vStart == NULL || vEnd == NULL) return;
+	if(std::less<Point2*>()(vEnd, vStart)) std::swap(vStart, vEnd);
+	std::vector<Point2*> vIn(vInner);
+	std::sort(vIn.begin(), vIn.end(), std::less<Point2*>());
+	vIn.erase(std::unique(vIn.begin(), vIn.end()), vIn.end());
+
+	std::vector<std::pair<double, Point2*> > vList;
+	for(Point2* pW: vIn)
+	{
+		if(pW == NULL || pW == vStart || pW == vEnd) continue;
+		vList.push_back(std::make_pair(sqDistance25D(*vStart, *pW), pW));
+	}
+	// By distance; equal distances keep the address order.
+	std::stable_sort(vList.begin(), vList.end(),
+		[](const std::pair<double, Point2*>& x, const std::pair<double, Point2*>& y) { return x.first < y.first; });
+
+	ConstraintSegment2* pCurrent(pConstraintMgr->getConstraintSegment(vStart, vEnd));
+	if(pCurrent != NULL)
+	{
+		for(const std::pair<double, Point2*>& item: vList)
+		{
+			Point2* pW(item.second);
+			if(pCurrent == NULL || !pCurrent->split(pW)) break;
+			std::vector<ConstraintSegment2*> vChildren;
+			pCurrent->getChildrenRec(vChildren);
+			ConstraintSegment2* pNext(NULL);
+			for(ConstraintSegment2* pC: vChildren)
+			{
+				if((pC->getSrc() == pW && pC->getTrg() == vEnd) || (pC->getSrc() == vEnd && pC->getTrg() == pW))
+				{
+					pNext = pC;
+					break;
+				}
+			}
+			pCurrent = pNext;
+		}
+		return;
+	}
+
+	vList.push_back(std::make_pair(DBL_MAX, vEnd));
+	std::vector<Segment2> vChain;
+	Point2* pLast(vStart);
+	for(const std::pair<double, Point2*>& item: vList)
+	{
+		Point2* pW(item.second);
+		if(pW == pLast)
+		{
+			printWarning("Dt2::CUTT_insertConstraintSegments()", "pTarget==pLastPoint, ignored");
+			continue;
+		}
+		vChain.push_back(segmentOf(pLast, pW));
+		pLast = pW;
+	}
+	if(vChain.empty())
+	{
+		printWarning("Dt2::createConstraint(..)", "vSegments is empty, returning NULL");
+		return;
+	}
+	pConstraintMgr->createConstraint(vChain, CIS_IGNORE_DELAUNAY);
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,372 @@
+// Importing arbitrary triangles into an empty triangulation: the triangles
+// are kept as given, the rest out to the convex hull is filled from a
+// temporary constrained triangulation of their border rings, and the caller
+// receives the zone of exactly the imported triangles.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Circle2.h"
+#include "ConstraintGraph2.h"
+#include "ConstraintMgr.h"
+#include "Diagnostics.h"
+#include "Dt2.h"
+#include "PatchSplitter.h"
+#include "Segment2.h"
+#include "Visualizer2.h"
+#include "Zone2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+typedef std::pair<Point2*, Point2*> DirectedEdge;
+
+struct OpenEdgeRecord
+{
+	Triangle2* pT;
+	int index;
+	Point2* pSrc;
+	Point2* pTrg;
+};
+
+struct ImportVertexMap
+{
+	std::map<Point2, Point2*> m;
+};
+
+struct OpenEdgeMap
+{
+	std::map<DirectedEdge, OpenEdgeRecord> m;
+};
+
+namespace {
+
+// Links t's three edges with the open edges of earlier triangles, or
+// leaves them open.
+void linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		Point2* s(pT->getCorner((i + 1) % 3));
+		Point2* e(pT->getCorner((i + 2) % 3));
+		std::map<DirectedEdge, OpenEdgeRecord>::iterator it(mOpenEdges.m.find(DirectedEdge(e, s)));
+		if(it != mOpenEdges.m.end())
+		{
+			pT->setOppTriangle(i, it->second.pT);
+			it->second.pT->setOppTriangle(it->second.index, pT);
+			mOpenEdges.m.erase(it);
+		}
+		else
+		{
+			OpenEdgeRecord rec = {pT, i, s, e};
+			mOpenEdges.m.insert(std::make_pair(DirectedEdge(s, e), rec));
+		}
+	}
+}
+
+} // namespace
+
+bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
+{
+	if(!vertexVault.empty())
+	{
+		printError("Dt2::createArbitraryTriangles(..)", "This method requires an empty triangulation");
+		return false;
+	}
+	if(vPoints.empty() || vPoints.size() % 3 != 0)
+	{
+		printError("Dt2::createArbitraryTriangles(..)", "3 points per triangle please!");
+		return false;
+	}
+	// Refused before anything is made: a non-finite coordinate, a
+	// degenerate triple, a triple that is clockwise while it is to be taken
+	// as given, and two triangles on the same directed edge (they overlap).
+	for(const Point2& p: vPoints)
+	{
+		if(!std::isfinite(p.x()) || !std::isfinite(p.y()))
+		{
+			printError("Dt2::createArbitraryTriangles(..)", "non-finite coordinates, returning NULL");
+			return false;
+		}
+	}
+	return true;
+}
+
+Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
+{
+	if(!createArbitraryTriangles(vPoints)) return NULL;
+
+	// Orientation and overlap checks on the caller's data, so that a refused
+	// input leaves the triangulation untouched.
+	{
+		std::set<std::pair<Point2, Point2> > sDirected;
+		for(size_t k = 0; 3 * k < vPoints.size(); ++k)
+		{
+			const Point2& p0(vPoints[3 * k]);
+			const Point2& p1(vPoints[3 * k + 1]);
+			const Point2& p2(vPoints[3 * k + 2]);
+			const Orientation2 o(geomPredicates.getOrientation2_robust(p0, p1, p2));
+			if(o == ORIENTATION2_COLLINEAR)
+			{
+				printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
+				return NULL;
+			}
+			if(o == ORIENTATION2_CW && !bReorient)
+			{
+				printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " is clockwise, use bReorient. Returning NULL");
+				return NULL;
+			}
+			const bool bCW(o == ORIENTATION2_CW);
+			const Point2* aCorner[3] = {&p0, bCW ? &p2 : &p1, bCW ? &p1 : &p2};
+			for(int i = 0; i < 3; ++i)
+			{
+				const std::pair<Point2, Point2> e(*aCorner[(i + 1) % 3], *aCorner[(i + 2) % 3]);
+				if(!sDirected.insert(e).second)
+				{
+					printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " overlaps an earlier one. Returning NULL");
+					return NULL;
+				}
+			}
+		}
+	}
+
+	ImportVertexMap mVertexOf;
+	CAT_insertVertices(vPoints, mVertexOf);
+	if(bReorient && !CAT_reorient(vPoints)) return NULL;
+
+	OpenEdgeMap mOpenEdges;
+	std::vector<Triangle2*> vCreated;
+	CAT_createTriangles(vPoints, mVertexOf, mOpenEdges, vCreated);
+
+	std::vector<ConstraintGraph2*> vGraphs;
+	std::vector<Segment2> vRingSegments;
+	{
+		PatchSplitter splitter(vCreated);
+		for(size_t i = 0; i < splitter.getNumPatches(); ++i)
+		{
+			TrianglePatch* pPatch(splitter.getPatch(i));
+			std::vector<TriangleEdge*> vRing(pPatch->getRing());
+			ConstraintGraph2* pGraph(pConstraintMgr->createBorderConstraint(vRing));
+			if(pGraph == NULL)
+			{
+				printError("CAT_importTriangles()", "BUG: Not a simple polygon! Returning NULL");
+				return NULL;
+			}
+			vGraphs.push_back(pGraph);
+			if(!pGraph->isPolygon())
+			{
+				printError("CAT_importTriangles()", "BUG: Not a simple polygon! Returning NULL");
+				return NULL;
+			}
+			for(TriangleEdge* pE: vRing) vRingSegments.push_back(Segment2(Point2(*pE->getSrc()), Point2(*pE->getTrg())));
+		}
+	}
+	Zone2* pZone(createInsideZone(vGraphs));
+
+	Dt2* pTmp(new Dt2(1000));
+	std::vector<Point2*> vFrame;
+	CAT_addFrameVertices(mVertexOf, *pTmp, vFrame);
+	if(!vRingSegments.empty()) pTmp->createConstraint(vRingSegments, CIS_IGNORE_DELAUNAY, false);
+	if(pTmp->is2D()) pTmp->applyConstraintsAndZones();
+
+	Zone2* pResult(NULL);
+	if(CAT_createOuterTrianglesAndConnect(*pTmp, mOpenEdges, mVertexOf))
+	{
+		if(mOpenEdges.m.size() == 4)
+		{
+			if(!bKeepFrame)
+			{
+				for(Point2* pV: vFrame) remove(pV);
+			}
+			vertexVault.compact(false);
+			applyConstraintsAndZones();
+			pResult = pZone;
+		}
+		else
+		{
+			printError("Dt2::CAT_importTriangles()", "size!=4, sorry, invalid input data or bug. If your data is clean, please report this incident");
+			Visualizer2 vis("bug.ps");
+			show(&vis, true);
+			for(const auto& entry: mOpenEdges.m)
+			{
+				vis.addObject(Segment2(Point2(*entry.second.pSrc), Point2(*entry.second.pTrg)), Color(1.0, 0.0, 0.0, 0.5, false));
+			}
+			vis.writeFile();
+		}
+	}
+	delete pTmp;
+	return pResult;
+}
+
+void Dt2::CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf)
+{
+	std::vector<Point2> vUnique(vPoints);
+	// Stable: of equal points the first one given remains.
+	std::stable_sort(vUnique.begin(), vUnique.end());
+	vUnique.erase(std::unique(vUnique.begin(), vUnique.end()), vUnique.end());
+	if(bbox.add(vUnique.begin(), vUnique.end())) growBbox();
+	std::vector<Point2*> vHandles;
+	size_t firstNewIdx(0);
+	vertexVault.addVertices(vUnique, &vHandles, firstNewIdx);
+	for(Point2* pV: vHandles)
+	{
+		if(pV != NULL) mVertexOf.m[Point2(pV->x(), pV->y())] = pV;
+	}
+}
+
+bool Dt2::CAT_reorient(std::vector<Point2>& vPoints)
+{
+	for(size_t k = 0; 3 * k < vPoints.size(); ++k)
+	{
+		const Orientation2 o(geomPredicates.getOrientation2_robust(vPoints[3 * k], vPoints[3 * k + 1], vPoints[3 * k + 2]));
+		if(o == ORIENTATION2_CW)
+		{
+			std::swap(vPoints[3 * k + 1], vPoints[3 * k + 2]);
+		}
+		else if(o == ORIENTATION2_COLLINEAR)
+		{
+			printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
+			return false;
+		}
+	}
+	return true;
+}
+
+void Dt2::CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf, OpenEdgeMap& mOpenEdges, std::vector<Triangle2*>& vCreated)
+{
+	for(size_t k = 0; 3 * k < vPoints.size(); ++k)
+	{
+		Point2* a(mVertexOf.m[Point2(vPoints[3 * k].x(), vPoints[3 * k].y())]);
+		Point2* b(mVertexOf.m[Point2(vPoints[3 * k + 1].x(), vPoints[3 * k + 1].y())]);
+		Point2* c(mVertexOf.m[Point2(vPoints[3 * k + 2].x(), vPoints[3 * k + 2].y())]);
+		Triangle2* pT(createTriangle(a, b, c));
+		vCreated.push_back(pT);
+		a->setIncidentTriangle(pT);
+		b->setIncidentTriangle(pT);
+		c->setIncidentTriangle(pT);
+		linkOrOpen(pT, mOpenEdges);
+	}
+	vertexVault.bFullDimensional = true;
+}
+
+void Dt2::CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices)
+{
+	std::vector<Point2*> vActive;
+	vertexVault.getActiveVertices(vActive);
+	if(vActive.empty()) return;
+	double minX(vActive[0]->x()), maxX(minX), minY(vActive[0]->y()), maxY(minY);
+	for(size_t i = 1; i < vActive.size(); ++i)
+	{
+		const double x(vActive[i]->x()), y(vActive[i]->y());
+		if(x < minX) minX = x;
+		else if(x > maxX) maxX = x;
+		if(y < minY) minY = y;
+		else if(y > maxY) maxY = y;
+	}
+	const double halfW((maxX - minX) / 2.0), halfH((maxY - minY) / 2.0);
+	minX -= halfW;
+	maxX += halfW;
+	minY -= halfH;
+	maxY += halfH;
+	const Point2 aCorner[4] = {Point2(minX, minY), Point2(minX, maxY), Point2(maxX, minY), Point2(maxX, maxY)};
+	for(const Point2& c: aCorner)
+	{
+		tmp.insert(c);
+		if(bbox.add(c)) growBbox();
+		Point2* pV(createPoint(c.x(), c.y()));
+		mVertexOf.m[c] = pV;
+		vFrameVertices.push_back(pV);
+	}
+}
+
+bool Dt2::CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf)
+{
+	std::vector<Triangle2*> vTmpT;
+	tmp.getTrianglePointers(vTmpT);
+	std::ostringstream report;
+	std::vector<Segment2> vKept;
+	for(int pass = 1; ; ++pass)
+	{
+		if(pass == 3 && mOpenEdges.m.size() > 4)
+		{
+			report << "\nOpen edges (_possibly_ causing the problem) are\n";
+			for(const auto& entry: mOpenEdges.m)
+			{
+				report << "Edge(" << *entry.second.pSrc << "," << *entry.second.pTrg << "\n";
+				vKept.push_back(Segment2(Point2(*entry.second.pSrc), Point2(*entry.second.pTrg)));
+			}
+		}
+		if(pass == 31)
+		{
+			printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected");
+			std::cout << report.str() << std::endl;
+			std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
+			Visualizer2 vis("openEdges.ps");
+			vis.addObject(vTmpT, Color(0.7, 0.7, 0.7, 0.0001, false));
+			for(const Segment2& s: vKept)
+			{
+				vis.addObject(s, Color(1.0, 0.0, 0.0, 0.8, false));
+				vis.addObject(s.getSrc(), Color(0.0, 1.0, 0.0, 0.1, false));
+				vis.addObject(s.getTrg(), Color(0.0, 1.0, 0.0, 0.1, false));
+			}
+			vis.writeFile();
+			return false;
+		}
+		bool bProgress(false);
+		for(Triangle2* pT: vTmpT)
+		{
+			Point2* aM[3];
+			for(int i = 0; i < 3; ++i)
+			{
+				Point2* pC(pT->getCorner(i));
+				std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(Point2(pC->x(), pC->y())));
+				if(it == mVertexOf.m.end())
+				{
+					printError("CAT_createOuterTrianglesAndConnect()", "Additional vertex (possibly due to a selfintersection)");
+					std::cout << "      " << *pC << std::endl << std::endl;
+					double minX(pC->x()), maxX(pC->x());
+					for(Triangle2* pU: vTmpT)
+					{
+						for(int j = 0; j < 3; ++j)
+						{
+							minX = std::min(minX, pU->getCorner(j)->x());
+							maxX = std::max(maxX, pU->getCorner(j)->x());
+						}
+					}
+					std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
+					Visualizer2 vis("invalidInput.ps");
+					vis.addObject(vTmpT, Color(0.9, 0.9, 0.9, 0.001, false));
+					const double r((maxX - minX) / 70.0);
+					vis.addObject(Circle2(Point2(*pC), r * r), Color(0.0, 0.0, 1.0, 2.0, false));
+					vis.addObject(Point2(*pC), Color(1.0, 0.0, 0.0, 0.1, false));
+					vis.writeFile();
+					return false;
+				}
+				aM[i] = it->second;
+			}
+			for(int i = 0; i < 3; ++i)
+			{
+				Point2* pS(aM[(i + 1) % 3]);
+				Point2* pE(aM[(i + 2) % 3]);
+				if(mOpenEdges.m.find(DirectedEdge(pE, pS)) == mOpenEdges.m.end()) continue;
+				Triangle2* pNew(createTriangle(aM[0], aM[1], aM[2]));
+				for(int j = 0; j < 3; ++j)
+				{
+					if(aM[j]->getIncidentTriangle() == NULL) aM[j]->setIncidentTriangle(pNew);
+				}
+				linkOrOpen(pNew, mOpenEdges);
+				bProgress = true;
+				break;
+			}
+		}
+		if(!bProgress) return true;
+	}
+}
+
+} // namespace ORVEL_TRIVANE2D

@@ -1,0 +1,21 @@
+// File helpers of the library: recursive directory creation and the texts
+// of the web scene (page and viewer scripts) held in the library itself.
+#pragma once
+
+#include "trivane2d_export.h"
+
+namespace ORVEL_TRIVANE2D {
+
+// Creates the directory and every missing parent. True when it exists as a
+// directory afterwards; false for a NULL, empty or overlong path (more than
+// 260 characters), a path that names a file, or a level that cannot be
+// made. Levels made before a failure stay.
+CLASS_DECLSPEC bool createDirectory(const char* path);
+
+// Writes the library text called name ("index.html", "meshview.js",
+// "meshview.touch.js") into directory. An unknown name or a failed write is
+// reported; a file of that name that was there before is only replaced by a
+// complete copy. True on success.
+CLASS_DECLSPEC bool fileReplicate(const char* name, const char* directory);
+
+} // namespace ORVEL_TRIVANE2D
