@@ -382,6 +382,7 @@ void getBorders(const std::vector<Triangle2*>& triangles, std::vector<Segment2>&
 	for(size_t k = 0; k < triangles.size(); ++k)
 	{
 		Triangle2* pT(triangles[k]);
+		if(pT == NULL) continue;
 		for(int i = 0; i < 3; ++i)
 		{
 			Triangle2* pNeigh(pT->getOppositeTriangle(i));
@@ -397,6 +398,7 @@ void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::
 {
 	std::sort(triangles.begin(), triangles.end());
 	std::set<Triangle2*> sT(triangles.begin(), triangles.end());
+	sT.erase(static_cast<Triangle2*>(NULL)); // no triangle to walk from; counted as missing
 	size_t numOut(0);
 	std::vector<Triangle2*> vStack;
 	while(!sT.empty())

@@ -44,6 +44,7 @@ void SegmentCheckerData::addSegments(const std::vector<Segment2*>& vSegs)
 	for(size_t i = 0; i < vSegs.size(); ++i)
 	{
 		Segment2* pSeg(vSegs[i]);
+		TRIVANE_ASSERT(pSeg!=NULL);
 		mSegmentToIndex[pSeg] = int(i);
 		const Point2 a(pSeg->getSrc()), b(pSeg->getTrg());
 		pRTree->insert(pSeg, std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()));
@@ -189,6 +190,11 @@ SegmentIntersectionType SegmentChecker::getIntersectionType_degeneratePart(Segme
 
 SegmentIntersectionType SegmentChecker::getIntersectionType(Segment2* pSeg1, Segment2* pSeg2) const
 {
+	if(pSeg1 == NULL || pSeg2 == NULL)
+	{
+		printError("SegmentChecker::getIntersectionType()", "NULL segment");
+		return SIT_UNINITIALIZED;
+	}
 	Point2 p1, p2, p3, p4;
 	const SegmentIntersectionType sit(getIntersectionType_degeneratePart(pSeg1, pSeg2, p1, p2, p3, p4));
 	if(sit != SIT_UNINITIALIZED) return sit;
@@ -264,6 +270,11 @@ void SegmentChecker::getIntersectionPoint(SegmentIntersectionType sit, const Seg
 void SegmentChecker::getIntersectors(Segment2* pSeg, bool bWithEndpoints,
 	std::vector<std::pair<Segment2*, SegmentIntersectionType> >& vIntersectors) const
 {
+	if(pSeg == NULL)
+	{
+		printError("SegmentChecker::getIntersectors()", "NULL segment");
+		return;
+	}
 	const Point2 a(pSeg->getSrc()), b(pSeg->getTrg());
 	std::vector<void*> vCand;
 	vCand.reserve(1000);

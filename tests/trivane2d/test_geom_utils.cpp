@@ -464,6 +464,17 @@ TEST(GeomUtils, ConnectedComponentsVertexContactOnly)
 	const std::string out(testing::internal::GetCapturedStdout());
 	EXPECT_NE(std::string::npos, out.find(" wrong number of triangles"));
 	EXPECT_EQ(2u, comps.size());
+
+	// NULL entries are skipped (and counted as missing).
+	comps.clear();
+	testing::internal::CaptureStdout();
+	getConnectedComponents(std::vector<Triangle2*>{&t1, NULL}, comps);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(" wrong number of triangles"));
+	ASSERT_EQ(1u, comps.size());
+	EXPECT_EQ(std::vector<Triangle2*>{&t1}, comps[0]);
+	std::vector<Segment2> borders;
+	getBorders(std::vector<Triangle2*>{NULL, &t2}, borders);
+	EXPECT_EQ(3u, borders.size());
 	(void)f;
 }
 

@@ -310,9 +310,10 @@ TEST(SegmentChecker, IndexLookupAndRefusals)
 	EXPECT_EQ("UNKNOWN SIT", SegmentChecker::getIntersectionTypeString(SegmentIntersectionType(9)));
 }
 
-// A NaN end has no box: the checker is refused with an exception instead of
-// indexing garbage (and leaks nothing).
-TEST(SegmentChecker, NanSegmentRefused)
+// A NaN end has no box and a NULL entry no segment: the checker is refused
+// with an exception instead of indexing garbage (and leaks nothing); NULL
+// arguments of the queries are refused with a message.
+TEST(SegmentChecker, NanAndNullSegmentsRefused)
 {
 	Segment2 a(seg(0, 0, 1, 1)), b(seg(std::nan(""), 0, 1, 0));
 	std::vector<Segment2*> v;
@@ -320,7 +321,18 @@ TEST(SegmentChecker, NanSegmentRefused)
 	v.push_back(&b);
 	testing::internal::CaptureStdout();
 	EXPECT_THROW(SegmentChecker checker(v), TrivaneException);
-	testing::internal::GetCapturedStdout();
+	v[1] = NULL;
+	EXPECT_THROW(SegmentChecker checker(v), TrivaneException);
+	std::vector<Segment2*> vOne(1, &a);
+	SegmentChecker checker(vOne);
+	const SegmentIntersectionType sit(checker.getIntersectionType(NULL, &a));
+	std::vector<std::pair<Segment2*, SegmentIntersectionType> > vOut;
+	checker.getIntersectors(NULL, true, vOut);
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_EQ(SIT_UNINITIALIZED, sit);
+	EXPECT_TRUE(vOut.empty());
+	EXPECT_NE(std::string::npos, out.find("pSeg!=NULL"));
+	EXPECT_NE(std::string::npos, out.find("NULL segment"));
 }
 
 TEST(SegmentChecker, MeetingPointsAndOverlaps)
