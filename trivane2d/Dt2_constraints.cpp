@@ -105,7 +105,7 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 		return;
 	}
 	Point2* pV(insert(centerWithShift(*p, *q)));
-	pCSeg->split(pV);
+	if(pV != NULL) pCSeg->split(pV);
 }
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
@@ -209,6 +209,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 				return NULL;
 			}
 			Point2* pZ(insert(crossing));
+			if(pZ == NULL) return NULL; // not finite: refused by the insertion
 			if(pZ != pX && pZ != pY)
 			{
 				ConstraintSegment2* pCrossed(pConstraintMgr->getConstraintSegment(pX, pY));
@@ -230,13 +231,14 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			// boundary record means the edge lies inside the cavity (around
 			// a vertex enclosed by the crossed triangles); the new triangles
 			// pair up across it instead.
-			std::sort(vRemoved.begin(), vRemoved.end());
+			std::vector<Triangle2*> vRemovedSorted(vRemoved);
+			std::sort(vRemovedSorted.begin(), vRemovedSorted.end());
 			EdgeMap mOuter;
 			for(int side = 0; side < 2; ++side)
 			{
 				for(const CavityEdge& rec: (side == 0 ? vRight : vLeft))
 				{
-					if(rec.pOut != NULL && std::binary_search(vRemoved.begin(), vRemoved.end(), rec.pOut)) continue;
+					if(rec.pOut != NULL && std::binary_search(vRemovedSorted.begin(), vRemovedSorted.end(), rec.pOut)) continue;
 					mOuter[std::make_pair(rec.pA, rec.pB)] = std::make_pair(rec.pOut, rec.outIdx);
 				}
 			}

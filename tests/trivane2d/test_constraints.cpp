@@ -662,6 +662,33 @@ TEST(IgnoreDelaunay, ForcedEdgeKeepsTriangleCountAndReusesRecords)
 	EXPECT_TRUE(t1->getOppositeTriangle(0) == t2 || t1->getOppositeTriangle(1) == t2 || t1->getOppositeTriangle(2) == t2);
 	EXPECT_TRUE(tri.getConstraintSegment(a, b)->isAlive());
 	EXPECT_EQ(checkMesh(tri, false), "");
+
+	// The records the first insertion released are taken again by the next
+	// one, the last released first.
+	std::vector<Triangle2*> vBefore, vAfter1, vAfter2;
+	Tri2 tr;
+	tr.insert(vIn, h);
+	tr.getTrianglePointers(vBefore);
+	std::vector<Segment2> first = {Segment2(vIn[0], vIn[8])}, second = {Segment2(vIn[10], vIn[18])};
+	tr.createConstraint(first, CIS_IGNORE_DELAUNAY, false);
+	tr.applyConstraintsAndZones();
+	tr.getTrianglePointers(vAfter1);
+	std::set<Triangle2*> sAfter1(vAfter1.begin(), vAfter1.end());
+	std::vector<Triangle2*> vReleased;
+	for(Triangle2* t: vBefore)
+	{
+		if(!sAfter1.count(t)) vReleased.push_back(t);
+	}
+	ASSERT_FALSE(vReleased.empty());
+	tr.createConstraint(second, CIS_IGNORE_DELAUNAY, false);
+	tr.applyConstraintsAndZones();
+	tr.getTrianglePointers(vAfter2);
+	std::set<Triangle2*> sAfter2(vAfter2.begin(), vAfter2.end());
+	size_t reused(0);
+	for(Triangle2* t: vReleased) reused += sAfter2.count(t);
+	EXPECT_GT(reused, 0u);
+	EXPECT_EQ(vAfter2.size(), vBefore.size());
+	EXPECT_EQ(checkMesh(tr, false), "");
 }
 
 TEST(IgnoreDelaunay, ThroughAVertexAndAcrossAConstraint)
