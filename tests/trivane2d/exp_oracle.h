@@ -1,0 +1,284 @@
+// Independent checks for export, cutting and import: exact (GMP) sums of
+// triangle areas against the exact area of the convex hull, structure of a
+// mesh by exact orientation, constraint chains along a segment, a reader
+// of the OBJ files the library writes, and a temporary working folder.
+#pragma once
+
+#include <gmp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Dt2.h"
+#include "dt_oracle.h"
+
+namespace exporacle {
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+
+typedef std::vector<XY> Tri3; // three corners
+
+inline Tri3 cornersOf(const Triangle2* pT)
+{
+	Tri3 t;
+	for(int k = 0; k < 3; ++k) t.push_back(XY{pT->getCorner(k)->x(), pT->getCorner(k)->y()});
+	return t;
+}
+
+inline std::vector<Tri3> cornersOf(const std::vector<Triangle2*>& vT)
+{
+	std::vector<Tri3> v;
+	for(Triangle2* pT: vT) v.push_back(cornersOf(pT));
+	return v;
+}
+
+// Order- and rotation-free key of a triangle.
+inline Tri3 key(Tri3 t)
+{
+	std::sort(t.begin(), t.end());
+	return t;
+}
+
+inline std::set<Tri3> keySet(const std::vector<Tri3>& v)
+{
+	std::set<Tri3> s;
+	for(const Tri3& t: v) s.insert(key(t));
+	return s;
+}
+
+// Exact twice the signed area of each triangle, summed, into 'sum'.
+inline void addTwiceAreas(const std::vector<Tri3>& vT, mpq_t sum)
+{
+	mpq_t ax, ay, bx, by, cx, cy, l, r;
+	mpq_inits(ax, ay, bx, by, cx, cy, l, r, NULL);
+	for(const Tri3& t: vT)
+	{
+		mpq_set_d(ax, t[0].x); mpq_set_d(ay, t[0].y);
+		mpq_set_d(bx, t[1].x); mpq_set_d(by, t[1].y);
+		mpq_set_d(cx, t[2].x); mpq_set_d(cy, t[2].y);
+		mpq_sub(bx, bx, ax); mpq_sub(by, by, ay);
+		mpq_sub(cx, cx, ax); mpq_sub(cy, cy, ay);
+		mpq_mul(l, bx, cy);
+		mpq_mul(r, by, cx);
+		mpq_sub(l, l, r);
+		mpq_add(sum, sum, l);
+	}
+	mpq_clears(ax, ay, bx, by, cx, cy, l, r, NULL);
+}
+
+// Convex hull corners, counter-clockwise (monotone chain, exact turns).
+inline std::vector<XY> convexHull(std::vector<XY> pts)
+{
+	std::sort(pts.begin(), pts.end());
+	pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+	if(pts.size() < 3) return pts;
+	std::vector<XY> h(2 * pts.size());
+	size_t k(0);
+	for(size_t i = 0; i < pts.size(); ++i)
+	{
+		while(k >= 2 && dtoracle::orient(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+		h[k++] = pts[i];
+	}
+	for(size_t i = pts.size() - 1, t = k + 1; i > 0; --i)
+	{
+		while(k >= t && dtoracle::orient(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;
+		h[k++] = pts[i - 1];
+	}
+	h.resize(k - 1);
+	return h;
+}
+
+// True iff the triangles' areas add up exactly to the area of the convex
+// hull of 'pts'.
+inline bool areaEqualsHull(const std::vector<Tri3>& vT, const std::vector<XY>& pts)
+{
+	const std::vector<XY> h(convexHull(pts));
+	std::vector<Tri3> fan;
+	for(size_t i = 1; i + 1 < h.size(); ++i) fan.push_back(Tri3{h[0], h[i], h[i + 1]});
+	mpq_t a, b;
+	mpq_inits(a, b, NULL);
+	addTwiceAreas(vT, a);
+	addTwiceAreas(fan, b);
+	const bool eq(mpq_equal(a, b) != 0);
+	mpq_clears(a, b, NULL);
+	return eq;
+}
+
+inline bool areaEquals(const std::vector<Tri3>& vA, const std::vector<Tri3>& vB)
+{
+	mpq_t a, b;
+	mpq_inits(a, b, NULL);
+	addTwiceAreas(vA, a);
+	addTwiceAreas(vB, b);
+	const bool eq(mpq_equal(a, b) != 0);
+	mpq_clears(a, b, NULL);
+	return eq;
+}
+
+// Counter-clockwise (exact), symmetric neighbour links across the same
+// edge, incident triangles that hold their vertex, and every edge used at
+// most once per direction. Empty text when all hold.
+inline std::string checkStructure(Dt2& dt)
+{
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	std::set<Triangle2*> sT(vT.begin(), vT.end());
+	std::set<std::pair<Point2*, Point2*> > sDirected;
+	for(Triangle2* pT: vT)
+	{
+		const Tri3 c(cornersOf(pT));
+		if(dtoracle::orient(c[0], c[1], c[2]) <= 0) return "triangle not counter-clockwise";
+		for(int k = 0; k < 3; ++k)
+		{
+			Triangle2* pInc(pT->getCorner(k)->getIncidentTriangle());
+			if(pInc == NULL || sT.count(pInc) == 0 || !pInc->hasVertex(pT->getCorner(k))) return "bad incident triangle";
+		}
+		for(int i = 0; i < 3; ++i)
+		{
+			Point2* a(pT->getCorner((i + 1) % 3));
+			Point2* b(pT->getCorner((i + 2) % 3));
+			if(!sDirected.insert(std::make_pair(a, b)).second) return "directed edge used twice";
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL) continue;
+			if(sT.count(pN) == 0) return "neighbour not in the mesh";
+			bool bBack(false);
+			for(int k = 0; k < 3; ++k)
+			{
+				if(pN->getOppositeTriangle(k) == pT && pN->getCorner((k + 1) % 3) == b && pN->getCorner((k + 2) % 3) == a) bBack = true;
+			}
+			if(!bBack) return "neighbour link not symmetric";
+		}
+	}
+	return "";
+}
+
+// The mesh vertices that lie on segment pq within a relative tolerance
+// (crossing points are rounded), ordered from p to q; then every
+// consecutive pair must be a mesh edge that is a constraint. Empty text
+// when the segment is present as a constraint chain.
+inline std::string checkConstraintChain(Dt2& dt, const XY& p, const XY& q)
+{
+	std::vector<Point2*> vV;
+	dt.getVertexPointers(vV);
+	const double dx(q.x - p.x), dy(q.y - p.y), len2(dx * dx + dy * dy);
+	const double tol(1e-9 * std::sqrt(len2));
+	std::vector<std::pair<double, Point2*> > vOn;
+	for(Point2* pV: vV)
+	{
+		const double t(((pV->x() - p.x) * dx + (pV->y() - p.y) * dy) / len2);
+		if(t < -1e-12 || t > 1 + 1e-12) continue;
+		const double ex(p.x + t * dx - pV->x()), ey(p.y + t * dy - pV->y());
+		if(std::sqrt(ex * ex + ey * ey) <= tol) vOn.push_back(std::make_pair(t, pV));
+	}
+	std::sort(vOn.begin(), vOn.end());
+	if(vOn.size() < 2) return "segment ends are no vertices";
+	if(!(vOn.front().second->x() == p.x && vOn.front().second->y() == p.y)) return "no vertex at the source";
+	if(!(vOn.back().second->x() == q.x && vOn.back().second->y() == q.y)) return "no vertex at the target";
+	for(size_t i = 0; i + 1 < vOn.size(); ++i)
+	{
+		Point2* a(vOn[i].second);
+		Point2* b(vOn[i + 1].second);
+		if(dt.getAdjacentTriangle(a, b) == NULL && dt.getAdjacentTriangle(b, a) == NULL) return "chain piece is no mesh edge";
+		if(!dt.isConstraint(a, b)) return "chain piece is no constraint";
+	}
+	return "";
+}
+
+// Lines of an OBJ file as the library writes it.
+struct ObjFile
+{
+	bool ok = true;
+	std::string problem;
+	std::vector<XY> v;
+	std::vector<std::vector<long> > f;
+	std::vector<std::string> vLines;
+};
+
+inline ObjFile readObj(const std::string& path)
+{
+	ObjFile obj;
+	std::ifstream in(path, std::ios::binary);
+	if(!in)
+	{
+		obj.ok = false;
+		obj.problem = "cannot open";
+		return obj;
+	}
+	std::string line;
+	while(std::getline(in, line))
+	{
+		std::istringstream ls(line);
+		std::string tag;
+		ls >> tag;
+		if(tag == "v")
+		{
+			double x, y, z;
+			if(!(ls >> x >> y >> z) || z != 0.0 || line.size() < 2 || line.substr(line.size() - 2) != "0 ")
+			{
+				obj.ok = false;
+				obj.problem = "bad v line: " + line;
+			}
+			obj.v.push_back(XY{x, y});
+			obj.vLines.push_back(line);
+		}
+		else if(tag == "f")
+		{
+			std::vector<long> idx(3);
+			if(!(ls >> idx[0] >> idx[1] >> idx[2]))
+			{
+				obj.ok = false;
+				obj.problem = "bad f line: " + line;
+			}
+			obj.f.push_back(idx);
+		}
+		else
+		{
+			obj.ok = false;
+			obj.problem = "unexpected line: " + line;
+		}
+	}
+	return obj;
+}
+
+inline std::string readBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream oss;
+	oss << in.rdbuf();
+	return oss.str();
+}
+
+// A fresh folder under the test's temporary folder, made the working
+// directory while the object lives (the library writes its debug drawings
+// into the working directory).
+class WorkDir
+{
+public:
+	explicit WorkDir(const std::string& tag)
+	{
+		char buf[4096];
+		old = getcwd(buf, sizeof(buf)) ? buf : ".";
+		std::string tmpl(::testing::TempDir() + tag + "_XXXXXX");
+		std::vector<char> t(tmpl.begin(), tmpl.end());
+		t.push_back('\0');
+		const char* made(mkdtemp(t.data()));
+		dir = made != NULL ? made : ::testing::TempDir();
+		EXPECT_EQ(chdir(dir.c_str()), 0);
+	}
+	~WorkDir() { (void)!chdir(old.c_str()); }
+	std::string path(const std::string& name) const { return dir + "/" + name; }
+	std::string dir, old;
+};
+
+} // namespace exporacle
