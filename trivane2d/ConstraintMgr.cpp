@@ -93,7 +93,9 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		vPoints.push_back(seg.getSrc());
 		vPoints.push_back(seg.getTrg());
 	}
-	std::sort(vPoints.begin(), vPoints.end());
+	// Stable: of points with equal coordinates the first given keeps its
+	// custom index.
+	std::stable_sort(vPoints.begin(), vPoints.end());
 	vPoints.erase(std::unique(vPoints.begin(), vPoints.end()), vPoints.end());
 	pDt2->insert(vPoints, NULL);
 

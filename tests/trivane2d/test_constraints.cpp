@@ -386,6 +386,15 @@ TEST(ConstraintGraph, RingsOpenChainsAndDirections)
 	EXPECT_EQ(vPoly[4], h[1]);
 	EXPECT_EQ(vPoly[5], m);
 	EXPECT_EQ(vPoly[7], h[0]);
+
+	const std::string ps(testing::TempDir() + "constraint_graph.ps");
+	testing::internal::CaptureStdout();
+	g->show(ps);
+	testing::internal::GetCapturedStdout();
+	std::ifstream drawing(ps.c_str());
+	std::string first;
+	EXPECT_TRUE(bool(std::getline(drawing, first)));
+	std::remove(ps.c_str());
 }
 
 TEST(ConstraintGraph, DegenerateSegmentIsDropped)
@@ -507,6 +516,24 @@ TEST(ConstraintMgr, ApplyWithoutSegmentsReportsProgressOnce)
 	EXPECT_EQ(counter.vMsgs[0].first, "apply");
 	EXPECT_EQ(counter.vMsgs[0].second, 1.0);
 	tri.unsubscribe(MSG_PROGRESS, &counter);
+}
+
+TEST(ConstraintMgr, UnknownStrategyIsReportedAndNeverInserted)
+{
+	Tri2 tri;
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0.1), Point2(2, 0), Point2(1, -0.1), Point2(1, 5), Point2(1, -5)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	ASSERT_EQ(tri.getAdjacentTriangle(h[0], h[2]), (Triangle2*)NULL);
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[2])};
+	tri.createConstraint(segs, ConstraintInsertionStrategy(7), false);
+	testing::internal::CaptureStdout();
+	tri.applyConstraintsAndZones();
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Unknown CIS"), std::string::npos);
+	EXPECT_EQ(tri.getAdjacentTriangle(h[0], h[2]), (Triangle2*)NULL);
+	EXPECT_EQ(tri.getAdjacentTriangle(h[2], h[0]), (Triangle2*)NULL);
+	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
 }
 
 TEST(ConstraintMgr, NotTwoDimensionalYet)
