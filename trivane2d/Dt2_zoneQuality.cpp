@@ -15,7 +15,6 @@
 #include "Dt2.h"
 #include "Visualizer2.h"
 #include "Zone2.h"
-#include "ZoneDrawing.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -74,7 +73,7 @@ bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::strin
 		if(!vBad.empty())
 		{
 			Visualizer2 vis("badZone" + name + ".ps");
-			drawWholeMesh(*this, vis);
+			show(&vis, true);
 			const Color col(1, 0, 0, 0.5, true);
 			for(Triangle2* pT: vBad) vis.addObject(pT->getBarycenter(), col);
 			vis.writeFile();
@@ -121,7 +120,7 @@ bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::strin
 	std::cout << "Trivane2D writes constraints to " << name << "[constraintnumber].con" << std::endl;
 	pConstraintMgr->writeConstraints(name);
 	Visualizer2 vis("Dt2_checkZoneQuality_" + name + ".ps");
-	drawWholeMesh(*this, vis);
+	show(&vis, true);
 	const Color col(0, 0, 1, 0.1, false);
 	std::vector<Triangle2*> vFan;
 	for(Point2* pV: vBadCorners)

@@ -1,6 +1,7 @@
 // Zones of the triangulation: creation, deletion, growth from seed points,
 // and the application of pending constraints.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
 
@@ -159,6 +160,8 @@ void Dt2::destroyZones()
 void Dt2::growZoneArea(std::vector<ConstraintGraph2*>& vGraphs, Point2* pSeed, std::vector<Triangle2*>& vOut)
 {
 	if(!is2D()) return;
+	// A non-finite seed lies nowhere; the walk must not chase it.
+	if(!std::isfinite(pSeed->x()) || !std::isfinite(pSeed->y())) return;
 	Triangle2* pT(vertexVault.getCloT(keyOf(*pSeed)));
 	if(pT == NULL)
 	{

@@ -88,6 +88,9 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	if(pParams->getMaxEdgeLength(pBadTriangle) < std::sqrt(vSqEdgeLengths[2])) return true;
 	if(pParams->getMaxTriangleArea(pBadTriangle) < pBadTriangle->getArea()) return true;
 	const double shortest(std::sqrt(vSqEdgeLengths[0]));
+	// No angle can be below a limit of zero or less; a negative sine would
+	// otherwise call every triangle bad.
+	if(!(pParams->minAngleDegree > 0.0)) return false;
 	if(!(circumradius / shortest > 0.5 / std::sin(pParams->minAngleDegree / 180.0 * 3.141592653589793))) return false;
 	if(isConstraintAngle(pParams->minAngleDegree)) return false;
 	if(shortest < pParams->minEdgeLength / 10.0) return false;

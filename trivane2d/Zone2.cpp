@@ -13,7 +13,6 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "Visualizer2.h"
-#include "ZoneDrawing.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -289,7 +288,7 @@ void Zone2::show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const
 	getTriangles(vT);
 	const Color col(1, 0, 0, 0.01, true);
 	for(Triangle2* pT: vT) pVisualizer->addObject(*pT, col);
-	if(bAll) drawWholeMesh(*pDt, *pVisualizer, bConstraints);
+	if(bAll) pDt->show(pVisualizer, bConstraints);
 }
 
 void Zone2::debug(std::string name)

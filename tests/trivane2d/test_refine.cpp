@@ -213,6 +213,10 @@ TEST(Refine, RefusalsChangeNothing)
 	EXPECT_NE(err.find("Warning: Trivane_2D::refine(..), minAngleDegree can't be >30"), std::string::npos);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
 
+	// A limit of zero or below asks for no angle: nothing to refine.
+	s.dt.refine(s.pZone, -5, 0.001, DBL_MAX, true);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
+
 	// 30 degrees is accepted.
 	s.dt.refine(s.pZone, 30.0, 0.001, DBL_MAX, true);
 	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
@@ -458,6 +462,13 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 	EXPECT_NE(out.find("numTriangles: 2, worst degree=60"), std::string::npos);
 	EXPECT_TRUE(tmp.exists("Dt2_checkZoneQuality_eq.ps"));
 	EXPECT_TRUE(dt.checkZoneQuality(pAll, -1000, "only", tag));
+	// -999: the zone's debug drawing, then the angle check.
+	EXPECT_TRUE(dt.checkZoneQuality(pAll, -999, "dbg", tag));
+	EXPECT_TRUE(tmp.exists("dbg.ps"));
+	pAll->show("zone.ps", true, true);
+	pAll->debug("");
+	EXPECT_TRUE(tmp.exists("zone.ps"));
+	EXPECT_TRUE(tmp.exists("debug.ps"));
 
 	// Growth: a tall triangle of area 10 on the edge (0,0)-(1,0), and below
 	// it a triangle of area 1 (reported, grow=10) or 0.2 (below the 0.25

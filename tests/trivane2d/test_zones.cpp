@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -104,6 +105,22 @@ TEST_F(ZoneTest, InsideOutsideGlobalPartitionTheMesh)
 		EXPECT_TRUE(std::is_sorted(vIn.begin(), vIn.end()));
 		EXPECT_EQ(checkConstrainedMesh(local), "");
 	}
+}
+
+TEST_F(ZoneTest, InsideZoneOfSeveralGraphs)
+{
+	ConstraintGraph2* pA(polygon(rect(1, 1, 4, 4), CIS_IGNORE_DELAUNAY, true));
+	ConstraintGraph2* pB(polygon(rect(5, 5, 9, 8), CIS_KEEP_DELAUNAY, false));
+	dt.applyConstraintsAndZones();
+	std::vector<ConstraintGraph2*> vGraphs = {pA, pB};
+	Zone2* pZ(dt.createInsideZone(vGraphs));
+	ASSERT_NE(pZ, nullptr);
+	EXPECT_EQ(pZ->getZoneLocation(), ZL_INSIDE);
+	EXPECT_EQ(pZ->numberOfConstraintGraphs(), 2u);
+	EXPECT_EQ(pZ->getConstraintGraph(), nullptr); // several: warning and NULL
+	const std::vector<Triangle2*> v(trianglesOf(pZ));
+	EXPECT_NEAR(exactArea(v), 9.0 + 12.0, 1e-12);
+	for(Triangle2* pT: v) EXPECT_TRUE(insidePolygon(centroid(pT), rect(1, 1, 4, 4)) || insidePolygon(centroid(pT), rect(5, 5, 9, 8)));
 }
 
 TEST_F(ZoneTest, GetTrianglesAppends)
@@ -236,6 +253,9 @@ TEST_F(ZoneTest, GrowZones)
 	EXPECT_EQ(asSet(trianglesOf(pGrowIn)), asSet(trianglesOf(pIn)));
 	EXPECT_EQ(trianglesOf(pGrowIn).size() + trianglesOf(pGrowOut).size(), dt.numberOfTriangles());
 	EXPECT_TRUE(trianglesOf(pOutside).empty());
+	Zone2* pNaN(dt.createZone(pG, ZL_GROW, Point2(std::nan(""), 1)));
+	ASSERT_NE(pNaN, nullptr);
+	EXPECT_TRUE(trianglesOf(pNaN).empty());
 	const std::set<Triangle2*> onV(asSet(trianglesOf(pOnVertex)));
 	EXPECT_TRUE(onV == asSet(trianglesOf(pGrowIn)) || onV == asSet(trianglesOf(pGrowOut)));
 }
@@ -258,6 +278,8 @@ TEST_F(ZoneTest, ZoneFromTriangleSet)
 	EXPECT_EQ(pZ->numberOfConstraintGraphs(), 1u);
 	EXPECT_EQ(asSet(trianglesOf(pZ)), asSet(vPick));
 	EXPECT_GE(comps.size(), 2u);
+	std::vector<Triangle2*> vNone;
+	EXPECT_EQ(dt.createZone(vNone), nullptr);
 	// The mesh is unchanged by the border graph.
 	EXPECT_EQ(dt.numberOfTriangles(), vAll.size());
 }
