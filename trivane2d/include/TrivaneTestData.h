@@ -14,19 +14,19 @@
 namespace ORVEL_TRIVANE2D {
 
 // num numbers in [min, max).
-CLASS_DECLSPEC void generateRandomNumbers(size_t num, double min, double max, std::vector<double>& vOut, unsigned seed = 0);
+CLASS_DECLSPEC void generateRandomNumbers(size_t num, double min, double max, std::vector<double>& vOut, unsigned seed);
 // num points with both coordinates in [min, max).
-CLASS_DECLSPEC void generateRandomPoints(size_t num, double min, double max, std::vector<Point2>& vOut, unsigned seed = 0);
+CLASS_DECLSPEC void generateRandomPoints(size_t num, double min, double max, std::vector<Point2>& vOut, unsigned seed);
 // Appends segments until vOut holds num (num >= 2): each starts at a point
 // of a random pool and heads towards another with length maxLen, 0.8 maxLen
 // or 0.5 maxLen; its far end joins the pool.
 CLASS_DECLSPEC void generateRandomSegments(size_t num, double min, double max, double maxLen, std::vector<Segment2>& vOut,
-	unsigned seed = 0);
+	unsigned seed);
 // The border of a random simple polygon with numSegments corners (fewer,
 // with a warning, when the point cloud cannot hold it), as one
 // counter-clockwise ring appended to vOut.
 CLASS_DECLSPEC void generateRandomPolygon(size_t numSegments, double min, double max, std::vector<Segment2>& vOut,
-	unsigned seed = 0);
+	unsigned seed);
 // numSegments segments along numPeriods periods of a sine curve:
 // x = a * xFactor + xOffset, y = sin(a) * yFactor + yOffset (|sin(a)| when
 // yFactor is 0), a from 0 to 2 pi numPeriods; x and y exchanged on request.
