@@ -536,6 +536,24 @@ TEST(ConstraintMgr, UnknownStrategyIsReportedAndNeverInserted)
 	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
 }
 
+TEST(ConstraintMgr, RemovedEndpointIsSkipped)
+{
+	for(int strategy = 0; strategy < 2; ++strategy)
+	{
+		Tri2 tri;
+		std::vector<Point2> vIn = {Point2(0, 0), Point2(4, 0), Point2(4, 4), Point2(0, 4), Point2(1, 1), Point2(3, 2.5)};
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		std::vector<Segment2> segs = {Segment2(vIn[4], vIn[5])};
+		tri.createConstraint(segs, ConstraintInsertionStrategy(strategy), false);
+		tri.remove(h[5]);
+		testing::internal::CaptureStdout();
+		tri.applyConstraintsAndZones();
+		EXPECT_NE(testing::internal::GetCapturedStdout().find("constraint endpoint is not a vertex of the mesh"), std::string::npos);
+		EXPECT_EQ(checkMesh(tri, false), "");
+	}
+}
+
 TEST(ConstraintMgr, NotTwoDimensionalYet)
 {
 	Tri2 tri;
