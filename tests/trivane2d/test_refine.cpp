@@ -470,6 +470,21 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 	EXPECT_TRUE(tmp.exists("zone.ps"));
 	EXPECT_TRUE(tmp.exists("debug.ps"));
 
+	// Edges 1, 10.5 and 11: a bad aspect, and all three corners reported
+	// and circled whatever the limit.
+	{
+		Dt2 d1(10);
+		const double cx(11.75 / 22.0);
+		d1.insert(std::vector<Point2>{Point2(0, 0), Point2(11, 0), Point2(cx, std::sqrt(1 - cx * cx))}, NULL);
+		Zone2* z(d1.createZone(NULL, ZL_GLOBAL));
+		::testing::internal::CaptureStdout();
+		EXPECT_FALSE(d1.checkZoneQuality(z, 1, "thin", tag));
+		const std::string o(::testing::internal::GetCapturedStdout());
+		EXPECT_NE(o.find("HHH: Bad Aspect 11 for triangle"), std::string::npos) << o;
+		for(const char* k: {"angle(0)=", "angle(1)=", "angle(2)="}) EXPECT_NE(o.find(k), std::string::npos) << k;
+		EXPECT_TRUE(tmp.exists("Dt2_checkZoneQuality_thin.ps"));
+	}
+
 	// Growth: a tall triangle of area 10 on the edge (0,0)-(1,0), and below
 	// it a triangle of area 1 (reported, grow=10) or 0.2 (below the 0.25
 	// floor, not reported). Both pairs are Delaunay as given.
