@@ -6,7 +6,6 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
-#include "MeshDrawing.h"
 #include "Visualizer2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -93,14 +92,10 @@ bool Dt2::checkValidity(bool bCheckEmptyCircle, const std::string& name)
 	}
 	if(vBadT.empty()) return true;
 
-	{
-		Visualizer2 vis("currentState.ps");
-		addMeshEdges(*this, vis, true);
-		vis.writeFile();
-	}
+	show("currentState.ps", true);
 	{
 		Visualizer2 vis("badEmptyCircle.ps");
-		addMeshEdges(*this, vis, true);
+		show(&vis, true);
 		for(Triangle2* pBad: vBadT)
 		{
 			vis.addObject(*pBad, Color(0.3, 0.0, 0.0, 0.5, true));

@@ -8,7 +8,6 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
-#include "MeshDrawing.h"
 #include "Visualizer2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -93,7 +92,7 @@ void Dt2::remove(Point2* pVtx)
 		if(budget == 0)
 		{
 			Visualizer2 vis("nix.ps");
-			addMeshEdges(*this, vis, false);
+			show(&vis, false);
 			vis.addObject(*pVtx, Color(1.0, 0.0, 0.0, 0.1, false));
 			vis.writeFile();
 			std::cout << "vUmbrellaT.size()=" << vUmbrellaT.size() << std::endl;

@@ -4,8 +4,11 @@
 // every case (empty drawing, single point, forgotten writeFile).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,22 @@ using namespace ORVEL_TRIVANE2D;
 
 namespace {
 
+// A folder of this process, so that parallel runs do not share files.
+const std::string& tempDir()
+{
+	static const std::string dir([]() {
+		std::string tmpl(testing::TempDir() + "vis2_XXXXXX");
+		std::vector<char> buf(tmpl.begin(), tmpl.end());
+		buf.push_back('\0');
+		const char* made(mkdtemp(buf.data()));
+		return made != NULL ? std::string(made) + "/" : testing::TempDir();
+	}());
+	return dir;
+}
+
 std::string tempPath(const std::string& name)
 {
-	return testing::TempDir() + "vis2_" + name;
+	return tempDir() + name;
 }
 
 psreader::Page readChecked(const std::string& path)
@@ -230,9 +246,10 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 	// A file that cannot be opened: only the notice, no exception.
 	testing::internal::CaptureStdout();
 	{
-		Visualizer2 vis(testing::TempDir() + "no_such_dir/x.ps");
+		Visualizer2 vis(tempDir() + "no_such_dir/x.ps");
 		vis.addObject(Point2(1, 1), Color());
 		vis.writeFile();
 	}
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Visualizer2:: Writing " + testing::TempDir() + "no_such_dir/x.ps\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n");
+	rmdir(tempDir().c_str());
 }
