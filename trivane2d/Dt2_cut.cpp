@@ -28,6 +28,9 @@ struct CutSegmentRecord
 	Point2 target;
 	std::vector<Point2> crossingPoints;
 	std::vector<Point2*> verticesOnSegment;
+	// Mesh edges the segment runs along: points that other segments put on
+	// them split this segment too.
+	std::vector<std::pair<Point2*, Point2*> > collinearEdges;
 };
 
 struct CutEdgeRecord
@@ -170,6 +173,22 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 			std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(p));
 			if(it != mVertexOf.m.end() && it->second != NULL) vInner.push_back(it->second);
 		}
+		// A segment along a mesh edge that another segment crosses is split
+		// at that crossing as well; otherwise it would be registered whole
+		// over the pieces of the split edge.
+		const double pq(sqDistance25D(rec.source, rec.target));
+		for(const CutEdgeKey& key: rec.collinearEdges)
+		{
+			const std::map<CutEdgeKey, CutEdgeRecord>::const_iterator itE(mEdges.m.find(key));
+			if(itE == mEdges.m.end()) continue;
+			for(const Point2& p: itE->second.points)
+			{
+				std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(p));
+				if(it == mVertexOf.m.end() || it->second == NULL) continue;
+				Point2* pW(it->second);
+				if(pq > sqDistance25D(*pW, rec.source) && pq > sqDistance25D(*pW, rec.target)) vInner.push_back(pW);
+			}
+		}
 		CUTT_insertConstraintSegments(vStart, vEnd, vInner);
 	}
 
@@ -220,6 +239,7 @@ void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
 				const double ab(sqDistance25D(*a, *b));
 				if(ab > sqDistance25D(*a, p) && ab > sqDistance25D(*b, p)) entry.points.push_back(p);
 				if(ab > sqDistance25D(*a, q) && ab > sqDistance25D(*b, q)) entry.points.push_back(q);
+				rec.collinearEdges.push_back(CutEdgeKey(a, b));
 				const double pq(sqDistance25D(p, q));
 				if(pq > sqDistance25D(*a, p) && pq > sqDistance25D(*a, q)) rec.verticesOnSegment.push_back(a);
 				if(pq > sqDistance25D(*b, p) && pq > sqDistance25D(*b, q)) rec.verticesOnSegment.push_back(b);

@@ -1,0 +1,379 @@
+// Cutting segments into a triangulation, checked with exact orientations:
+// every segment present as a chain of constraint edges, a valid mesh whose
+// areas add up to the hull, and in cut mode every triangle that no segment
+// touches kept as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <dirent.h>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConstraintMgr.h"
+#include "Dt2.h"
+#include "Trivane_2D.h"
+#include "dt_testutil.h"
+#include "exp_oracle.h"
+
+using namespace ORVEL_TRIVANE2D;
+using namespace exporacle;
+
+namespace {
+
+bool onSegment(const XY& a, const XY& b, const XY& p)
+{
+	return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+// Closed segments ab and pq meet (exact).
+bool segmentsMeet(const XY& a, const XY& b, const XY& p, const XY& q)
+{
+	const int o1(dtoracle::orient(a, b, p)), o2(dtoracle::orient(a, b, q));
+	const int o3(dtoracle::orient(p, q, a)), o4(dtoracle::orient(p, q, b));
+	if(o1 * o2 < 0 && o3 * o4 < 0) return true;
+	if(o1 == 0 && onSegment(a, b, p)) return true;
+	if(o2 == 0 && onSegment(a, b, q)) return true;
+	if(o3 == 0 && onSegment(p, q, a)) return true;
+	if(o4 == 0 && onSegment(p, q, b)) return true;
+	return false;
+}
+
+// The closed triangle and the closed segment pq meet (exact).
+bool triangleMeetsSegment(const Tri3& t, const XY& p, const XY& q)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(segmentsMeet(t[i], t[(i + 1) % 3], p, q)) return true;
+	}
+	// Wholly inside.
+	const int o0(dtoracle::orient(t[0], t[1], p)), o1(dtoracle::orient(t[1], t[2], p)), o2(dtoracle::orient(t[2], t[0], p));
+	return o0 > 0 && o1 > 0 && o2 > 0;
+}
+
+std::vector<Point2> gridAndRandom(size_t n, unsigned seed)
+{
+	std::vector<Point2> v(dttest::uniformPoints(n, seed));
+	for(int i = 0; i <= 4; ++i)
+	{
+		for(int j = 0; j <= 4; ++j)
+		{
+			if(i == 0 || j == 0 || i == 4 || j == 4) v.push_back(Point2(i * 0.25, j * 0.25));
+		}
+	}
+	return v;
+}
+
+std::vector<Tri3> meshTris(Dt2& dt)
+{
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	return cornersOf(vT);
+}
+
+std::vector<XY> meshPoints(Dt2& dt)
+{
+	std::vector<Point2*> vV;
+	dt.getVertexPointers(vV);
+	std::vector<XY> v;
+	for(Point2* p: vV) v.push_back(XY{p->x(), p->y()});
+	return v;
+}
+
+struct Seg
+{
+	XY p, q;
+};
+
+std::vector<Segment2> toSegments(const std::vector<Seg>& v)
+{
+	std::vector<Segment2> out;
+	for(const Seg& s: v) out.push_back(Segment2(Point2(s.p.x, s.p.y), Point2(s.q.x, s.q.y)));
+	return out;
+}
+
+} // namespace
+
+TEST(CutTriangles, NothingToDo)
+{
+	Dt2 dt(50);
+	dt.insert(gridAndRandom(30, 1), NULL);
+	const std::set<Tri3> before(keySet(meshTris(dt)));
+	std::vector<Segment2> vNone;
+	std::vector<Segment2> vZero{Segment2(Point2(0.3, 0.3), Point2(0.3, 0.3))};
+	testing::internal::CaptureStdout();
+	dt.CUTT_cutTriangles(vNone, true);
+	dt.CUTT_cutTriangles(vZero, true);
+	dt.CUTT_cutTriangles(vZero, false);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_EQ(keySet(meshTris(dt)), before);
+	EXPECT_EQ(dt.getConstraintMgr()->numberOfGraphs(), 0u);
+	EXPECT_FALSE(dt.isCutMode());
+
+	// Not 2D: the warning and no change.
+	Dt2 flat(10);
+	flat.insert(std::vector<Point2>{Point2(0, 0), Point2(1, 1)}, NULL);
+	std::vector<Segment2> vOne{Segment2(Point2(0, 1), Point2(1, 0))};
+	testing::internal::CaptureStdout();
+	flat.CUTT_cutTriangles(vOne, true);
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("The triangulation is not 2D yet, nothing to do"), std::string::npos) << out;
+	EXPECT_EQ(flat.numberOfPoints(), 2u);
+	EXPECT_FALSE(flat.isCutMode());
+}
+
+TEST(CutTriangles, SegmentInsideOneTriangle)
+{
+	for(bool bCut: {true, false})
+	{
+		Trivane_2D facade(10);
+		facade.insert(std::vector<Point2>{Point2(0, 0), Point2(10, 0), Point2(0, 10)});
+		facade.cutTriangles(Point2(1, 1), Point2(2, 1.5), bCut);
+		EXPECT_EQ(facade.numberOfPoints(), 5u);
+		std::vector<Triangle2*> vT;
+		facade.getTrianglePointers(vT);
+		EXPECT_TRUE(areaEqualsHull(cornersOf(vT), {{0, 0}, {10, 0}, {0, 10}}));
+		Point2* a(NULL);
+		Point2* b(NULL);
+		std::vector<Point2*> vV;
+		facade.getVertexPointers(vV);
+		for(Point2* p: vV)
+		{
+			if(p->x() == 1 && p->y() == 1) a = p;
+			if(p->x() == 2 && p->y() == 1.5) b = p;
+		}
+		ASSERT_TRUE(a != NULL && b != NULL);
+		EXPECT_TRUE(facade.isConstraint(a, b));
+		EXPECT_TRUE(facade.getAdjacentTriangle(a, b) != NULL && facade.getAdjacentTriangle(b, a) != NULL);
+	}
+}
+
+TEST(CutTriangles, SegmentAlongExistingEdges)
+{
+	for(bool bCut: {true, false})
+	{
+		Dt2 dt(20);
+		dt.insert(std::vector<Point2>{Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(3, 0), Point2(1.5, 1), Point2(1.5, -1)}, NULL);
+		std::vector<Segment2> vSeg{Segment2(Point2(2.5, 0), Point2(0.5, 0))};
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, bCut);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkStructure(dt), "");
+		EXPECT_EQ(checkConstraintChain(dt, XY{0.5, 0}, XY{2.5, 0}), "") << bCut;
+		EXPECT_EQ(dt.numberOfPoints(), 8u);
+		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+		if(bCut)
+		{
+			// The existing edges that the segment's ends split are frozen
+			// and split too: constraint pieces out to their old ends.
+			EXPECT_EQ(checkConstraintChain(dt, XY{0, 0}, XY{3, 0}), "");
+		}
+		EXPECT_FALSE(dt.isCutMode());
+	}
+}
+
+TEST(CutTriangles, CrossingNearACornerReusesIt)
+{
+	Dt2 dt(50);
+	std::vector<Point2> pts;
+	for(int i = 0; i <= 4; ++i) for(int j = 0; j <= 4; ++j) pts.push_back(Point2(i * 0.5, j * 0.5 + (i % 2) * 0.01));
+	dt.insert(pts, NULL);
+	const size_t n0(dt.numberOfPoints());
+	// Passes 1e-7 beside the vertex (1, 1).
+	std::vector<Segment2> vSeg{Segment2(Point2(0.1, 0.1 + 1e-7), Point2(1.9, 1.9 + 1e-7))};
+	testing::internal::CaptureStdout();
+	dt.CUTT_cutTriangles(vSeg, true);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(checkStructure(dt), "");
+	std::vector<Point2*> vV;
+	dt.getVertexPointers(vV);
+	for(Point2* p: vV)
+	{
+		const double d(std::hypot(p->x() - 1.0, p->y() - 1.0));
+		EXPECT_FALSE(d > 0 && d < 1e-5) << "new vertex beside the corner: " << p->x() << " " << p->y();
+	}
+	EXPECT_GT(dt.numberOfPoints(), n0 + 2);
+	EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+}
+
+TEST(CutTriangles, EndOutsideTheHull)
+{
+	for(bool bCut: {true, false})
+	{
+		Dt2 dt(50);
+		dt.insert(gridAndRandom(40, 3), NULL);
+		const Seg s{{0.4, 0.45}, {1.7, 0.6}};
+		std::vector<Segment2> vSeg(toSegments({s}));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, bCut);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkStructure(dt), "");
+		EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "");
+		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+	}
+}
+
+// Random meshes and sets of disjoint segments; in cut mode every triangle
+// no segment touches survives unchanged.
+TEST(CutTriangles, RandomSegmentsBothModes)
+{
+	std::mt19937 rng(11);
+	std::uniform_real_distribution<double> u(0.02, 0.98);
+	for(int round = 0; round < 6; ++round)
+	{
+		const bool bCut(round % 2 == 0);
+		Dt2 dt(300);
+		dt.insert(gridAndRandom(250, 100 + round), NULL);
+		const std::vector<Tri3> before(meshTris(dt));
+		// Disjoint: each segment lives in its own horizontal band.
+		std::vector<Seg> vS;
+		for(int k = 0; k < 5; ++k)
+		{
+			const double y0(0.2 * k + 0.02), y1(0.2 * k + 0.18);
+			std::uniform_real_distribution<double> v(y0, y1);
+			vS.push_back(Seg{{u(rng), v(rng)}, {u(rng), v(rng)}});
+		}
+		std::vector<Segment2> vSeg(toSegments(vS));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, bCut);
+		const std::string out(testing::internal::GetCapturedStdout());
+		EXPECT_FALSE(dt.isCutMode());
+		ASSERT_EQ(checkStructure(dt), "") << round;
+		EXPECT_TRUE(dt.checkValidity(false, "cut"));
+		for(const Seg& s: vS) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << round;
+		const std::vector<Tri3> after(meshTris(dt));
+		EXPECT_TRUE(areaEqualsHull(after, meshPoints(dt)));
+		if(!bCut) continue;
+		const std::set<Tri3> sAfter(keySet(after));
+		size_t numKept(0);
+		for(const Tri3& t: before)
+		{
+			bool bTouched(false);
+			for(const Seg& s: vS) bTouched = bTouched || triangleMeetsSegment(t, s.p, s.q);
+			if(bTouched) continue;
+			++numKept;
+			EXPECT_EQ(sAfter.count(key(t)), 1u) << "untouched triangle changed, round " << round;
+		}
+		EXPECT_GT(numKept, before.size() / 2);
+	}
+}
+
+// Crossing segments and a segment through existing vertices: the mesh stays
+// valid and covers the same area.
+TEST(CutTriangles, CrossingSegmentsKeepAValidMesh)
+{
+	for(bool bCut: {true, false})
+	{
+		Dt2 dt(200);
+		dt.insert(gridAndRandom(120, 9), NULL);
+		const std::vector<Seg> vS{{{0.1, 0.1}, {0.9, 0.85}}, {{0.1, 0.9}, {0.85, 0.15}}, {{0, 0.5}, {1, 0.5}}};
+		std::vector<Segment2> vSeg(toSegments(vS));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, bCut);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkStructure(dt), "");
+		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+		// The horizontal one runs between the hull vertices (0, 0.5) and
+		// (1, 0.5).
+		std::vector<Point2*> vV;
+		dt.getVertexPointers(vV);
+		Point2* a(dt.getVertexAt(Point2(0, 0.5)));
+		Point2* b(dt.getVertexAt(Point2(1, 0.5)));
+		ASSERT_TRUE(a != NULL && b != NULL);
+		for(const Seg& s: vS) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << bCut;
+		EXPECT_FALSE(dt.isCutMode());
+	}
+}
+
+// The external constraint inputs (crossing, overlapping, hanging and
+// duplicate segments) cut into the triangulation of their own vertices.
+TEST(CutTriangles, ExternalConstraintInputs)
+{
+	const std::string dir(std::string(TESTDATA_DIR) + "/constraints/");
+	DIR* pDir(opendir(dir.c_str()));
+	ASSERT_NE(pDir, (DIR*)NULL);
+	std::vector<std::string> vNames;
+	while(dirent* e = readdir(pDir))
+	{
+		const std::string n(e->d_name);
+		if(n.size() > 4 && n.substr(n.size() - 4) == ".txt") vNames.push_back(n);
+	}
+	closedir(pDir);
+	std::sort(vNames.begin(), vNames.end());
+	ASSERT_GE(vNames.size(), 20u);
+	size_t numChains(0), numChainsOk(0);
+	for(const std::string& name: vNames)
+	{
+		std::ifstream f(dir + name);
+		size_t nv(0), ne(0);
+		ASSERT_TRUE(bool(f >> nv >> ne)) << name;
+		std::vector<Point2> vP;
+		for(size_t i = 0; i < nv; ++i)
+		{
+			double x, y;
+			ASSERT_TRUE(bool(f >> x >> y)) << name;
+			vP.push_back(Point2(x, y));
+		}
+		std::vector<Seg> vS;
+		for(size_t i = 0; i < ne; ++i)
+		{
+			size_t a, b;
+			ASSERT_TRUE(bool(f >> a >> b)) << name;
+			vS.push_back(Seg{{vP[a].x(), vP[a].y()}, {vP[b].x(), vP[b].y()}});
+		}
+		for(bool bCut: {true, false})
+		{
+			Dt2 dt(nv);
+			dt.insert(vP, NULL);
+			std::vector<Segment2> vSeg(toSegments(vS));
+			testing::internal::CaptureStdout();
+			dt.CUTT_cutTriangles(vSeg, bCut);
+			testing::internal::GetCapturedStdout();
+			EXPECT_FALSE(dt.isCutMode());
+			ASSERT_EQ(checkStructure(dt), "") << name << " " << bCut;
+			EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt))) << name << " " << bCut;
+			for(const Seg& s: vS)
+			{
+				if(s.p == s.q) continue;
+				++numChains;
+				const std::string r(checkConstraintChain(dt, s.p, s.q));
+				if(r.empty()) ++numChainsOk;
+				else std::cerr << name << " " << bCut << ": " << r << std::endl;
+			}
+		}
+	}
+	EXPECT_EQ(numChainsOk, numChains);
+}
+
+// One segment runs along a mesh edge, the other crosses it: the first is
+// split at the crossing too, in both orders and both modes.
+TEST(CutTriangles, SegmentAlongAnEdgeThatAnotherCrosses)
+{
+	const std::vector<Point2> pts{Point2(0, 0.2), Point2(1, 0), Point2(1, 1), Point2(0, 1)};
+	for(int variant = 0; variant < 4; ++variant)
+	{
+		Dt2 dt(10);
+		dt.insert(pts, NULL);
+		// Both diagonals; whichever is the mesh edge is run along.
+		std::vector<Seg> vS{{{0, 0.2}, {1, 1}}, {{1, 0}, {0, 1}}};
+		if(variant & 1) std::swap(vS[0], vS[1]);
+		std::vector<Segment2> vSeg(toSegments(vS));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, (variant & 2) == 0);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkStructure(dt), "");
+		EXPECT_EQ(dt.numberOfPoints(), 5u);
+		for(const Seg& s: vS) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << variant;
+		// No constraint is left on the whole diagonal over its pieces.
+		std::vector<ConstraintSegment2*> vAlive;
+		dt.getConstraintMgr()->getAliveSegments(vAlive);
+		for(ConstraintSegment2* pSeg: vAlive)
+		{
+			EXPECT_TRUE(dt.getAdjacentTriangle(pSeg->getSrc(), pSeg->getTrg()) != NULL ||
+			            dt.getAdjacentTriangle(pSeg->getTrg(), pSeg->getSrc()) != NULL) << "constraint that is no mesh edge";
+		}
+	}
+}
