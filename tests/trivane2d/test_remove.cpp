@@ -438,3 +438,33 @@ TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
 		if(HasFailure()) return;
 	}
 }
+
+TEST(Removal, HalfOfTheExternalPointSetsRemoved)
+{
+	for(const char* name: {"ukraine.xy", "robustness1.xy", "issue43.xy"})
+	{
+		const std::vector<Point2> pts(fileOrEmpty(name));
+		ASSERT_GE(pts.size(), 5u) << name;
+		OpenTrivane dt(unsigned(pts.size()));
+		std::vector<Point2*> vH;
+		dt.insert(pts, vH);
+		std::set<Point2*> sGone;
+		std::vector<XY> rest;
+		for(size_t i = 0; i < pts.size(); ++i)
+		{
+			if(i % 2 == 0 && sGone.insert(vH[i]).second) dt.remove(vH[i]);
+		}
+		for(size_t i = 0; i < pts.size(); ++i)
+		{
+			if(sGone.count(vH[i]) == 0) rest.push_back(XY{pts[i].x(), pts[i].y()});
+		}
+		const std::vector<dtoracle::Tri> tris(dttest::readMesh(dt));
+		const dtoracle::Report r(dtoracle::checkMesh(tris));
+		EXPECT_TRUE(r.ok) << name << ": " << r.what;
+		EXPECT_EQ(dt.numberOfPoints(), dtoracle::numDistinct(rest)) << name;
+		if(dtoracle::numDistinct(rest) >= 3 && !allCollinear(rest))
+		{
+			EXPECT_EQ(tris.size(), 2 * dtoracle::numDistinct(rest) - 2 - dtoracle::boundarySize(rest)) << name;
+		}
+	}
+}
