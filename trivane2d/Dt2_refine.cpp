@@ -44,6 +44,13 @@ const unsigned MAX_PASSES_PER_SWEEP(1000);
 
 void Dt2::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting)
 {
+	// The parameter object reads the zone: refuse a deleted or foreign one
+	// before that.
+	if(pZone != NULL && sZones.find(pZone) == sZones.end())
+	{
+		printError("Dt2::refineMain()", "The zone does not belong to this triangulation (deleted or foreign), return");
+		return;
+	}
 	MyLocalParams params(pZone);
 	params.minAngleDegree = minAngleDegree;
 	params.minEdgeLength = minEdgeLength;
@@ -65,6 +72,13 @@ void Dt2::refineMain(MeshGenParams* pParams)
 		return;
 	}
 	Zone2* pZone(pParams->pZone);
+	// A deleted zone or one of another triangulation would have this mesh's
+	// operations run on triangles it does not own.
+	if(sZones.find(pZone) == sZones.end())
+	{
+		printError("Dt2::refineMain()", "The zone does not belong to this triangulation (deleted or foreign), return");
+		return;
+	}
 	if(pZone->getZoneLocation() != ZL_INSIDE && pZone->getZoneLocation() != ZL_BOUNDED)
 	{
 		printError("Dt2::refineMain()", "New behavior since Trivane 1.39: The zoneLocation must be ZL_INSIDE or ZL_BOUNDED. Please convert the zone using pZone->convertToBoundedZone(..)");

@@ -36,9 +36,9 @@ bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::strin
 		pConstraintMgr->writeConstraints(name);
 		return true;
 	}
-	if(pZone == NULL)
+	if(pZone == NULL || sZones.find(pZone) == sZones.end())
 	{
-		printError("Dt2::checkZoneQuality()", "pZone==NULL, nothing to check");
+		printError("Dt2::checkZoneQuality()", "The zone is NULL or does not belong to this triangulation, nothing to check");
 		return false;
 	}
 	if(minAngleDegree == -999) pZone->debug(name + ".ps");

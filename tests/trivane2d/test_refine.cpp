@@ -200,6 +200,14 @@ TEST(Refine, RefusalsChangeNothing)
 	Zone2* pOut(s.dt.createZone(s.pG, ZL_OUTSIDE));
 	s.dt.refine(pOut, 20, 0.001, DBL_MAX, true);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
+	// A zone of another triangulation, and a deleted one, are refused.
+	Scene other(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	s.dt.refine(other.pZone, 20, 0.001, 0.5, true);
+	EXPECT_EQ(other.dt.numberOfPoints(), n);
+	Zone2* pGone(s.dt.createZone(s.pG, ZL_INSIDE));
+	s.dt.deleteZone(pGone);
+	s.dt.refine(pGone, 20, 0.001, 0.5, true);
+	EXPECT_EQ(s.dt.numberOfPoints(), n);
 	s.dt.refine(NULL, 20, 0.001, DBL_MAX, true);
 	s.dt.refineMain(NULL);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
