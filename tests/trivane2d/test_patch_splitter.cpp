@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -120,6 +121,23 @@ TEST(PatchSplitter, PinchesHolesAndComponents)
 		ASSERT_FALSE(vPick.empty());
 		PatchSplitter ps(vPick);
 		EXPECT_GE(ps.getNumPatches(), c.minPieces);
+		checkPieces(ps, vPick);
+	}
+}
+
+TEST(PatchSplitter, RandomSubsets)
+{
+	Dt2 dt(200);
+	fillGrid(dt, 10);
+	std::vector<Triangle2*> vAll;
+	dt.getTrianglePointers(vAll);
+	for(unsigned seed = 1; seed <= 20; ++seed)
+	{
+		SCOPED_TRACE(seed);
+		std::mt19937 rng(seed);
+		std::vector<Triangle2*> vPick;
+		for(Triangle2* pT: vAll) if(rng() % 100 < 30 + 3 * seed) vPick.push_back(pT);
+		PatchSplitter ps(vPick);
 		checkPieces(ps, vPick);
 	}
 }
