@@ -32,6 +32,8 @@
 #include <FL/gl.h>
 
 #include "model/body_model.h"
+#include "model/pose_files.h"
+#include "sampler/dataset_synthesis.h"
 #include "sampler/app_globals.h"
 #include "viewer/main_window.h"
 #include "viewer/obj_export.h"
@@ -458,6 +460,38 @@ TEST_F(ObjExportTest, EmptyListMakesTheFolderOnlyAndABlockedFolderWritesNothing)
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Fail to make the folder expObj"), std::string::npos) << out;
   EXPECT_EQ(readFile("expObj"), "a file where the folder should be");
+}
+
+// ---------------------------------------------------------------------------
+// "Load Samples" of a merged salsa list
+
+using LoadSamplesTest = ObjExportTest;  // the same saved and restored list
+
+TEST_F(LoadSamplesTest, MergedSalsaListIsConvertedOnLoad) {
+  SkeletonPairJoints first = makeDefaultDisplayPair();
+  SkeletonPairJoints second = first;
+  for (Point3& p : second.second) p = p + Point3(0.4, 0, 0.3);
+  ASSERT_TRUE(savePP3D("dance.pp3d", std::vector<SkeletonPairJoints>{first, second}));
+  ASSERT_TRUE(savePP3D("dance_salsa_merged.pp3d", std::vector<SkeletonPairJoints>{first, second}));
+
+  testing::internal::CaptureStdout();
+  loadSamplesFile("dance.pp3d");
+  const std::vector<SkeletonPairJoints> plain = displayedPairs;
+  loadSamplesFile("dance_salsa_merged.pp3d");
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(displayedPairs.size(), 2u);
+  testing::internal::CaptureStdout();
+  const std::vector<SkeletonPairJoints> converted = convertSalsaToMySkeleton(plain);
+  testing::internal::GetCapturedStdout();
+  for (std::size_t i = 0; i < 2; ++i)
+    for (int j = 0; j < 17; ++j) {
+      EXPECT_EQ(displayedPairs[i].second[j].x, converted[i].second[j].x);
+      EXPECT_EQ(displayedPairs[i].second[j].z, converted[i].second[j].z);
+    }
+  EXPECT_NE(displayedPairs[1].second[0].x, plain[1].second[0].x);  // person B was moved
+  // Two pairs are too few for a dataset: nothing is written.
+  EXPECT_FALSE(exists(kSynthesisFolder));
 }
 
 // ---------------------------------------------------------------------------
