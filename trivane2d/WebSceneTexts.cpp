@@ -2,8 +2,6 @@
 // viewer scripts, written out unchanged by fileReplicate.
 #include "FileUtils.h"
 
-#include <cstring>
-
 namespace ORVEL_TRIVANE2D {
 
 namespace {
@@ -269,7 +267,7 @@ Viewer.prototype.update = function () {
       n = [V[f[0]][0] + V[f[1]][0] + V[f[2]][0], V[f[0]][1] + V[f[1]][1] + V[f[2]][1], V[f[0]][2] + V[f[1]][2] + V[f[2]][2]];
     }
     var d = Math.abs(apply(rot, normalize(n))[2] * light[2]);
-    var shade = 0.35 + 0.65 * d;
+    var shade = 0.5 + 0.5 * d;
     var col = 'rgb(' + base.map(function (x) { return Math.round(x * shade); }).join(',') + ')';
     ctx.fillStyle = col;
     ctx.fill();
