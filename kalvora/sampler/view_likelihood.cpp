@@ -212,7 +212,11 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   const ViewTask task{*this, views, viewIndex, weights, evidence};
   std::vector<char> failed(n, 0);
   omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
-#pragma omp parallel for schedule(static)
+  // Views differ a lot in cost (an empty cell against a ranked cell and a
+  // hundred fits), so they are handed out one at a time rather than in fixed
+  // blocks. Each view writes only its own slots, so the result is the same
+  // bit for bit whichever worker scores it.
+#pragma omp parallel for schedule(dynamic, 1)
   for (int i = 0; i < n; ++i) {
     // Nothing may leave the region; a view the library could not mesh
     // counts as one without a candidate.
