@@ -216,7 +216,9 @@ GeomTestScratch* GeomTest::scratch() const
 void GeomTest::setMaxAbsCoordinate(double M)
 {
 	maxAbsCoord = std::fabs(M);
-	const double factor(ulpScale(8.0) * 0.5 + (ulpScale(4.0) * 0.5 + ulpScale(2.0)) * 2.0);
+	// The same for every object (pow and log are dear for a triangulation
+	// of a few points); initialised once, thread-safe, read-only after.
+	static const double factor(ulpScale(8.0) * 0.5 + (ulpScale(4.0) * 0.5 + ulpScale(2.0)) * 2.0);
 	double B(factor * maxAbsCoord * maxAbsCoord);
 	// Below 2^-900 the determinant's products may be subnormal and the
 	// relative bound no longer holds; an infinite bound sends every test on.

@@ -85,9 +85,9 @@ private:
 	size_t num;
 };
 
-inline bool keyLess(const IdxVtxAct* a, const IdxVtxAct* b)
+inline bool keyLess(const IdxVtxAct& a, const IdxVtxAct& b)
 {
-	return a->key < b->key;
+	return a.key < b.key;
 }
 
 inline int64_t keyDistance(uint32_t a, uint32_t b)
@@ -98,22 +98,21 @@ inline int64_t keyDistance(uint32_t a, uint32_t b)
 } // namespace
 
 VertexVault::VertexVault(Dt2* pDt2_):
-	bFullDimensional(false), numSorted(0), pDt2(pDt2_), entryPool(300), numDeleted(0)
+	bFullDimensional(false), numSorted(0), pDt2(pDt2_), numDeleted(0)
 {
-	entryPool.init(6250000, 3);
 }
 
 VertexVault::~VertexVault()
 {
 }
 
-IdxVtxAct* VertexVault::newEntry(uint32_t key, Point2* pVtx)
+IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx)
 {
-	IdxVtxAct* pEntry(entryPool.newRecord());
-	pEntry->key = key;
-	pEntry->bActive = true;
-	pEntry->pVtx = pVtx;
-	return pEntry;
+	IdxVtxAct entry;
+	entry.key = key;
+	entry.bActive = true;
+	entry.pVtx = pVtx;
+	return entry;
 }
 
 void VertexVault::addVertex(uint32_t key, Point2* pVtx)
@@ -185,28 +184,28 @@ void VertexVault::removeVertex(Point2* pVtx)
 	++numDeleted;
 	pVtx->setIncidentTriangle(NULL);
 	const size_t idx(getIdxOfActiveVtx(pVtx));
-	if(idx != size_t(INT_MAX)) vIdxVtxAct[idx]->bActive = false;
+	if(idx != size_t(INT_MAX)) vIdxVtxAct[idx].bActive = false;
 	if(!bFullDimensional) compact(false);
 }
 
 size_t VertexVault::lowerBoundSorted(uint32_t key) const
 {
-	std::vector<IdxVtxAct*>::const_iterator it(std::lower_bound(
+	std::vector<IdxVtxAct>::const_iterator it(std::lower_bound(
 		vIdxVtxAct.begin(), vIdxVtxAct.begin() + numSorted, key,
-		[](const IdxVtxAct* e, uint32_t k) { return e->key < k; }));
+		[](const IdxVtxAct& e, uint32_t k) { return e.key < k; }));
 	return size_t(it - vIdxVtxAct.begin());
 }
 
 size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 {
 	const uint32_t key(pDt2->keyOf(*pVtx));
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i]->key == key; ++i)
+	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
 	{
-		if(vIdxVtxAct[i]->bActive && vIdxVtxAct[i]->pVtx == pVtx) return i;
+		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
 	}
 	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
 	{
-		if(vIdxVtxAct[i]->bActive && vIdxVtxAct[i]->pVtx == pVtx) return i;
+		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
 	}
 	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
 	return size_t(INT_MAX);
@@ -215,13 +214,13 @@ size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 size_t VertexVault::getIdxByCoordinates(const Point2& p) const
 {
 	const uint32_t key(pDt2->keyOf(p));
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i]->key == key; ++i)
+	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
 	{
-		if(vIdxVtxAct[i]->bActive && *vIdxVtxAct[i]->pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
 	}
 	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
 	{
-		if(vIdxVtxAct[i]->bActive && *vIdxVtxAct[i]->pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
 	}
 	return size_t(INT_MAX);
 }
@@ -230,13 +229,13 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
-	return idx == size_t(INT_MAX) ? NULL : vIdxVtxAct[idx]->pVtx;
+	return idx == size_t(INT_MAX) ? NULL : vIdxVtxAct[idx].pVtx;
 }
 
 Triangle2* VertexVault::getCloT(uint32_t key) const
 {
 	// An entry serves as a start only when its vertex is part of the mesh.
-	auto usable = [](const IdxVtxAct* e) { return e->bActive && e->pVtx->getIncidentTriangle() != NULL; };
+	auto usable = [](const IdxVtxAct& e) { return e.bActive && e.pVtx->getIncidentTriangle() != NULL; };
 	if(!vIdxVtxAct.empty())
 	{
 		size_t cand(0);
@@ -244,26 +243,26 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 		{
 			cand = lowerBoundSorted(key);
 			if(cand == numSorted) cand = numSorted - 1;
-			if(usable(vIdxVtxAct[cand])) return vIdxVtxAct[cand]->pVtx->getIncidentTriangle();
+			if(usable(vIdxVtxAct[cand])) return vIdxVtxAct[cand].pVtx->getIncidentTriangle();
 			for(size_t i = cand + 1; i < numSorted; ++i)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
 			}
 			for(size_t i = cand; i-- > 0;)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
 			}
 		}
 		else if(usable(vIdxVtxAct[0]))
 		{
-			return vIdxVtxAct[0]->pVtx->getIncidentTriangle();
+			return vIdxVtxAct[0].pVtx->getIncidentTriangle();
 		}
 		// The unsorted tail, up to the first vertex not yet in the mesh.
 		const IdxVtxAct* pBest(NULL);
 		int64_t bestDist(0);
 		for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
 		{
-			const IdxVtxAct* e(vIdxVtxAct[i]);
+			const IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
 			if(e->pVtx->getIncidentTriangle() == NULL) break;
 			const int64_t d(keyDistance(e->key, key));
@@ -284,7 +283,7 @@ Triangle2* VertexVault::getOneValidTriangle() const
 	if(!bFullDimensional) return NULL;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i]->bActive) return vIdxVtxAct[i]->pVtx->getIncidentTriangle();
+		if(vIdxVtxAct[i].bActive) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
 	}
 	printWarning("getOneValidTriangle()", "No valid triangle found");
 	return NULL;
@@ -297,26 +296,26 @@ bool VertexVault::getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2
 	if(vIdxVtxAct.size() < 3) return false;
 	const size_t n(vIdxVtxAct.size());
 	size_t g(0);
-	while(g < n && !vIdxVtxAct[g]->bActive) ++g;
+	while(g < n && !vIdxVtxAct[g].bActive) ++g;
 	if(g == n) return false;
-	Point2* pG(vIdxVtxAct[g]->pVtx);
+	Point2* pG(vIdxVtxAct[g].pVtx);
 	size_t i(g + 1);
-	while(i < n && (!vIdxVtxAct[i]->bActive || *vIdxVtxAct[i]->pVtx == *pG)) ++i;
+	while(i < n && (!vIdxVtxAct[i].bActive || *vIdxVtxAct[i].pVtx == *pG)) ++i;
 	if(i == n) return false;
-	Point2* pI(vIdxVtxAct[i]->pVtx);
+	Point2* pI(vIdxVtxAct[i].pVtx);
 	const GeomTest& gt(pDt2->geomPredicates);
 	size_t j(i + 1);
 	Orientation2 o(ORIENTATION2_COLLINEAR);
 	for(; j < n; ++j)
 	{
-		if(!vIdxVtxAct[j]->bActive) continue;
-		o = gt.getOrientation2(*pG, *pI, *vIdxVtxAct[j]->pVtx);
+		if(!vIdxVtxAct[j].bActive) continue;
+		o = gt.getOrientation2(*pG, *pI, *vIdxVtxAct[j].pVtx);
 		if(o != ORIENTATION2_COLLINEAR) break;
 	}
 	if(j == n) return false;
 	p0 = pG;
 	p1 = pI;
-	p2 = vIdxVtxAct[j]->pVtx;
+	p2 = vIdxVtxAct[j].pVtx;
 	if(o == ORIENTATION2_CW) std::swap(p1, p2);
 	return true;
 }
@@ -332,7 +331,7 @@ Point2* VertexVault::resolveLastDuplicate(Point2* pDup)
 {
 	if(!bFullDimensional) reportFailedCondition("bFullDimensional", __FILE__, __LINE__);
 	if(mRedundant2UniqueVtx.size() != 1) reportFailedCondition("mRedundant2UniqueVtx.size()==1", __FILE__, __LINE__);
-	IdxVtxAct* pLastItem(vIdxVtxAct.back());
+	IdxVtxAct* pLastItem(&vIdxVtxAct.back());
 	if(pDup != pLastItem->pVtx) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
 	pLastItem->bActive = false;
 	std::map<Point2*, Point2*>::iterator q_it(mRedundant2UniqueVtx.find(pDup));
@@ -369,7 +368,7 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 		std::map<std::pair<double, double>, Point2*> mCoords;
 		for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 		{
-			IdxVtxAct* e(vIdxVtxAct[i]);
+			IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
 			std::pair<std::map<std::pair<double, double>, Point2*>::iterator, bool> r(
 				mCoords.insert(std::make_pair(std::make_pair(e->pVtx->x(), e->pVtx->y()), e->pVtx)));
@@ -393,11 +392,11 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 	size_t numFoundInIdxVtxAct(0);
 	for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
 	{
-		IdxVtxAct* e(vIdxVtxAct[i]);
+		IdxVtxAct* e(&vIdxVtxAct[i]);
 		if(!e->bActive || e->pVtx->getIncidentTriangle() != NULL) continue;
-		if(mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx) == mRedundant2UniqueVtx.end())
+		if(mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx) == mRedundant2UniqueVtx.end())
 		{
-			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
+			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
 		}
 		e->bActive = false;
 		++numFoundInIdxVtxAct;
@@ -429,12 +428,12 @@ void VertexVault::compact(bool bLazy)
 	size_t w(0);
 	for(size_t i = 0; i < n; ++i)
 	{
-		if(!vIdxVtxAct[i]->bActive) continue;
+		if(!vIdxVtxAct[i].bActive) continue;
 		if(i < numSorted) ++numPrefixKept;
 		vIdxVtxAct[w++] = vIdxVtxAct[i];
 	}
 	vIdxVtxAct.resize(w);
-	std::vector<IdxVtxAct*>::iterator mid(vIdxVtxAct.begin() + numPrefixKept);
+	std::vector<IdxVtxAct>::iterator mid(vIdxVtxAct.begin() + numPrefixKept);
 	if(!std::is_sorted(mid, vIdxVtxAct.end(), keyLess))
 	{
 		std::stable_sort(vIdxVtxAct.begin(), vIdxVtxAct.end(), keyLess);
@@ -450,7 +449,7 @@ void VertexVault::rekeyAll()
 {
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		vIdxVtxAct[i]->key = pDt2->keyOf(*vIdxVtxAct[i]->pVtx);
+		vIdxVtxAct[i].key = pDt2->keyOf(*vIdxVtxAct[i].pVtx);
 	}
 	// New keys: the old prefix is no longer known to be sorted.
 	numSorted = 0;
@@ -462,7 +461,7 @@ Bbox2 VertexVault::computeBoundingBox() const
 	Bbox2 box;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i]->bActive) box.add(*vIdxVtxAct[i]->pVtx);
+		if(vIdxVtxAct[i].bActive) box.add(*vIdxVtxAct[i].pVtx);
 	}
 	return box;
 }
@@ -472,7 +471,7 @@ void VertexVault::getActiveVertices(std::vector<Point2*>& vOut) const
 	vOut.clear();
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i]->bActive) vOut.push_back(vIdxVtxAct[i]->pVtx);
+		if(vIdxVtxAct[i].bActive) vOut.push_back(vIdxVtxAct[i].pVtx);
 	}
 }
 
@@ -481,7 +480,7 @@ size_t VertexVault::numberOfActive() const
 	size_t num(0);
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i]->bActive) ++num;
+		if(vIdxVtxAct[i].bActive) ++num;
 	}
 	return num;
 }

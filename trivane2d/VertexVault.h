@@ -19,6 +19,8 @@ class Dt2;
 class Point2;
 class Triangle2;
 
+// 16 bytes, held in place in the store's vector (no record pool, no
+// pointer per entry).
 struct IdxVtxAct
 {
 	uint32_t key;
@@ -62,9 +64,10 @@ public:
 
 	bool empty() const { return vIdxVtxAct.empty(); }
 	size_t size() const { return vIdxVtxAct.size(); }
-	IdxVtxAct* getEntry(size_t i) const { return vIdxVtxAct[i]; }
-	std::vector<IdxVtxAct*>::const_iterator entriesFrom(size_t i) const { return vIdxVtxAct.begin() + i; }
-	std::vector<IdxVtxAct*>::const_iterator entriesEnd() const { return vIdxVtxAct.end(); }
+	// Valid until the store next adds, sorts or compacts entries.
+	IdxVtxAct* getEntry(size_t i) const { return const_cast<IdxVtxAct*>(&vIdxVtxAct[i]); }
+	std::vector<IdxVtxAct>::const_iterator entriesFrom(size_t i) const { return vIdxVtxAct.begin() + i; }
+	std::vector<IdxVtxAct>::const_iterator entriesEnd() const { return vIdxVtxAct.end(); }
 	uint32_t getNumSorted() const { return numSorted; }
 	int getNumDeleted() const { return numDeleted; }
 	size_t numPendingDuplicates() const { return mRedundant2UniqueVtx.size(); }
@@ -75,7 +78,7 @@ private:
 	VertexVault(const VertexVault&) = delete;
 	VertexVault& operator=(const VertexVault&) = delete;
 
-	IdxVtxAct* newEntry(uint32_t key, Point2* pVtx);
+	static IdxVtxAct newEntry(uint32_t key, Point2* pVtx);
 	// Creates the records for the pairs (key, input position), sorted.
 	template<class GetXY, class GetIndex>
 	void createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
@@ -83,10 +86,9 @@ private:
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 
-	std::vector<IdxVtxAct*> vIdxVtxAct;
+	std::vector<IdxVtxAct> vIdxVtxAct;
 	uint32_t numSorted;
 	Dt2* pDt2;
-	SimplePool<IdxVtxAct> entryPool;
 	std::map<Point2*, Point2*> mRedundant2UniqueVtx;
 	int numDeleted;
 };
