@@ -8,6 +8,7 @@
 #include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomFilters.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -290,7 +291,7 @@ void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
 			{
 				continue;
 			}
-			if(geomPredicates.isInCircle(pG, pVtx))
+			if(geomfilter::isInCircle(geomPredicates, pG, pVtx))
 			{
 				flipEdge(pF, 0);
 				if(bQueue)
@@ -390,7 +391,7 @@ void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangl
 			pS = pN;
 			ie = (pS->getIntraTriangleIndex(pA) + 1) % 3;
 		}
-		if(geomPredicates.getOrientation2(*pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		if(geomfilter::orientation(geomPredicates, *pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
 		   ORIENTATION2_CW)
 		{
 			return;
@@ -415,7 +416,7 @@ void Dt2::getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle
 			pS = pN;
 			ie = (pS->getIntraTriangleIndex(pB) + 2) % 3;
 		}
-		if(geomPredicates.getOrientation2(*pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		if(geomfilter::orientation(geomPredicates, *pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
 		   ORIENTATION2_CW)
 		{
 			return;
@@ -477,7 +478,7 @@ void Dt2::insertIntoTriangle(Point2* pVtx, Triangle2* pT)
 			{
 				continue;
 			}
-			if(geomPredicates.isInCircle(pG, pVtx))
+			if(geomfilter::isInCircle(geomPredicates, pG, pVtx))
 			{
 				flipEdge(pF, 0);
 				vFlipStackNext.push_back(pF);

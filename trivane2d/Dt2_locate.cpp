@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Dt2.h"
+#include "GeomFilters.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -26,7 +27,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 				if(pC->x() == pQuery->x() && pC->y() == pQuery->y()) return 4;
 			}
 		}
-		const Orientation2 o(gt.getOrientation2(*pT->getCorner((e + 1) % 3), *pT->getCorner((e + 2) % 3), *pQuery));
+		const Orientation2 o(geomfilter::orientation(gt, *pT->getCorner((e + 1) % 3), *pT->getCorner((e + 2) % 3), *pQuery));
 		if(o == ORIENTATION2_CW)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(e));
@@ -75,8 +76,8 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 int Dt2::hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int e)
 {
 	const int e1((e + 1) % 3), e2((e + 2) % 3);
-	const Orientation2 a(gt.getOrientation2(*pT->getCorner(e2), *pT->getCorner(e), *pQuery));
-	const Orientation2 b(gt.getOrientation2(*pT->getCorner(e), *pT->getCorner(e1), *pQuery));
+	const Orientation2 a(geomfilter::orientation(gt, *pT->getCorner(e2), *pT->getCorner(e), *pQuery));
+	const Orientation2 b(geomfilter::orientation(gt, *pT->getCorner(e), *pT->getCorner(e1), *pQuery));
 	// p lies on the line of edge e, so at most one of a and b is CW.
 	if(a == ORIENTATION2_CW)
 	{

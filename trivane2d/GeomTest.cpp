@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "Diagnostics.h"
+#include "GeomFilters.h"
 #include "Point2.h"
 #include "Triangle2.h"
 
@@ -47,14 +48,6 @@ struct GeomTestScratch
 namespace {
 
 const double INF(std::numeric_limits<double>::infinity());
-// Relative error bound of the plain orientation determinant:
-// (3 + 16 eps) eps with eps = 2^-53.
-const double ORIENT_ERR_REL(3.3306690738754716e-16);
-// Relative error bound of the in-circle determinant against its permanent.
-const double INCIRCLE_ERR_REL(3.33e-15);
-// Nonzero coordinate differences at least this large (and the rest zero)
-// keep every product of four of them clear of the subnormal range.
-const double INCIRCLE_MIN_DIFF(0x1p-250);
 
 // GCC does not honour the rounding mode as a dependency of floating-point
 // operations, even with -frounding-math: it may merge or move arithmetic
@@ -158,12 +151,6 @@ inline bool isFinite(const Point2& p)
 	return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-inline bool diffUsable(double d)
-{
-	const double a(std::fabs(d));
-	return a >= INCIRCLE_MIN_DIFF || a == 0.0;
-}
-
 void warnNonFinite(const char* where, const char* what)
 {
 	printWarning(where, what);
@@ -229,23 +216,7 @@ void GeomTest::setMaxAbsCoordinate(double M)
 
 Orientation2 GeomTest::getOrientation2(const Point2& p0, const Point2& p1, const Point2& p2) const
 {
-	const double t1((p1.y() - p2.y()) * (p0.x() - p2.x()));
-	const double t2((p0.y() - p2.y()) * (p1.x() - p2.x()));
-	const double det(t1 - t2);
-	if(upperBound != 0.0)
-	{
-		double bound(ORIENT_ERR_REL * (std::fabs(t1) + std::fabs(t2)));
-		if(!(bound > upperBound)) bound = upperBound;
-		if(det > bound) return ORIENTATION2_CCW;
-		if(det < -bound) return ORIENTATION2_CW;
-	}
-	else
-	{
-		// Bound never set: the sign of the floating-point determinant.
-		if(det > 0.0 && det <= DBL_MAX) return ORIENTATION2_CCW;
-		if(det < 0.0 && det >= -DBL_MAX) return ORIENTATION2_CW;
-	}
-	return getOrientation2_robust(p0, p1, p2);
+	return geomfilter::orientation(*this, p0, p1, p2);
 }
 
 Orientation2 GeomTest::getOrientation2(Triangle2* pT, int i, Point2* p) const
@@ -299,35 +270,6 @@ Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1,
 	if(cmp < 0) return ORIENTATION2_CW;
 	return ORIENTATION2_COLLINEAR;
 }
-
-namespace {
-
-// In-circle filter: 1 inside, 2 outside, 0 undecided.
-inline int inCircleFilter(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p)
-{
-	const double ax(c0.x() - p.x()), ay(c0.y() - p.y());
-	const double bx(c1.x() - p.x()), by(c1.y() - p.y());
-	const double cx(c2.x() - p.x()), cy(c2.y() - p.y());
-	const double la2(ax * ax + ay * ay);
-	const double lb2(bx * bx + by * by);
-	const double lc2(cx * cx + cy * cy);
-	const double cyax(cy * ax), cxay(cx * ay);
-	const double cxby(cx * by), cybx(cy * bx);
-	const double bxay(bx * ay), byax(by * ax);
-	const double det((cxay - cyax) * lb2 + (cybx - cxby) * la2 + (byax - bxay) * lc2);
-	const double perm((std::fabs(cyax) + std::fabs(cxay)) * lb2 + (std::fabs(cxby) + std::fabs(cybx)) * la2 +
-		(std::fabs(bxay) + std::fabs(byax)) * lc2);
-	const double bound(perm * INCIRCLE_ERR_REL);
-	if(!(det > bound) && !(det < -bound)) return 0; // includes NaN and infinities
-	if(!(bound <= DBL_MAX)) return 0;
-	if(!(diffUsable(ax) && diffUsable(ay) && diffUsable(bx) && diffUsable(by) && diffUsable(cx) && diffUsable(cy)))
-	{
-		return 0;
-	}
-	return det > 0.0 ? 1 : 2;
-}
-
-} // namespace
 
 int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p, bool bRectangleShortcut) const
 {
@@ -402,7 +344,7 @@ int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point
 
 int GeomTest::inCircle(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p) const
 {
-	const int filtered(inCircleFilter(c0, c1, c2, p));
+	const int filtered(geomfilter::inCircle(c0, c1, c2, p));
 	if(filtered != 0) return filtered;
 	const int exact(inCircleExactStage(c0, c1, c2, p, true));
 	return exact == INCIRCLE_RECTANGLE ? 0 : exact;
@@ -415,7 +357,7 @@ int GeomTest::inCircle(Triangle2* pT, Point2* p) const
 
 bool GeomTest::isInCircle(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p) const
 {
-	const int filtered(inCircleFilter(c0, c1, c2, p));
+	const int filtered(geomfilter::inCircle(c0, c1, c2, p));
 	if(filtered != 0) return filtered == 1;
 	const int exact(inCircleExactStage(c0, c1, c2, p, true));
 	return exact == 1 || exact == INCIRCLE_RECTANGLE;
