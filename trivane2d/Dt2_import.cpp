@@ -48,9 +48,11 @@ struct OpenEdgeMap
 namespace {
 
 // Links t's three edges with the open edges of earlier triangles, or
-// leaves them open.
-void linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
+// leaves them open. False when an open edge of the same direction is there
+// already: two triangles on one side of an edge overlap.
+bool linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
 {
+	bool bOk(true);
 	for(int i = 0; i < 3; ++i)
 	{
 		Point2* s(pT->getCorner((i + 1) % 3));
@@ -65,9 +67,10 @@ void linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
 		else
 		{
 			OpenEdgeRecord rec = {pT, i, s, e};
-			mOpenEdges.m.insert(std::make_pair(DirectedEdge(s, e), rec));
+			if(!mOpenEdges.m.insert(std::make_pair(DirectedEdge(s, e), rec)).second) bOk = false;
 		}
 	}
+	return bOk;
 }
 
 } // namespace
@@ -360,7 +363,13 @@ bool Dt2::CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, 
 				{
 					if(aM[j]->getIncidentTriangle() == NULL) aM[j]->setIncidentTriangle(pNew);
 				}
-				linkOrOpen(pNew, mOpenEdges);
+				if(!linkOrOpen(pNew, mOpenEdges))
+				{
+					// The filling would overlap an imported triangle: one
+					// imported area lies inside another.
+					printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected (overlapping triangles)");
+					return false;
+				}
 				bProgress = true;
 				break;
 			}

@@ -270,3 +270,18 @@ TEST(ImportTriangles, CrossingRingsReported)
 	EXPECT_NE(out.find("Additional vertex (possibly due to a selfintersection)"), std::string::npos) << out;
 	EXPECT_TRUE(std::ifstream(wd.path("invalidInput.ps")).good());
 }
+
+TEST(ImportTriangles, NestedTrianglesRefused)
+{
+	// One triangle inside another: no ring crosses, but the filling
+	// between them would overlap the outer one; refused at the first
+	// overlapping filler instead of after thirty passes of copying.
+	WorkDir wd("imp7");
+	Dt2 dt(10);
+	std::vector<Point2> v{Point2(0, 0), Point2(10, 0), Point2(0, 10), Point2(1, 1), Point2(2, 1), Point2(1, 2)};
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(dt.CAT_importTriangles(v, false, false), (Zone2*)NULL);
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Invalid input data detected (overlapping triangles)"), std::string::npos) << out;
+	EXPECT_LT(dt.numberOfTriangles(), 12u);
+}
