@@ -8,6 +8,23 @@
 
 namespace ORVEL_TRIVANE2D {
 
+namespace {
+
+// Widens [lo, hi] to v (hi only when lo did not move); true if it
+// changed. Inline and without branches: the exported member would be
+// called through the symbol table for every point, and its branches are
+// mispredicted on unordered input.
+inline bool widen(double v, double& lo, double& hi)
+{
+	const bool bLo(v < lo);
+	const bool bHi(!bLo && v > hi);
+	lo = bLo ? v : lo;
+	hi = bHi ? v : hi;
+	return bLo || bHi;
+}
+
+} // namespace
+
 Bbox2::Bbox2(GeomTest* pGeomTest_):
 	minX(DBL_MAX), minY(DBL_MAX), maxX(DBL_MIN), maxY(DBL_MIN), bValid(false), pGeomTest(pGeomTest_)
 {
@@ -36,7 +53,10 @@ bool Bbox2::add(std::vector<Point2>::const_iterator first, std::vector<Point2>::
 	}
 	for(; first != last; ++first)
 	{
-		if(treatPointForValidBox(*first)) bChanged = true;
+		// Both axes always (no short cut), as in treatPointForValidBox.
+		const bool bX(widen(first->x(), minX, maxX));
+		const bool bY(widen(first->y(), minY, maxY));
+		if(bX || bY) bChanged = true;
 	}
 	return bChanged;
 }

@@ -20,15 +20,21 @@ void sortKeyPos(Vec& v)
 {
 	if(v.size() <= 32)
 	{
-		// The program's small batches: a plain insertion sort.
+		// The program's small batches. The values are distinct (the low
+		// half is the position), so each one's rank is the number of smaller
+		// values: counted without branches, which beats the mispredicted
+		// compares of an insertion sort at this size.
+		const size_t n(v.size());
 		uint64_t* a(v.begin());
-		for(size_t i = 1; i < v.size(); ++i)
+		uint64_t sorted[32];
+		for(size_t i = 0; i < n; ++i)
 		{
 			const uint64_t x(a[i]);
-			size_t j(i);
-			for(; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
-			a[j] = x;
+			size_t rank(0);
+			for(size_t j = 0; j < n; ++j) rank += size_t(a[j] < x);
+			sorted[rank] = x;
 		}
+		std::copy(sorted, sorted + n, a);
 		return;
 	}
 	if(v.size() < 2048)
@@ -147,7 +153,7 @@ void VertexVault::addVertices(const std::vector<Point2>& vPoints, std::vector<Po
 	KeyBuffer vKeyPos(n);
 	for(size_t i = 0; i < n; ++i)
 	{
-		const uint32_t key(pDt2->hilbertCurve.hilbertIndex(vPoints[i]));
+		const uint32_t key(pDt2->hilbertCurve.key(vPoints[i].x(), vPoints[i].y()));
 		vKeyPos[i] = (uint64_t(key) << 32) | uint64_t(i);
 	}
 	sortKeyPos(vKeyPos);
