@@ -279,7 +279,7 @@ TEST(Refine, AreaLimitAndPositionDependentLength)
 	{
 		const XY c(centroid(pT));
 		const double d(std::hypot(c.x - 5, c.y - 5));
-		if(d < 1.5) EXPECT_LE(maxEdge(pT), 0.3);
+		if(d < 1.5) { EXPECT_LE(maxEdge(pT), 0.3); }
 		if(d > 2.5 && maxEdge(pT) > 0.6) ++numFarLong;
 	}
 	EXPECT_GT(numFarLong, 0u);
@@ -506,7 +506,7 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 		::testing::internal::CaptureStdout();
 		EXPECT_EQ(d2.checkZoneQuality(z, DBL_MAX, "grow", tag), g.ok);
 		const std::string o(::testing::internal::GetCapturedStdout());
-		if(!g.ok) EXPECT_NE(o.find("grow=10"), std::string::npos) << o;
+		if(!g.ok) { EXPECT_NE(o.find("grow=10"), std::string::npos) << o; }
 	}
 	EXPECT_TRUE(tmp.exists("badZonegrow.ps"));
 }
