@@ -17,19 +17,21 @@ class SimplePool
 public:
 	// releaseReportLimit: more blocks than this are reported at destruction.
 	explicit SimplePool(int releaseReportLimit_ = 300):
-		currentBlock(NULL), cursor(-1), capacity(0), initialSize(0), nextSize(-1),
+		firstBlock(NULL), firstSize(0), currentBlock(NULL), cursor(-1), capacity(0), initialSize(0), nextSize(-1),
 		bInitialized(false), maxPerBlock(INT_MAX), releaseReportLimit(releaseReportLimit_)
 	{}
 
 	~SimplePool()
 	{
-		if(int(blocks.size()) > releaseReportLimit)
+		if(int(numBlocks()) > releaseReportLimit)
 		{
-			std::cout << "SimplePool::~SimplePool: Number of containers to release: " << blocks.size() << std::endl;
+			std::cout << "SimplePool::~SimplePool: Number of containers to release: " << numBlocks() << std::endl;
 		}
-		for(size_t i = 0; i < blocks.size(); ++i) free(blocks[i]);
-		blocks.clear();
-		blockSizes.clear();
+		free(firstBlock);
+		firstBlock = NULL;
+		for(size_t i = 0; i < moreBlocks.size(); ++i) free(moreBlocks[i]);
+		moreBlocks.clear();
+		moreSizes.clear();
 	}
 
 	// Sets the block limits and obtains the first block.
@@ -64,8 +66,9 @@ public:
 	{
 		if(count < 0)
 		{
-			if(blockSizes.size() == 1) count = blockSizes[0] / 2;
-			else count = blockSizes.empty() ? 1 : (blockSizes.back() > INT_MAX / 2 ? INT_MAX : blockSizes.back() * 2);
+			if(firstBlock == NULL) count = 1;
+			else if(moreSizes.empty()) count = firstSize / 2;
+			else count = moreSizes.back() > INT_MAX / 2 ? INT_MAX : moreSizes.back() * 2;
 			if(count > maxPerBlock) count = maxPerBlock;
 		}
 		if(count < 1) count = 1;
@@ -75,22 +78,43 @@ public:
 			std::cout << "SimplePool::alloc(..), ERROR: Out of memory, sorry" << std::endl;
 			exit(1);
 		}
-		blockSizes.push_back(count);
-		blocks.push_back(pBlock);
+		if(firstBlock == NULL)
+		{
+			firstBlock = pBlock;
+			firstSize = count;
+		}
+		else
+		{
+			moreSizes.push_back(count);
+			moreBlocks.push_back(pBlock);
+		}
 		currentBlock = pBlock;
 		cursor = -1;
 		capacity = count;
 	}
 
-	size_t numBlocks() const { return blocks.size(); }
-	const std::vector<int>& getBlockSizes() const { return blockSizes; }
+	size_t numBlocks() const { return (firstBlock != NULL ? 1 : 0) + moreBlocks.size(); }
+	// Sizes of all blocks in the order obtained (a copy made on request).
+	const std::vector<int>& getBlockSizes() const
+	{
+		allSizes.clear();
+		if(firstBlock != NULL) allSizes.push_back(firstSize);
+		allSizes.insert(allSizes.end(), moreSizes.begin(), moreSizes.end());
+		return allSizes;
+	}
 
 private:
 	SimplePool(const SimplePool&) = delete;
 	SimplePool& operator=(const SimplePool&) = delete;
 
-	std::vector<T*> blocks;
-	std::vector<int> blockSizes;
+	// The first block is held here and the others in the vectors: a pool
+	// that never outgrows its first block (a small triangulation) then
+	// allocates nothing besides it.
+	T* firstBlock;
+	int firstSize;
+	std::vector<T*> moreBlocks;
+	std::vector<int> moreSizes;
+	mutable std::vector<int> allSizes;
 	T* currentBlock;
 	int cursor;
 	int capacity;
