@@ -5,6 +5,10 @@
 #include <iostream>
 #include <utility>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 #include "Diagnostics.h"
 #include "Dt2.h"
 
@@ -64,17 +68,44 @@ void sortKeyPos(Vec& v)
 	}
 }
 
-// A vector of keys that keeps up to 64 values in place (the common small
-// batch needs no allocation).
+// Scratch of (key, position) values: up to 64 in place (the common small
+// batch allocates nothing). A large batch maps pages of its own, which go
+// back to the system when the batch is done; from the heap they could stay
+// resident as free memory and add to the peak of everything built later.
 class KeyBuffer
 {
 public:
-	explicit KeyBuffer(size_t n): num(n)
+	explicit KeyBuffer(size_t n): num(n), pHeap(NULL), bMapped(false)
 	{
-		if(n > sizeof(local) / sizeof(local[0])) heap.resize(n);
+		if(n <= sizeof(local) / sizeof(local[0])) return;
+#if defined(__unix__)
+		if(n * sizeof(uint64_t) >= (size_t(1) << 20))
+		{
+			void* p(mmap(NULL, n * sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+			if(p != MAP_FAILED)
+			{
+				pHeap = static_cast<uint64_t*>(p);
+				bMapped = true;
+				return;
+			}
+		}
+#endif
+		pHeap = new uint64_t[n];
+	}
+	~KeyBuffer()
+	{
+		if(pHeap == NULL) return;
+#if defined(__unix__)
+		if(bMapped)
+		{
+			munmap(pHeap, num * sizeof(uint64_t));
+			return;
+		}
+#endif
+		delete[] pHeap;
 	}
 	size_t size() const { return num; }
-	uint64_t* begin() { return heap.empty() ? local : heap.data(); }
+	uint64_t* begin() { return pHeap != NULL ? pHeap : local; }
 	uint64_t* end() { return begin() + num; }
 	uint64_t& operator[](size_t i) { return begin()[i]; }
 	const uint64_t& operator[](size_t i) const { return const_cast<KeyBuffer*>(this)->begin()[i]; }
@@ -82,13 +113,18 @@ public:
 	{
 		std::swap(num, o.num);
 		std::swap_ranges(local, local + 64, o.local);
-		heap.swap(o.heap);
+		std::swap(pHeap, o.pHeap);
+		std::swap(bMapped, o.bMapped);
 	}
 
 private:
+	KeyBuffer(const KeyBuffer&) = delete;
+	KeyBuffer& operator=(const KeyBuffer&) = delete;
+
 	uint64_t local[64];
-	std::vector<uint64_t> heap;
 	size_t num;
+	uint64_t* pHeap;
+	bool bMapped;
 };
 
 inline bool keyLess(const IdxVtxAct& a, const IdxVtxAct& b)

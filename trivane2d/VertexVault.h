@@ -19,14 +19,19 @@ class Dt2;
 class Point2;
 class Triangle2;
 
-// 16 bytes, held in place in the store's vector (no record pool, no
-// pointer per entry).
+// Held in place in the store's vector (no record pool, no pointer per
+// entry) and packed to 12 bytes: the key has 30 bits, so the flag shares
+// its word, and the vertex pointer follows at 4-byte alignment. Members are
+// only read and assigned, never addressed.
+#pragma pack(push, 4)
 struct IdxVtxAct
 {
-	uint32_t key;
-	bool bActive;
+	uint32_t key : 31;
+	uint32_t bActive : 1;
 	Point2* pVtx;
 };
+#pragma pack(pop)
+static_assert(sizeof(IdxVtxAct) == 12, "vertex store entries are 12 bytes");
 
 class VertexVault
 {
