@@ -19,6 +19,17 @@ inline bool isFinitePoint(double x, double y)
 	return std::isfinite(x) && std::isfinite(y);
 }
 
+// (e + 1) % 3 and (e + 2) % 3 for e in 0..2, without the division.
+inline int next3(int e)
+{
+	return e == 2 ? 0 : e + 1;
+}
+
+inline int prev3(int e)
+{
+	return e == 0 ? 2 : e - 1;
+}
+
 void warnSkipped(size_t num)
 {
 	printWarning("Dt2::insert()", std::to_string(num) +
@@ -324,13 +335,13 @@ Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
 
 void Dt2::flipEdge(Triangle2* pT, int ith)
 {
-	const int i1((ith + 1) % 3), i2((ith + 2) % 3);
+	const int i1(next3(ith)), i2(prev3(ith));
 	Point2* ci(pT->getCorner(ith));
 	Point2* ci1(pT->getCorner(i1));
 	Point2* ci2(pT->getCorner(i2));
 	Triangle2* pN(pT->getOppositeTriangle(ith));
 	const int j(pN->getIntraTriangleIndex(pT));
-	const int j1((j + 1) % 3), j2((j + 2) % 3);
+	const int j1(next3(j)), j2(prev3(j));
 	Point2* pF(pN->getCorner(j));
 	Triangle2* tOld1(pT->getOppositeTriangle(i1));
 	Triangle2* tOld2(pT->getOppositeTriangle(i2));
@@ -383,15 +394,15 @@ void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangl
 	for(;;)
 	{
 		// Turn around the start vertex to the hull edge that ends there.
-		Point2* pA(pS->getCorner((k + 1) % 3));
-		int ie((k + 2) % 3);
+		Point2* pA(pS->getCorner(next3(k)));
+		int ie(prev3(k));
 		Triangle2* pN;
 		while((pN = pS->getOppositeTriangle(ie)) != NULL)
 		{
 			pS = pN;
-			ie = (pS->getIntraTriangleIndex(pA) + 1) % 3;
+			ie = next3(pS->getIntraTriangleIndex(pA));
 		}
-		if(geomfilter::orientation(geomPredicates, *pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		if(geomfilter::orientation(geomPredicates, *pS->getCorner(next3(ie)), *pS->getCorner(prev3(ie)), *pVtx) !=
 		   ORIENTATION2_CW)
 		{
 			return;
@@ -408,15 +419,15 @@ void Dt2::getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle
 	for(;;)
 	{
 		// Turn around the end vertex to the hull edge that starts there.
-		Point2* pB(pS->getCorner((k + 2) % 3));
-		int ie((k + 1) % 3);
+		Point2* pB(pS->getCorner(prev3(k)));
+		int ie(next3(k));
 		Triangle2* pN;
 		while((pN = pS->getOppositeTriangle(ie)) != NULL)
 		{
 			pS = pN;
-			ie = (pS->getIntraTriangleIndex(pB) + 2) % 3;
+			ie = prev3(pS->getIntraTriangleIndex(pB));
 		}
-		if(geomfilter::orientation(geomPredicates, *pS->getCorner((ie + 1) % 3), *pS->getCorner((ie + 2) % 3), *pVtx) !=
+		if(geomfilter::orientation(geomPredicates, *pS->getCorner(next3(ie)), *pS->getCorner(prev3(ie)), *pVtx) !=
 		   ORIENTATION2_CW)
 		{
 			return;

@@ -7,6 +7,22 @@
 
 namespace ORVEL_TRIVANE2D {
 
+namespace {
+
+// (e + 1) % 3 and (e + 2) % 3 for e in 0..2, without the division: the
+// corner loads of every walk step wait for these indices.
+inline int next3(int e)
+{
+	return e == 2 ? 0 : e + 1;
+}
+
+inline int prev3(int e)
+{
+	return e == 0 ? 2 : e - 1;
+}
+
+} // namespace
+
 int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 {
 	int e(0);
@@ -27,7 +43,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 				if(pC->x() == pQuery->x() && pC->y() == pQuery->y()) return 4;
 			}
 		}
-		const Orientation2 o(geomfilter::orientation(gt, *pT->getCorner((e + 1) % 3), *pT->getCorner((e + 2) % 3), *pQuery));
+		const Orientation2 o(geomfilter::orientation(gt, *pT->getCorner(next3(e)), *pT->getCorner(prev3(e)), *pQuery));
 		if(o == ORIENTATION2_CW)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(e));
@@ -43,7 +59,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 			}
 			else
 			{
-				e = (k + 1) % 3;
+				e = next3(k);
 				tries = 2;
 			}
 			bEntered = true;
@@ -68,7 +84,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 				continue;
 			}
 		}
-		e = (e + 1) % 3;
+		e = next3(e);
 		if(--tries == 0) return -1;
 	}
 }
