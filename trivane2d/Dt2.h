@@ -217,7 +217,7 @@ private:
 	Dt2(const Dt2&) = delete;
 	Dt2& operator=(const Dt2&) = delete;
 
-	typedef std::vector<IdxVtxAct*>::const_iterator EntryIt;
+	typedef std::vector<IdxVtxAct>::const_iterator EntryIt;
 
 	void growBbox();
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
