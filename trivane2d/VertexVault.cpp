@@ -271,7 +271,7 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
-	return idx == size_t(INT_MAX) ? NULL : vIdxVtxAct[idx].pVtx;
+	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vIdxVtxAct[idx].pVtx);
 }
 
 Triangle2* VertexVault::getCloT(uint32_t key) const

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -19,18 +20,40 @@ class Dt2;
 class Point2;
 class Triangle2;
 
-// Held in place in the store's vector (no record pool, no pointer per
-// entry) and packed to 12 bytes: the key has 30 bits, so the flag shares
-// its word, and the vertex pointer follows at 4-byte alignment. Members are
-// only read and assigned, never addressed.
-#pragma pack(push, 4)
+// Store entries are held in place in the store's vector (no record pool, no
+// pointer per entry) in 12 bytes: the key has 30 bits, so the flag shares
+// its word, and the vertex pointer follows at 4-byte alignment.
+//
+// The vertex pointer of an entry, stored at 4-byte alignment. It is read
+// and written only by value (memcpy), so no reference to a misaligned
+// pointer is ever formed, whatever the caller passes it to.
+class PackedVertexPtr
+{
+public:
+	PackedVertexPtr& operator=(Point2* p)
+	{
+		std::memcpy(bytes, &p, sizeof(p));
+		return *this;
+	}
+	operator Point2*() const
+	{
+		Point2* p;
+		std::memcpy(&p, bytes, sizeof(p));
+		return p;
+	}
+	Point2* operator->() const { return static_cast<Point2*>(*this); }
+	Point2& operator*() const { return *static_cast<Point2*>(*this); }
+
+private:
+	unsigned char bytes[sizeof(Point2*)];
+};
+
 struct IdxVtxAct
 {
 	uint32_t key : 31;
 	uint32_t bActive : 1;
-	Point2* pVtx;
+	PackedVertexPtr pVtx;
 };
-#pragma pack(pop)
 static_assert(sizeof(IdxVtxAct) == 12, "vertex store entries are 12 bytes");
 
 class VertexVault
