@@ -79,7 +79,7 @@ BodyModel* g_current = nullptr;
 
 BodyModel::BodyModel(const std::string& partsFolder)
     : bodyPenetrationAB(0.0f), bodySelfPenetrationA(0.0f), bodySelfPenetrationB(0.0f), world(nullptr),
-      space(nullptr), jointGroup(nullptr), threading(nullptr), threadPool(nullptr), partsFolder_(partsFolder)
+      space(nullptr), jointGroup(nullptr), partsFolder_(partsFolder)
 {
     for (int p = 0; p < 2; ++p) {
         for (int k = 0; k < kJoints; ++k) {

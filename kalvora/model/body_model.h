@@ -19,8 +19,6 @@ struct dxSpace;
 struct dxBody;
 struct dxGeom;
 struct dxJointGroup;
-struct dxThreadingImplementation;
-struct dxThreadingThreadPool;
 
 // One row of the part table: the mesh file, its scale in default bone
 // lengths and the axis telling which end of the part sits at the joint.
@@ -87,8 +85,6 @@ public:
     dxWorld* world;
     dxSpace* space;
     dxJointGroup* jointGroup;
-    dxThreadingImplementation* threading;
-    dxThreadingThreadPool* threadPool;
     dxBody* bodies[2 * kProxies];
     dxGeom* geoms[2 * kProxies];
     int bodyIndices[2 * kProxies];

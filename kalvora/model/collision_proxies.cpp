@@ -70,15 +70,10 @@ void BodyModel::createCollisionWorld()
     dWorldSetERP(world, 0.8);
     dWorldSetQuickStepNumIterations(world, 20);
 
-    // Threaded stepping where the library offers it; nothing measured
-    // depends on it, so without it the world steps on the calling thread.
-    threading = dThreadingAllocateMultiThreadedImplementation();
-    if (threading)
-        threadPool = dThreadingAllocateThreadPool(4, 0, dAllocateFlagBasicData, nullptr);
-    if (threading && threadPool) {
-        dThreadingThreadPoolServeMultiThreadedImplementation(threadPool, threading);
-        dWorldSetStepThreadingImplementation(world, dThreadingImplementationGetFunctions(threading), threading);
-    }
+    // The world steps on the calling thread. It holds no joints and its
+    // bodies no velocity, so a step does no work worth sharing: a pool of
+    // stepping threads made each query twelve times slower (hand-over to
+    // the pool) and competed with the view scoring's OpenMP team.
 
     for (int k = 0; k < 2 * kProxies; ++k) {
         bodies[k] = dBodyCreate(world);
@@ -92,15 +87,6 @@ BodyModel::~BodyModel()
 {
     if (currentBodyModel() == this)
         setCurrentBodyModel(nullptr);
-    if (threading && threadPool) {
-        dThreadingImplementationShutdownProcessing(threading);
-        dThreadingFreeThreadPool(threadPool);
-        dWorldSetStepThreadingImplementation(world, nullptr, nullptr);
-    } else if (threadPool) {
-        dThreadingFreeThreadPool(threadPool);
-    }
-    if (threading)
-        dThreadingFreeImplementation(threading);
     dJointGroupDestroy(jointGroup);
     dSpaceDestroy(space);  // destroys the geoms in it
     dWorldDestroy(world);  // destroys the bodies
