@@ -1,6 +1,7 @@
 // Exact predicates. Stage 1 is a floating-point filter, stage 2 (orientation
 // only) brackets the determinant between two evaluations under directed
-// rounding, stage 3 computes in GMP rationals. Every stage that decides is
+// rounding, stage 3 computes exactly in integers (fixed-size words, GMP
+// integers where they would overflow). Every stage that decides is
 // sound for any finite double input:
 //  - the orientation filter uses max(B, a bound from the operands
 //    themselves), so query points outside the box the bound was made for
@@ -8,15 +9,18 @@
 //  - a bound that would underflow or overflow is +infinity (never decides);
 //  - the in-circle filter decides only when no product can underflow;
 //  - a non-finite determinant never decides;
-//  - non-finite coordinates never reach GMP (setting a rational from NaN or
-//    infinity aborts the process): they are refused with a warning.
+//  - non-finite coordinates never reach the exact stage (they have no
+//    integer form): they are refused with a warning.
 #include "GeomTest.h"
 
 #include <gmp.h>
 
 #include <cfenv>
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "Diagnostics.h"
@@ -28,21 +32,20 @@ namespace ORVEL_TRIVANE2D {
 
 struct GeomTestScratch
 {
-	// 12 for the exact orientation, 36 for the exact in-circle stage.
-	static const int NUM_ORIENT = 12;
-	static const int NUM_INCIRCLE = 36;
-	mpq_t q[NUM_ORIENT + NUM_INCIRCLE];
+	// Integers of the exact stages that exceed fixed-size arithmetic: 8
+	// scaled coordinates plus the temporaries of the in-circle determinant
+	// (orientation uses the first 12).
+	static const int NUM = 32;
+	mpz_t z[NUM];
 
 	GeomTestScratch()
 	{
-		for(int i = 0; i < NUM_ORIENT + NUM_INCIRCLE; ++i) mpq_init(q[i]);
+		for(int i = 0; i < NUM; ++i) mpz_init(z[i]);
 	}
 	~GeomTestScratch()
 	{
-		for(int i = 0; i < NUM_ORIENT + NUM_INCIRCLE; ++i) mpq_clear(q[i]);
+		for(int i = 0; i < NUM; ++i) mpz_clear(z[i]);
 	}
-	mpq_t* orient() { return q; }
-	mpq_t* incircle() { return q + NUM_ORIENT; }
 };
 
 namespace {
@@ -160,6 +163,156 @@ void warnNonFinite(const char* where, const char* what)
 // rectangle with the corners (cocircular; the flavours answer differently).
 const int INCIRCLE_RECTANGLE(3);
 
+// Exact stage. Every finite double is s * m * 2^e with an odd (or zero)
+// integer m < 2^53; scaling all coordinates of one call by 2^-emin (emin the
+// least exponent among the nonzero ones) makes them integers and multiplies
+// the determinant by a positive power of two, so its sign is unchanged.
+// Integers need no gcd canonicalisation, unlike rationals, and most
+// degenerate inputs (grids, nearby cocircular points) fit in 64-bit words.
+struct ScaledCoord
+{
+	int64_t m; // signed odd mantissa, or 0
+	int e;     // exponent of its lowest bit (unused for 0)
+	int bits;  // bit length of |m|
+};
+
+inline ScaledCoord decompose(double x)
+{
+	uint64_t u;
+	std::memcpy(&u, &x, sizeof u);
+	const int biased(static_cast<int>((u >> 52) & 0x7ff));
+	uint64_t m(u & ((uint64_t(1) << 52) - 1));
+	int e(-1074);
+	if(biased != 0)
+	{
+		m |= uint64_t(1) << 52;
+		e = biased - 1075;
+	}
+	ScaledCoord c;
+	if(m == 0)
+	{
+		c.m = 0;
+		c.e = 0;
+		c.bits = 0;
+		return c;
+	}
+	const int tz(__builtin_ctzll(m));
+	m >>= tz;
+	c.e = e + tz;
+	c.bits = 64 - __builtin_clzll(m);
+	c.m = (u >> 63) ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+	return c;
+}
+
+// Decomposes n coordinates; returns the common exponent and sets maxBits to
+// the bit length of the largest scaled magnitude (0 when all are zero).
+inline int commonScale(const double* v, ScaledCoord* c, int n, int& maxBits)
+{
+	int emin(std::numeric_limits<int>::max());
+	for(int i = 0; i < n; ++i)
+	{
+		c[i] = decompose(v[i]);
+		if(c[i].m != 0 && c[i].e < emin) emin = c[i].e;
+	}
+	maxBits = 0;
+	for(int i = 0; i < n; ++i)
+	{
+		if(c[i].m != 0) maxBits = std::max(maxBits, c[i].bits + (c[i].e - emin));
+	}
+	return maxBits == 0 ? 0 : emin;
+}
+
+// Valid only when maxBits <= 63.
+inline int64_t scaledInt(const ScaledCoord& c, int emin)
+{
+	return c.m == 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(c.m) << (c.e - emin));
+}
+
+inline void scaledMpz(mpz_t r, const ScaledCoord& c, int emin)
+{
+	// |m| < 2^53 is exact as a double (long may be 32 bits wide).
+	mpz_set_d(r, static_cast<double>(c.m));
+	if(c.m != 0) mpz_mul_2exp(r, r, static_cast<mp_bitcnt_t>(c.e - emin));
+}
+
+typedef unsigned __int128 u128;
+
+// Unsigned 256-bit magnitude, limbs least significant first.
+struct U256
+{
+	uint64_t w[4];
+};
+
+inline U256 mulU128(u128 a, u128 b)
+{
+	const uint64_t a0(static_cast<uint64_t>(a)), a1(static_cast<uint64_t>(a >> 64));
+	const uint64_t b0(static_cast<uint64_t>(b)), b1(static_cast<uint64_t>(b >> 64));
+	const u128 p00(u128(a0) * b0), p01(u128(a0) * b1), p10(u128(a1) * b0), p11(u128(a1) * b1);
+	U256 r;
+	r.w[0] = static_cast<uint64_t>(p00);
+	u128 t((p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10));
+	r.w[1] = static_cast<uint64_t>(t);
+	t = (t >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<uint64_t>(p11);
+	r.w[2] = static_cast<uint64_t>(t);
+	t = (t >> 64) + (p11 >> 64);
+	r.w[3] = static_cast<uint64_t>(t);
+	return r;
+}
+
+// a += b; the callers' sums stay far below 2^256.
+inline void addU256(U256& a, const U256& b)
+{
+	u128 carry(0);
+	for(int i = 0; i < 4; ++i)
+	{
+		const u128 t(u128(a.w[i]) + b.w[i] + carry);
+		a.w[i] = static_cast<uint64_t>(t);
+		carry = t >> 64;
+	}
+}
+
+inline int cmpU256(const U256& a, const U256& b)
+{
+	for(int i = 3; i >= 0; --i)
+	{
+		if(a.w[i] != b.w[i]) return a.w[i] > b.w[i] ? 1 : -1;
+	}
+	return 0;
+}
+
+inline u128 absI128(__int128 v)
+{
+	return v < 0 ? u128(0) - u128(v) : u128(v);
+}
+
+// Sign of ax ay bx by cx cy as determinant of the in-circle test around p,
+// for scaled coordinates below 2^61: differences stay below 2^62, squared
+// lengths and 2x2 minors below 2^125, the three products below 2^250.
+int inCircleSign61(const int64_t* v)
+{
+	const int64_t ax(v[0] - v[6]), ay(v[1] - v[7]);
+	const int64_t bx(v[2] - v[6]), by(v[3] - v[7]);
+	const int64_t cx(v[4] - v[6]), cy(v[5] - v[7]);
+	typedef __int128 i128;
+	const u128 la(u128(i128(ax) * ax) + u128(i128(ay) * ay));
+	const u128 lb(u128(i128(bx) * bx) + u128(i128(by) * by));
+	const u128 lc(u128(i128(cx) * cx) + u128(i128(cy) * cy));
+	const i128 ma(i128(bx) * cy - i128(cx) * by);
+	const i128 mb(i128(cx) * ay - i128(ax) * cy);
+	const i128 mc(i128(ax) * by - i128(bx) * ay);
+	U256 pos = {{0, 0, 0, 0}};
+	U256 neg = {{0, 0, 0, 0}};
+	const u128 lifts[3] = {la, lb, lc};
+	const i128 minors[3] = {ma, mb, mc};
+	for(int i = 0; i < 3; ++i)
+	{
+		if(minors[i] == 0 || lifts[i] == 0) continue;
+		const U256 t(mulU128(lifts[i], absI128(minors[i])));
+		addU256(minors[i] > 0 ? pos : neg, t);
+	}
+	return cmpU256(pos, neg);
+}
+
 } // namespace
 
 double ulpScale(double x)
@@ -252,20 +405,32 @@ Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1,
 		warnNonFinite("GeomTest::getOrientation2_exact()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
-	mpq_t* q(scratch()->orient());
-	mpq_set_d(q[0], p0.x());
-	mpq_set_d(q[1], p0.y());
-	mpq_set_d(q[2], p1.x());
-	mpq_set_d(q[3], p1.y());
-	mpq_set_d(q[4], p2.x());
-	mpq_set_d(q[5], p2.y());
-	mpq_sub(q[6], q[0], q[4]);  // x0 - x2
-	mpq_sub(q[7], q[3], q[5]);  // y1 - y2
-	mpq_mul(q[8], q[6], q[7]);  // A
-	mpq_sub(q[9], q[1], q[5]);  // y0 - y2
-	mpq_sub(q[10], q[2], q[4]); // x1 - x2
-	mpq_mul(q[11], q[9], q[10]); // C
-	const int cmp(mpq_cmp(q[8], q[11]));
+	const double v[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
+	ScaledCoord c[6];
+	int maxBits(0);
+	const int emin(commonScale(v, c, 6, maxBits));
+	int cmp(0);
+	if(maxBits <= 62)
+	{
+		// Differences below 2^63, products below 2^126.
+		int64_t s[6];
+		for(int i = 0; i < 6; ++i) s[i] = scaledInt(c[i], emin);
+		const __int128 A(__int128(s[0] - s[4]) * (s[3] - s[5]));
+		const __int128 C(__int128(s[1] - s[5]) * (s[2] - s[4]));
+		cmp = A > C ? 1 : (A < C ? -1 : 0);
+	}
+	else
+	{
+		mpz_t* z(scratch()->z);
+		for(int i = 0; i < 6; ++i) scaledMpz(z[i], c[i], emin);
+		mpz_sub(z[6], z[0], z[4]);   // x0 - x2
+		mpz_sub(z[7], z[3], z[5]);   // y1 - y2
+		mpz_mul(z[8], z[6], z[7]);   // A
+		mpz_sub(z[9], z[1], z[5]);   // y0 - y2
+		mpz_sub(z[10], z[2], z[4]);  // x1 - x2
+		mpz_mul(z[11], z[9], z[10]); // C
+		cmp = mpz_cmp(z[8], z[11]);
+	}
 	if(cmp > 0) return ORIENTATION2_CCW;
 	if(cmp < 0) return ORIENTATION2_CW;
 	return ORIENTATION2_COLLINEAR;
@@ -293,50 +458,48 @@ int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point
 		if(kx == 1 && ky == 1 && xs[0] == xs[1] && ys[0] == ys[1]) return INCIRCLE_RECTANGLE;
 	}
 
-	mpq_t* q(scratch()->incircle());
-	// Coordinates.
-	mpq_set_d(q[0], c0.x());
-	mpq_set_d(q[1], c0.y());
-	mpq_set_d(q[2], c1.x());
-	mpq_set_d(q[3], c1.y());
-	mpq_set_d(q[4], c2.x());
-	mpq_set_d(q[5], c2.y());
-	mpq_set_d(q[6], p.x());
-	mpq_set_d(q[7], p.y());
+	const double v[8] = {c0.x(), c0.y(), c1.x(), c1.y(), c2.x(), c2.y(), p.x(), p.y()};
+	ScaledCoord sc[8];
+	int maxBits(0);
+	const int emin(commonScale(v, sc, 8, maxBits));
+	if(maxBits <= 61)
+	{
+		int64_t s[8];
+		for(int i = 0; i < 8; ++i) s[i] = scaledInt(sc[i], emin);
+		const int sign(inCircleSign61(s));
+		if(sign > 0) return 1;
+		if(sign < 0) return 2;
+		return 0;
+	}
+
+	mpz_t* q(scratch()->z);
+	for(int i = 0; i < 8; ++i) scaledMpz(q[i], sc[i], emin);
 	// a, b, c = corners - p.
-	mpq_sub(q[8], q[0], q[6]);   // ax
-	mpq_sub(q[9], q[1], q[7]);   // ay
-	mpq_sub(q[10], q[2], q[6]);  // bx
-	mpq_sub(q[11], q[3], q[7]);  // by
-	mpq_sub(q[12], q[4], q[6]);  // cx
-	mpq_sub(q[13], q[5], q[7]);  // cy
+	mpz_sub(q[8], q[0], q[6]);   // ax
+	mpz_sub(q[9], q[1], q[7]);   // ay
+	mpz_sub(q[10], q[2], q[6]);  // bx
+	mpz_sub(q[11], q[3], q[7]);  // by
+	mpz_sub(q[12], q[4], q[6]);  // cx
+	mpz_sub(q[13], q[5], q[7]);  // cy
 	// Squared lengths.
-	mpq_mul(q[14], q[8], q[8]);
-	mpq_mul(q[15], q[9], q[9]);
-	mpq_add(q[16], q[14], q[15]); // |a|^2
-	mpq_mul(q[17], q[10], q[10]);
-	mpq_mul(q[18], q[11], q[11]);
-	mpq_add(q[19], q[17], q[18]); // |b|^2
-	mpq_mul(q[20], q[12], q[12]);
-	mpq_mul(q[21], q[13], q[13]);
-	mpq_add(q[22], q[20], q[21]); // |c|^2
+	mpz_mul(q[14], q[8], q[8]);
+	mpz_addmul(q[14], q[9], q[9]);   // |a|^2
+	mpz_mul(q[15], q[10], q[10]);
+	mpz_addmul(q[15], q[11], q[11]); // |b|^2
+	mpz_mul(q[16], q[12], q[12]);
+	mpz_addmul(q[16], q[13], q[13]); // |c|^2
 	// Minors.
-	mpq_mul(q[23], q[10], q[13]); // bx cy
-	mpq_mul(q[24], q[12], q[11]); // cx by
-	mpq_sub(q[25], q[23], q[24]); // bx cy - cx by
-	mpq_mul(q[26], q[12], q[9]);  // cx ay
-	mpq_mul(q[27], q[8], q[13]);  // ax cy
-	mpq_sub(q[28], q[26], q[27]); // cx ay - ax cy
-	mpq_mul(q[29], q[8], q[11]);  // ax by
-	mpq_mul(q[30], q[10], q[9]);  // bx ay
-	mpq_sub(q[31], q[29], q[30]); // ax by - bx ay
+	mpz_mul(q[17], q[10], q[13]);    // bx cy
+	mpz_submul(q[17], q[12], q[11]); // - cx by
+	mpz_mul(q[18], q[12], q[9]);     // cx ay
+	mpz_submul(q[18], q[8], q[13]);  // - ax cy
+	mpz_mul(q[19], q[8], q[11]);     // ax by
+	mpz_submul(q[19], q[10], q[9]);  // - bx ay
 	// |a|^2 (bx cy - cx by) + |b|^2 (cx ay - ax cy) + |c|^2 (ax by - bx ay)
-	mpq_mul(q[32], q[16], q[25]);
-	mpq_mul(q[33], q[19], q[28]);
-	mpq_mul(q[34], q[22], q[31]);
-	mpq_add(q[35], q[32], q[33]);
-	mpq_add(q[35], q[35], q[34]);
-	const int sign(mpq_sgn(q[35]));
+	mpz_mul(q[20], q[14], q[17]);
+	mpz_addmul(q[20], q[15], q[18]);
+	mpz_addmul(q[20], q[16], q[19]);
+	const int sign(mpz_sgn(q[20]));
 	if(sign > 0) return 1;
 	if(sign < 0) return 2;
 	return 0;

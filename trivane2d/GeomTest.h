@@ -1,6 +1,6 @@
 // Exact orientation and in-circle predicates. Each test runs a static
 // floating-point filter, then (orientation) an interval stage under
-// directed rounding, then exact rational arithmetic; the first stage that is
+// directed rounding, then exact integer arithmetic; the first stage that is
 // sure decides. Results are exact for every finite double input once a
 // filter bound has been set; a GeomTest whose bound was never set decides
 // orientation by the sign of the floating-point determinant and sends only
@@ -15,7 +15,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
-struct GeomTestScratch; // the rationals of the exact stages (GMP stays internal)
+struct GeomTestScratch; // the big integers of the exact stages (GMP stays internal)
 
 class CLASS_DECLSPEC GeomTest
 {
@@ -64,8 +64,8 @@ private:
 
 	int inCircleExactStage(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p, bool bRectangleInside) const;
 
-	// Created at the first exact decision: most objects never need one, and
-	// building 48 rationals per triangulation dominated small inputs.
+	// Created at the first exact decision that overflows fixed-size words:
+	// most objects never need one, and building it dominated small inputs.
 	mutable GeomTestScratch* pScratch;
 	GeomTestScratch* scratch() const;
 	double upperBound;
