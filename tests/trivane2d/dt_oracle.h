@@ -23,8 +23,8 @@ struct XY
 	bool operator==(const XY& o) const { return x == o.x && y == o.y; }
 };
 
-// Sign of (b-a) x (c-a), exactly.
-inline int orient(const XY& a, const XY& b, const XY& c)
+// Twice the signed area of triangle a, b, c, exactly, added to 'sum'.
+inline void addTwiceArea(const XY& a, const XY& b, const XY& c, mpq_t sum)
 {
 	mpq_t ax, ay, bx, by, cx, cy, l, r;
 	mpq_inits(ax, ay, bx, by, cx, cy, l, r, NULL);
@@ -35,9 +35,20 @@ inline int orient(const XY& a, const XY& b, const XY& c)
 	mpq_sub(cx, cx, ax); mpq_sub(cy, cy, ay);
 	mpq_mul(l, bx, cy);
 	mpq_mul(r, by, cx);
-	const int s(mpq_cmp(l, r));
+	mpq_sub(l, l, r);
+	mpq_add(sum, sum, l);
 	mpq_clears(ax, ay, bx, by, cx, cy, l, r, NULL);
-	return (s > 0) - (s < 0);
+}
+
+// Sign of (b-a) x (c-a), exactly.
+inline int orient(const XY& a, const XY& b, const XY& c)
+{
+	mpq_t det;
+	mpq_init(det);
+	addTwiceArea(a, b, c, det);
+	const int s(mpq_sgn(det));
+	mpq_clear(det);
+	return s;
 }
 
 // Sign of the lifted determinant: > 0 when d lies strictly inside the
@@ -82,35 +93,14 @@ inline int incircle(const XY& a, const XY& b, const XY& c, const XY& d)
 	return s;
 }
 
-// Number of convex-hull vertices of the distinct points, collinear hull
-// points excluded (strict monotone chain).
-inline size_t hullSize(std::vector<XY> pts)
+// Convex hull corners, counter-clockwise, collinear hull points excluded
+// (strict monotone chain, exact turns); fewer than three distinct points
+// come back as they are.
+inline std::vector<XY> convexHull(std::vector<XY> pts)
 {
 	std::sort(pts.begin(), pts.end());
 	pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-	if(pts.size() < 3) return pts.size();
-	std::vector<XY> h(2 * pts.size());
-	size_t k(0);
-	for(size_t i = 0; i < pts.size(); ++i)
-	{
-		while(k >= 2 && orient(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-		h[k++] = pts[i];
-	}
-	for(size_t i = pts.size() - 1, t = k + 1; i > 0; --i)
-	{
-		while(k >= t && orient(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;
-		h[k++] = pts[i - 1];
-	}
-	return k - 1;
-}
-
-// Number of distinct points on the boundary of the convex hull (hull
-// corners and points in the middle of hull edges): h in T = 2n - 2 - h.
-inline size_t boundarySize(std::vector<XY> pts)
-{
-	std::sort(pts.begin(), pts.end());
-	pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-	if(pts.size() < 3) return pts.size();
+	if(pts.size() < 3) return pts;
 	std::vector<XY> h(2 * pts.size());
 	size_t k(0);
 	for(size_t i = 0; i < pts.size(); ++i)
@@ -124,6 +114,20 @@ inline size_t boundarySize(std::vector<XY> pts)
 		h[k++] = pts[i - 1];
 	}
 	h.resize(k - 1);
+	return h;
+}
+
+// Number of convex-hull vertices of the distinct points.
+inline size_t hullSize(const std::vector<XY>& pts) { return convexHull(pts).size(); }
+
+// Number of distinct points on the boundary of the convex hull (hull
+// corners and points in the middle of hull edges): h in T = 2n - 2 - h.
+inline size_t boundarySize(std::vector<XY> pts)
+{
+	std::sort(pts.begin(), pts.end());
+	pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+	if(pts.size() < 3) return pts.size();
+	const std::vector<XY> h(convexHull(pts));
 	size_t num(0);
 	for(const XY& p: pts)
 	{

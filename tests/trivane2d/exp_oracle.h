@@ -1,12 +1,10 @@
 // Independent checks for export, cutting and import: exact (GMP) sums of
 // triangle areas against the exact area of the convex hull, structure of a
 // mesh by exact orientation, constraint chains along a segment, a reader
-// of the OBJ files the library writes, and a temporary working folder.
+// of the OBJ files the library writes.
 #pragma once
 
 #include <gmp.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -21,6 +19,7 @@
 
 #include "Dt2.h"
 #include "dt_oracle.h"
+#include "test_env.h"
 
 namespace exporacle {
 
@@ -60,44 +59,10 @@ inline std::set<Tri3> keySet(const std::vector<Tri3>& v)
 // Exact twice the signed area of each triangle, summed, into 'sum'.
 inline void addTwiceAreas(const std::vector<Tri3>& vT, mpq_t sum)
 {
-	mpq_t ax, ay, bx, by, cx, cy, l, r;
-	mpq_inits(ax, ay, bx, by, cx, cy, l, r, NULL);
-	for(const Tri3& t: vT)
-	{
-		mpq_set_d(ax, t[0].x); mpq_set_d(ay, t[0].y);
-		mpq_set_d(bx, t[1].x); mpq_set_d(by, t[1].y);
-		mpq_set_d(cx, t[2].x); mpq_set_d(cy, t[2].y);
-		mpq_sub(bx, bx, ax); mpq_sub(by, by, ay);
-		mpq_sub(cx, cx, ax); mpq_sub(cy, cy, ay);
-		mpq_mul(l, bx, cy);
-		mpq_mul(r, by, cx);
-		mpq_sub(l, l, r);
-		mpq_add(sum, sum, l);
-	}
-	mpq_clears(ax, ay, bx, by, cx, cy, l, r, NULL);
+	for(const Tri3& t: vT) dtoracle::addTwiceArea(t[0], t[1], t[2], sum);
 }
 
-// Convex hull corners, counter-clockwise (monotone chain, exact turns).
-inline std::vector<XY> convexHull(std::vector<XY> pts)
-{
-	std::sort(pts.begin(), pts.end());
-	pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-	if(pts.size() < 3) return pts;
-	std::vector<XY> h(2 * pts.size());
-	size_t k(0);
-	for(size_t i = 0; i < pts.size(); ++i)
-	{
-		while(k >= 2 && dtoracle::orient(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-		h[k++] = pts[i];
-	}
-	for(size_t i = pts.size() - 1, t = k + 1; i > 0; --i)
-	{
-		while(k >= t && dtoracle::orient(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;
-		h[k++] = pts[i - 1];
-	}
-	h.resize(k - 1);
-	return h;
-}
+using dtoracle::convexHull;
 
 // True iff the triangles' areas add up exactly to the area of the convex
 // hull of 'pts'.
@@ -259,26 +224,6 @@ inline std::string readBytes(const std::string& path)
 	return oss.str();
 }
 
-// A fresh folder under the test's temporary folder, made the working
-// directory while the object lives (the library writes its debug drawings
-// into the working directory).
-class WorkDir
-{
-public:
-	explicit WorkDir(const std::string& tag)
-	{
-		char buf[4096];
-		old = getcwd(buf, sizeof(buf)) ? buf : ".";
-		std::string tmpl(::testing::TempDir() + tag + "_XXXXXX");
-		std::vector<char> t(tmpl.begin(), tmpl.end());
-		t.push_back('\0');
-		const char* made(mkdtemp(t.data()));
-		dir = made != NULL ? made : ::testing::TempDir();
-		EXPECT_EQ(chdir(dir.c_str()), 0);
-	}
-	~WorkDir() { (void)!chdir(old.c_str()); }
-	std::string path(const std::string& name) const { return dir + "/" + name; }
-	std::string dir, old;
-};
+using testenv::WorkDir;
 
 } // namespace exporacle

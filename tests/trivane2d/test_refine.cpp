@@ -6,8 +6,6 @@
 // object, the refusals, refinement candidates and the zone quality check.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -26,6 +24,7 @@
 #include "RefineCandidate.h"
 #include "Trivane_2D.h"
 #include "Zone2.h"
+#include "test_env.h"
 #include "zone_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
@@ -60,28 +59,6 @@ double maxEdge(const Triangle2* pT)
 
 double area(const Triangle2* pT) { return exactArea(std::vector<Triangle2*>(1, const_cast<Triangle2*>(pT))); }
 
-std::vector<XY> rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-void fillPoints(Dt2& dt, size_t n, unsigned seed)
-{
-	std::mt19937 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 10.0);
-	std::vector<Point2> v = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)};
-	for(size_t i = 0; i < n; ++i)
-	{
-		const double x(u(rng));
-		v.push_back(Point2(x, u(rng)));
-	}
-	dt.insert(v, NULL);
-}
-
-std::vector<Triangle2*> trianglesOf(Zone2* pZone)
-{
-	std::vector<Triangle2*> v;
-	pZone->getTriangles(v);
-	return v;
-}
-
 // Every alive piece of every graph is a mesh edge.
 bool graphIsInMesh(Dt2& dt, ConstraintGraph2* pG)
 {
@@ -94,26 +71,6 @@ bool graphIsInMesh(Dt2& dt, ConstraintGraph2* pG)
 	}
 	return true;
 }
-
-// Runs the body in a fresh temporary folder (the library writes drawings
-// into the working directory) and returns to the old one.
-class TempDir
-{
-public:
-	TempDir()
-	{
-		char buf[4096];
-		old = getcwd(buf, sizeof(buf)) ? buf : ".";
-		std::string tmpl(::testing::TempDir() + "zoneq_XXXXXX");
-		std::vector<char> t(tmpl.begin(), tmpl.end());
-		t.push_back('\0');
-		dir = mkdtemp(t.data());
-		EXPECT_EQ(chdir(dir.c_str()), 0);
-	}
-	~TempDir() { (void)!chdir(old.c_str()); }
-	bool exists(const std::string& name) const { return std::ifstream(dir + "/" + name).good(); }
-	std::string dir, old;
-};
 
 struct Scene
 {
@@ -454,7 +411,7 @@ TEST(RefineCandidate, QualityTests)
 
 TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 {
-	TempDir tmp;
+	testenv::WorkDir tmp("zoneq");
 	// Two triangles of 60 degrees.
 	Dt2 dt(10);
 	const double h(std::sqrt(0.75));

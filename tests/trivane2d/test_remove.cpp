@@ -17,8 +17,10 @@
 #include "Dt2.h"
 #include "Trivane_2D.h"
 #include "dt_testutil.h"
+#include "test_env.h"
 
 using namespace ORVEL_TRIVANE2D;
+using testenv::captureStdout;
 using dtoracle::XY;
 
 namespace {
@@ -29,24 +31,6 @@ public:
 	explicit OpenTrivane(unsigned n = 10): Trivane_2D(n) {}
 	Dt2* impl() { return pImpl; }
 };
-
-// Runs f with standard output captured; an exception ends the capture
-// before it goes on.
-template<class F>
-std::string captureStdout(F f)
-{
-	testing::internal::CaptureStdout();
-	try
-	{
-		f();
-	}
-	catch(...)
-	{
-		testing::internal::GetCapturedStdout();
-		throw;
-	}
-	return testing::internal::GetCapturedStdout();
-}
 
 bool allCollinear(const std::vector<XY>& pts)
 {

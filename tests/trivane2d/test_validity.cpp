@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,9 +19,11 @@
 #include "Trivane_2D.h"
 #include "TrivaneException.h"
 #include "dt_testutil.h"
+#include "test_env.h"
 #include "ps_reader.h"
 
 using namespace ORVEL_TRIVANE2D;
+using testenv::captureStdout;
 
 namespace {
 
@@ -33,39 +34,13 @@ public:
 	Dt2* impl() { return pImpl; }
 };
 
-// Runs f with standard output captured; an exception ends the capture
-// before it goes on.
-template<class F>
-std::string captureStdout(F f)
-{
-	testing::internal::CaptureStdout();
-	try
-	{
-		f();
-	}
-	catch(...)
-	{
-		testing::internal::GetCapturedStdout();
-		throw;
-	}
-	return testing::internal::GetCapturedStdout();
-}
-
 // Runs the body with the working directory in a fresh temporary folder, so
 // that the debug drawings land there; returns the folder.
 std::string inTempDir(const std::function<void()>& body)
 {
-	char cwd[PATH_MAX];
-	EXPECT_TRUE(getcwd(cwd, sizeof(cwd)) != NULL);
-	std::string tmpl(testing::TempDir() + "validityXXXXXX");
-	std::vector<char> buf(tmpl.begin(), tmpl.end());
-	buf.push_back('\0');
-	const char* dir(mkdtemp(buf.data()));
-	EXPECT_TRUE(dir != NULL);
-	EXPECT_EQ(chdir(dir), 0);
+	testenv::WorkDir wd("validity");
 	body();
-	EXPECT_EQ(chdir(cwd), 0);
-	return std::string(dir);
+	return wd.dir;
 }
 
 // Edge i of t that has a neighbour.

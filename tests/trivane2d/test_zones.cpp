@@ -22,39 +22,13 @@ using namespace zoneoracle;
 
 namespace {
 
-std::vector<XY> rect(double x0, double y0, double x1, double y1)
-{
-	return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
 std::vector<XY> reversed(std::vector<XY> v)
 {
 	std::reverse(v.begin(), v.end());
 	return v;
 }
 
-// Random points in [0, 10]^2 plus the four corners of that square.
-void fillPoints(Dt2& dt, size_t n, unsigned seed)
-{
-	std::mt19937 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 10.0);
-	std::vector<Point2> v = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)};
-	for(size_t i = 0; i < n; ++i)
-	{
-		const double x(u(rng));
-		v.push_back(Point2(x, u(rng)));
-	}
-	dt.insert(v, NULL);
-}
-
 std::set<Triangle2*> asSet(const std::vector<Triangle2*>& v) { return std::set<Triangle2*>(v.begin(), v.end()); }
-
-std::vector<Triangle2*> trianglesOf(Zone2* pZone)
-{
-	std::vector<Triangle2*> v;
-	pZone->getTriangles(v);
-	return v;
-}
 
 class ZoneTest: public ::testing::Test
 {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ConstraintMgr.h"
 #include "Segment2.h"
 #include "Dt2.h"
+#include "Zone2.h"
 #include "dt_oracle.h"
 
 namespace zoneoracle {
@@ -29,24 +31,18 @@ struct PolyXY
 // Exact sum of the triangles' areas.
 inline double exactArea(const std::vector<Triangle2*>& vT)
 {
-	mpq_t sum, ax, ay, bx, by, cx, cy, l, r;
-	mpq_inits(sum, ax, ay, bx, by, cx, cy, l, r, NULL);
+	mpq_t sum, two;
+	mpq_inits(sum, two, NULL);
 	for(Triangle2* pT: vT)
 	{
-		mpq_set_d(ax, pT->getCorner(0)->x()); mpq_set_d(ay, pT->getCorner(0)->y());
-		mpq_set_d(bx, pT->getCorner(1)->x()); mpq_set_d(by, pT->getCorner(1)->y());
-		mpq_set_d(cx, pT->getCorner(2)->x()); mpq_set_d(cy, pT->getCorner(2)->y());
-		mpq_sub(bx, bx, ax); mpq_sub(by, by, ay);
-		mpq_sub(cx, cx, ax); mpq_sub(cy, cy, ay);
-		mpq_mul(l, bx, cy);
-		mpq_mul(r, by, cx);
-		mpq_sub(l, l, r);
-		mpq_add(sum, sum, l);
+		dtoracle::addTwiceArea(dtoracle::XY{pT->getCorner(0)->x(), pT->getCorner(0)->y()},
+							   dtoracle::XY{pT->getCorner(1)->x(), pT->getCorner(1)->y()},
+							   dtoracle::XY{pT->getCorner(2)->x(), pT->getCorner(2)->y()}, sum);
 	}
-	mpq_set_ui(r, 2, 1);
-	mpq_div(sum, sum, r);
+	mpq_set_ui(two, 2, 1);
+	mpq_div(sum, sum, two);
 	const double d(mpq_get_d(sum));
-	mpq_clears(sum, ax, ay, bx, by, cx, cy, l, r, NULL);
+	mpq_clears(sum, two, NULL);
 	return d;
 }
 
@@ -71,6 +67,32 @@ inline double shoelace(const std::vector<dtoracle::XY>& poly)
 	const double r(std::fabs(mpq_get_d(sum)));
 	mpq_clears(sum, a, b, c, d, NULL);
 	return r;
+}
+
+inline std::vector<dtoracle::XY> rect(double x0, double y0, double x1, double y1)
+{
+	return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Random points in [0, 10]^2 plus the four corners of that square.
+inline void fillPoints(Dt2& dt, size_t n, unsigned seed)
+{
+	std::mt19937 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 10.0);
+	std::vector<Point2> v = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)};
+	for(size_t i = 0; i < n; ++i)
+	{
+		const double x(u(rng));
+		v.push_back(Point2(x, u(rng)));
+	}
+	dt.insert(v, NULL);
+}
+
+inline std::vector<Triangle2*> trianglesOf(Zone2* pZone)
+{
+	std::vector<Triangle2*> v;
+	pZone->getTriangles(v);
+	return v;
 }
 
 inline dtoracle::XY centroid(const Triangle2* pT)
