@@ -19,31 +19,12 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
-// Index under which pN holds pT as a neighbour.
-inline int neighbourIndex(const Triangle2* pN, const Triangle2* pT)
-{
-	for(int i = 0; i < 3; ++i)
-	{
-		if(pN->getOppositeTriangle(i) == pT) return i;
-	}
-	return -1;
-}
-
-inline int cornerIndex(const Triangle2* pT, const Point2* pV)
-{
-	for(int i = 0; i < 3; ++i)
-	{
-		if(pT->getCorner(i) == pV) return i;
-	}
-	return -1;
-}
-
 // The boundary record of the edge opposite corner i of a triangle about to
 // be removed: its ends in the triangle's direction and the triangle outside.
 inline CavityEdge cavityEdge(Triangle2* pT, int i)
 {
 	Triangle2* pOut(pT->getOppositeTriangle(i));
-	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? neighbourIndex(pOut, pT) : -1);
+	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
 }
 
 typedef std::map<std::pair<Point2*, Point2*>, std::pair<Triangle2*, int> > EdgeMap;
@@ -79,7 +60,7 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 	vNeighbours.reserve(2 * vFan.size());
 	for(Triangle2* pT: vFan)
 	{
-		const int a(cornerIndex(pT, p));
+		const int a(pT->getIntraTriangleIndex(p));
 		vNeighbours.push_back(pT->getCorner((a + 1) % 3));
 		vNeighbours.push_back(pT->getCorner((a + 2) % 3));
 	}
@@ -147,7 +128,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	int a(-1);
 	for(Triangle2* pT: vFan)
 	{
-		a = cornerIndex(pT, p);
+		a = pT->getIntraTriangleIndex(p);
 		Point2* pR(pT->getCorner((a + 1) % 3));
 		Point2* pL(pT->getCorner((a + 2) % 3));
 		if(q == pR || q == pL) return NULL;
@@ -193,7 +174,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			return NULL;
 		}
 		vRemoved.push_back(pN);
-		const int u(neighbourIndex(pN, pCur));
+		const int u(pN->getIntraTriangleIndex(pCur));
 		Point2* pX(pN->getCorner((u + 1) % 3));
 		Point2* pY(pN->getCorner((u + 2) % 3));
 		Point2* pW(pN->getCorner(u));
@@ -353,7 +334,7 @@ void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN == NULL) continue;
 				if(pConstraintMgr->hasConstraintSegment(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))) continue;
-				const int j(neighbourIndex(pN, pT));
+				const int j(pN->getIntraTriangleIndex(pT));
 				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
 				flipEdge(pT, i);
 				vNext.push_back(pT);
