@@ -74,7 +74,6 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 	for(std::vector<Triangle2*>& vComp: vComponents)
 	{
 		std::sort(vComp.begin(), vComp.end());
-		std::set<Triangle2*> sComp(vComp.begin(), vComp.end());
 		bool bSeed(false);
 		for(size_t k = 0; k < vComp.size() && !bSeed; ++k)
 		{
@@ -96,17 +95,7 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 			printWarning("Dt2::createZone()", "A connected component of the zone is almost degenerate:");
 			for(Triangle2* pT: vComp) std::cout << "Unable to handle the triangle " << *pT << std::endl;
 		}
-		for(Triangle2* pT: vComp)
-		{
-			for(int i = 0; i < 3; ++i)
-			{
-				Triangle2* pN(pT->getOppositeTriangle(i));
-				if(pN == NULL || sComp.find(pN) == sComp.end())
-				{
-					vBorder.push_back(Segment2(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
-				}
-			}
-		}
+		getBorders(vComp, vBorder);
 		if(!bSeed)
 		{
 			printError("Dt2::createZone", "An almost degenerate part of the zone has no start point for zone growing!");
