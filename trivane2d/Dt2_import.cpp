@@ -250,9 +250,6 @@ void Dt2::CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVe
 		Point2* c(mVertexOf.m[Point2(vPoints[3 * k + 2].x(), vPoints[3 * k + 2].y())]);
 		Triangle2* pT(createTriangle(a, b, c));
 		vCreated.push_back(pT);
-		a->setIncidentTriangle(pT);
-		b->setIncidentTriangle(pT);
-		c->setIncidentTriangle(pT);
 		linkOrOpen(pT, mOpenEdges);
 	}
 	vertexVault.bFullDimensional = true;
@@ -260,18 +257,9 @@ void Dt2::CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVe
 
 void Dt2::CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices)
 {
-	std::vector<Point2*> vActive;
-	vertexVault.getActiveVertices(vActive);
-	if(vActive.empty()) return;
-	double minX(vActive[0]->x()), maxX(minX), minY(vActive[0]->y()), maxY(minY);
-	for(size_t i = 1; i < vActive.size(); ++i)
-	{
-		const double x(vActive[i]->x()), y(vActive[i]->y());
-		if(x < minX) minX = x;
-		else if(x > maxX) maxX = x;
-		if(y < minY) minY = y;
-		else if(y > maxY) maxY = y;
-	}
+	const Bbox2 box(computeBoundingBox());
+	if(!box.isValid()) return;
+	double minX(box.get_minX()), maxX(box.get_maxX()), minY(box.get_minY()), maxY(box.get_maxY());
 	const double halfW((maxX - minX) / 2.0), halfH((maxY - minY) / 2.0);
 	minX -= halfW;
 	maxX += halfW;
@@ -359,10 +347,6 @@ bool Dt2::CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, 
 				Point2* pE(aM[(i + 2) % 3]);
 				if(mOpenEdges.m.find(DirectedEdge(pE, pS)) == mOpenEdges.m.end()) continue;
 				Triangle2* pNew(createTriangle(aM[0], aM[1], aM[2]));
-				for(int j = 0; j < 3; ++j)
-				{
-					if(aM[j]->getIncidentTriangle() == NULL) aM[j]->setIncidentTriangle(pNew);
-				}
 				if(!linkOrOpen(pNew, mOpenEdges))
 				{
 					// The filling would overlap an imported triangle: one
