@@ -173,7 +173,6 @@ void Dt2::growZoneArea(std::vector<ConstraintGraph2*>& vGraphs, Point2* pSeed, s
 			if(pN == NULL) continue;
 			Point2* p0(pU->getCorner((i + 1) % 3));
 			Point2* p1(pU->getCorner((i + 2) % 3));
-			if(p1 < p0) std::swap(p0, p1);
 			bool bBlocked(false);
 			for(ConstraintGraph2* pGraph: vGraphs)
 			{

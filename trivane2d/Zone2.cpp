@@ -203,7 +203,6 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 			{
 				Point2* p0(pT->getCorner((a + 1) % 3));
 				Point2* p1(pT->getCorner((a + 2) % 3));
-				if(p1 < p0) std::swap(p0, p1);
 				if(pMgr->hasConstraintSegment(p0, p1))
 				{
 					bool bZoneEdge(false);
