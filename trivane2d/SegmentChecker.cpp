@@ -30,6 +30,12 @@ double maxAbs4(const Point2& a, const Point2& b)
 	return std::max(std::max(std::fabs(a.x()), std::fabs(a.y())), std::max(std::fabs(b.x()), std::fabs(b.y())));
 }
 
+// The kinds of meeting that make two segments intersectors.
+inline bool isReported(SegmentIntersectionType sit, bool bWithEndpoints)
+{
+	return sit == SIT_SEGMENT || sit == SIT_POINT || (sit == SIT_ENDPOINT && bWithEndpoints);
+}
+
 } // namespace
 
 bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q)
@@ -60,6 +66,12 @@ void SegmentCheckerData::coverCoordinates(const Point2& a, const Point2& b, cons
 	// collinear points.
 	const double M(std::max(maxAbs4(a, b), maxAbs4(c, d)));
 	if(M > pGeomTest->getMaxAbsCoordinate() || pGeomTest->getUpperBound() == 0.0) pGeomTest->setMaxAbsCoordinate(M);
+}
+
+void SegmentCheckerData::queryCandidates(const Segment2& seg, std::vector<void*>& vOut) const
+{
+	const Point2 a(seg.getSrc()), b(seg.getTrg());
+	pRTree->query(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), vOut);
 }
 
 SegmentChecker::SegmentChecker(const std::vector<Segment2*>& vSegments): pSCD(new SegmentCheckerData())
@@ -275,19 +287,15 @@ void SegmentChecker::getIntersectors(Segment2* pSeg, bool bWithEndpoints,
 		printError("SegmentChecker::getIntersectors()", "NULL segment");
 		return;
 	}
-	const Point2 a(pSeg->getSrc()), b(pSeg->getTrg());
 	std::vector<void*> vCand;
 	vCand.reserve(1000);
-	pSCD->pRTree->query(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), vCand);
+	pSCD->queryCandidates(*pSeg, vCand);
 	for(size_t i = 0; i < vCand.size(); ++i)
 	{
 		Segment2* pOther(static_cast<Segment2*>(vCand[i]));
 		if(pOther == pSeg) continue;
 		const SegmentIntersectionType sit(getIntersectionType(pSeg, pOther));
-		if(sit == SIT_SEGMENT || sit == SIT_POINT || (sit == SIT_ENDPOINT && bWithEndpoints))
-		{
-			vIntersectors.push_back(std::make_pair(pOther, sit));
-		}
+		if(isReported(sit, bWithEndpoints)) vIntersectors.push_back(std::make_pair(pOther, sit));
 	}
 }
 
@@ -305,17 +313,14 @@ void SegmentChecker::getIllegalSegments(bool bWithEndpoints, std::vector<Segment
 		if(bProgress) pPub->step(1);
 		Segment2* pSeg(pSCD->vSegments[i]);
 		if(sIllegal.find(pSeg) != sIllegal.end()) continue;
-		const Point2 a(pSeg->getSrc()), b(pSeg->getTrg());
 		vCand.clear();
-		pSCD->pRTree->query(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()),
-			vCand);
+		pSCD->queryCandidates(*pSeg, vCand);
 		bool bMeets(false);
 		for(size_t k = 0; k < vCand.size(); ++k)
 		{
 			Segment2* pOther(static_cast<Segment2*>(vCand[k]));
 			if(pOther == pSeg) continue;
-			const SegmentIntersectionType sit(getIntersectionType(pSeg, pOther));
-			if(sit == SIT_SEGMENT || sit == SIT_POINT || (sit == SIT_ENDPOINT && bWithEndpoints))
+			if(isReported(getIntersectionType(pSeg, pOther), bWithEndpoints))
 			{
 				sIllegal.insert(pOther);
 				bMeets = true;

@@ -26,6 +26,8 @@ struct SegmentCheckerData
 	// Raises the predicates' filter bound to cover the given points, so that
 	// every orientation is exact.
 	void coverCoordinates(const Point2& a, const Point2& b, const Point2& c, const Point2& d);
+	// Appends the segments whose boxes meet the box of seg (seg included).
+	void queryCandidates(const Segment2& seg, std::vector<void*>& vOut) const;
 
 	RTree* pRTree;
 	GeomTest* pGeomTest;
