@@ -387,23 +387,29 @@ Triangle2* Dt2::triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int 
 	reportFailedCondition("false", __FILE__, __LINE__);
 }
 
-void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
+namespace {
+
+// Appends the hull edges visible from pVtx next to hull edge 'edge' of pT:
+// backward (towards its start vertex) or forward (towards its end vertex),
+// nearest first.
+template<bool bForward>
+void getVisibleHullEdges(const GeomTest& gt, std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
 {
 	Triangle2* pS(pT);
 	int k(edge);
 	for(;;)
 	{
-		// Turn around the start vertex to the hull edge that ends there.
-		Point2* pA(pS->getCorner(next3(k)));
-		int ie(prev3(k));
+		// Turn around the shared vertex to the next hull edge.
+		Point2* pShared(pS->getCorner(bForward ? prev3(k) : next3(k)));
+		int ie(bForward ? next3(k) : prev3(k));
 		Triangle2* pN;
 		while((pN = pS->getOppositeTriangle(ie)) != NULL)
 		{
 			pS = pN;
-			ie = next3(pS->getIntraTriangleIndex(pA));
+			const int i(pS->getIntraTriangleIndex(pShared));
+			ie = bForward ? prev3(i) : next3(i);
 		}
-		if(geomfilter::orientation(geomPredicates, *pS->getCorner(next3(ie)), *pS->getCorner(prev3(ie)), *pVtx) !=
-		   ORIENTATION2_CW)
+		if(geomfilter::orientation(gt, *pS->getCorner(next3(ie)), *pS->getCorner(prev3(ie)), *pVtx) != ORIENTATION2_CW)
 		{
 			return;
 		}
@@ -412,29 +418,16 @@ void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangl
 	}
 }
 
+} // namespace
+
+void Dt2::getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
+{
+	getVisibleHullEdges<false>(geomPredicates, vEdges, pT, edge, pVtx);
+}
+
 void Dt2::getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx)
 {
-	Triangle2* pS(pT);
-	int k(edge);
-	for(;;)
-	{
-		// Turn around the end vertex to the hull edge that starts there.
-		Point2* pB(pS->getCorner(prev3(k)));
-		int ie(next3(k));
-		Triangle2* pN;
-		while((pN = pS->getOppositeTriangle(ie)) != NULL)
-		{
-			pS = pN;
-			ie = prev3(pS->getIntraTriangleIndex(pB));
-		}
-		if(geomfilter::orientation(geomPredicates, *pS->getCorner(next3(ie)), *pS->getCorner(prev3(ie)), *pVtx) !=
-		   ORIENTATION2_CW)
-		{
-			return;
-		}
-		vEdges.push_back(TriangleEdge(pS, ie));
-		k = ie;
-	}
+	getVisibleHullEdges<true>(geomPredicates, vEdges, pT, edge, pVtx);
 }
 
 Triangle2* Dt2::insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge)
