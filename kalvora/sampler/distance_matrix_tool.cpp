@@ -1,6 +1,5 @@
 #include "sampler/distance_matrix_tool.h"
 
-#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -37,16 +36,21 @@ void exportIcoordDisMat(std::string path) {
     normalizeAnnotation(configs[i]);
   }
 
+  // Each configuration's mesh is needed once per row and once per column:
+  // triangulate it once.
+  std::vector<EdgeList> edges(n);
+  for (std::size_t i = 0; i < n; ++i)
+    edges[i] = meshEdges(delaunayTriangles(selectMeshJoints(configs[i])));
+
   Matrix ic(n, std::vector<double>(n, 0.0));
   Matrix cc(n, std::vector<double>(n, 0.0));
+  float lengthsX[kLengthTableSize];
+  std::vector<Point2D> Yr;
   for (std::size_t i = 0; i < n; ++i) {
     const Annotation2D& X = configs[i];
-    const std::vector<Point2D> mX = selectMeshJoints(X);
-    const EdgeList edgesX = meshEdges(delaunayTriangles(mX));
-    const std::vector<Point2D> bonesX = boneVectors2D(X);
+    lengthTable(X, lengthsX);
     for (std::size_t j = 0; j < n; ++j) {
       const Annotation2D& Y = configs[j];
-      std::vector<Point2D> Yr;
       fitPoints2D(X, Y, Yr);
 
       double sum = 0.0;
@@ -54,16 +58,11 @@ void exportIcoordDisMat(std::string path) {
         double dx = X[k].x - Yr[k].x, dy = X[k].y - Yr[k].y;
         sum += dx * dx + dy * dy;
       }
-      cc[i][j] = std::sqrt(static_cast<float>(sum));
+      cc[i][j] = conventionLength(sum);
 
       // Y's mesh comes from the unrotated configuration.
-      const std::vector<Point2D> mY = selectMeshJoints(Y);
-      const std::vector<Point2D> mYr = selectMeshJoints(Yr);
-      const EdgeList edgesY = meshEdges(delaunayTriangles(mY));
-      double d = interactionMeshDistance(edgeVectors(edgesX, mX), edgeVectors(edgesX, mYr), edgesX,
-                                         edgeVectors(edgesY, mX), edgeVectors(edgesY, mYr), edgesY,
-                                         bonesX, boneVectors2D(Yr), true, kMeshPoints);
-      ic[i][j] = std::sqrt(static_cast<float>(d));
+      const double d = configMeshDistance(X, lengthsX, edges[i], Yr, edges[j]);
+      ic[i][j] = conventionLength(d);
     }
   }
   writeMatrix("disMatIC.txt", ic);
