@@ -333,7 +333,7 @@ void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 			{
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN == NULL) continue;
-				if(pConstraintMgr->hasConstraintSegment(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))) continue;
+				if(isConstraint(pT, i)) continue;
 				const int j(pN->getIntraTriangleIndex(pT));
 				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
 				flipEdge(pT, i);

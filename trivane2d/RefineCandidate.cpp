@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "MeshGenParams.h"
 #include "GeomTest.h"
@@ -38,7 +37,6 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
 {
 	const GeomTest& gt(*pDt2->getGeomTest());
-	ConstraintMgr* pMgr(pDt2->getConstraintMgr());
 	int e(0);
 	int tries(3);
 	unsigned steps(0);
@@ -48,7 +46,7 @@ int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
 		if(o == ORIENTATION2_CW)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(e));
-			if(pN == NULL || pMgr->hasConstraintSegment(pT->getCorner((e + 1) % 3), pT->getCorner((e + 2) % 3)))
+			if(pN == NULL || pDt2->isConstraint(pT, e))
 			{
 				return e;
 			}
@@ -152,7 +150,7 @@ bool RefineCandidate::isUnchanged() const
 ConstraintSegment2* RefineCandidate::getConstraintSegment(int i) const
 {
 	if(location < 0) return NULL;
-	return pDt2->getConstraintMgr()->getConstraintSegment(pReachedTriangle->getCorner((i + 1) % 3), pReachedTriangle->getCorner((i + 2) % 3));
+	return pDt2->getConstraintSegment(pReachedTriangle->getCorner((i + 1) % 3), pReachedTriangle->getCorner((i + 2) % 3));
 }
 
 double RefineCandidate::getRadiusEdgeRatio() const
