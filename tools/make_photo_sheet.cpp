@@ -40,8 +40,6 @@ const Rgb kPlaceholderGrey{128, 128, 128};
 const Rgb kPlaceholderCross{60, 60, 60};
 const Rgb kFiller{90, 90, 90};
 
-const int kParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
-
 // 3 x 5 digits, one row per entry, bit 2 = left column.
 const unsigned char kFont[10][5] = {
     {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
@@ -137,7 +135,7 @@ void drawAnnotation(TileCanvas& canvas, const Annotation2D& a, const Annotation2
       if (person.size() < 17) continue;
       for (int j = 1; j < 17; ++j) {
         const Point2D& p = person[j];
-        const Point2D& q = person[kParents[j]];
+        const Point2D& q = person[kJointParents[j]];
         if (finite(p) && finite(q)) canvas.line(px(p), py(p), px(q), py(q), colours[k]);
       }
       for (int j = 0; j < 17; ++j) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kJointParent[BodyModel::kJoints] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
-
 enum {
     ROOT = 0, CHEST = 1, L_SHOULDER = 2, L_HAND = 4, R_SHOULDER = 5, R_HAND = 7, HEAD = 8,
     L_HIP = 9, L_KNEE = 10, L_ANKLE = 11, L_FOOT = 12, R_HIP = 13, R_KNEE = 14, R_ANKLE = 15, R_FOOT = 16
@@ -109,16 +107,11 @@ BodyModel::BodyModel(const std::string& partsFolder)
     createCollisionWorld();
 }
 
-int BodyModel::jointParent(int k)
-{
-    return kJointParent[k];
-}
-
 void BodyModel::setBodyParents()
 {
     bodyParents[0] = -1;
     for (int i = 1; i < kJoints; ++i)
-        bodyParents[i] = kJointParent[i];
+        bodyParents[i] = kJointParents[i];
     bodyParents[17] = 0;
 }
 
@@ -134,7 +127,7 @@ void BodyModel::initBodyRestPose()
             boneLengths[p][k] = kDefaultLength[k];
         restPose[p][0] = vec3(0.0f, 0.16f, 0.0f);
         for (int k = 1; k < kJoints; ++k)
-            restPose[p][k] = restPose[p][kJointParent[k]] + kRestDirection[k] * boneLengths[p][k];
+            restPose[p][k] = restPose[p][kJointParents[k]] + kRestDirection[k] * boneLengths[p][k];
         for (int k = 0; k < kJoints; ++k)
             for (int c = 0; c < 3; ++c)
                 bodyJoints[p][k][c] = restPose[p][k][c];
@@ -171,7 +164,7 @@ void BodyModel::computeBoneFrames()
 {
     for (int k = 0; k < kJoints; ++k) {
         for (int p = 0; p < 2; ++p) {
-            const int parent = kJointParent[k];
+            const int parent = kJointParents[k];
             if (k == ROOT)
                 boneLengths[p][k] = length(joint(p, L_HIP) - joint(p, R_HIP));
             else
@@ -221,11 +214,11 @@ std::vector<vec3> BodyModel::placePartMesh(int person, int k, std::vector<vec3>&
     } else if (k == L_HIP || k == R_HIP) {
         anchor = joint(person, k);
     } else {
-        anchor = joint(person, kJointParent[k]);
+        anchor = joint(person, kJointParents[k]);
     }
 
     float current = boneLengths[person][k];
-    float restLength = k == ROOT ? length(rest[L_HIP] - rest[ROOT]) : length(rest[k] - rest[kJointParent[k]]);
+    float restLength = k == ROOT ? length(rest[L_HIP] - rest[ROOT]) : length(rest[k] - rest[kJointParents[k]]);
     if (k == L_HAND || k == R_HAND)
         current -= 0.5f * partSizes[k].y;  // leave room for the hand ball
     const float t = current / restLength;

@@ -92,7 +92,6 @@ public:
 private:
     std::string partsFolder_;
 
-    static int jointParent(int k);  // skeleton parent of joint k (root: 0)
     void setBodyParents();
     void createCollisionWorld();
     void rebuildCollisionShapes();

@@ -161,7 +161,7 @@ void BodyModel::rebuildCollisionShapes()
             if (i == 0)
                 c = (joint(p, 0) + joint(p, 9) + joint(p, 13)) * 0.33333334f;
             else
-                c = (j + joint(p, jointParent(i))) * 0.5f;
+                c = (j + joint(p, kJointParents[i])) * 0.5f;
 
             mat3 G;
             if (i == 0) {

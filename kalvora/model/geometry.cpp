@@ -155,12 +155,11 @@ std::vector<double> pairwiseDistances2D(const std::vector<Point2D>& points) {
 }
 
 void normalizeAnnotation(Annotation2D& points) {
-  static const int kParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
   // The bone sums index both persons; a shorter list cannot be normalised.
   if (points.size() < 34) return;
   double sumA = 0.0, sumB = 0.0;
-  for (int j = 1; j < 17; ++j) sumA += distance2D(points[j], points[kParents[j]]);
-  for (int j = 1; j < 17; ++j) sumB += distance2D(points[17 + j], points[17 + kParents[j]]);
+  for (int j = 1; j < 17; ++j) sumA += distance2D(points[j], points[kJointParents[j]]);
+  for (int j = 1; j < 17; ++j) sumB += distance2D(points[17 + j], points[17 + kJointParents[j]]);
   const double scale = (sumA + sumB) * 0.5;
   const Point2D centre = centroid2D(points);
   for (Point2D& p : points) {

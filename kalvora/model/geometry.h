@@ -46,6 +46,10 @@ struct Point3 {
   double angle(const Point3& b) const;
 };
 
+// Parent joint of each of a person's 17 joints (the root's own entry is 0);
+// every parent precedes its children.
+inline constexpr int kJointParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
+
 // Image-plane point. Deliberately an aggregate: lists of it are zero-filled
 // by value-initialisation.
 struct Point2D {

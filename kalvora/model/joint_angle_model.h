@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "model/geometry.h"
+
 constexpr int kJamModelledBones = 11;
 constexpr int kJamAzimuthBins = 121;
 constexpr int kJamElevationBins = 61;
@@ -18,8 +20,8 @@ constexpr int kJamCells = kJamModelledBones * kJamAzimuthBins * kJamElevationBin
 
 // Bone of each list position k = 1..11 (index k - 1).
 constexpr int kJamModelledBoneIds[kJamModelledBones] = {3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16};
-// Parent joint of joints 0..16 (the root's own entry is 0).
-constexpr int kJamJointParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
+// Parent joint of joints 0..16: the skeleton's tree.
+inline constexpr const int (&kJamJointParents)[17] = kJointParents;
 
 // Bones whose frame comes from the torso (shoulder or hip line and spine).
 inline bool isTorsoAttachedBone(int bone) {

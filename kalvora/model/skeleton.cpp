@@ -8,29 +8,28 @@ namespace {
 
 struct DefaultJoint {
   const char* name;
-  int parent;
   double proportion;
   Point3 direction;  // rest direction from the parent; the root's is never read
 };
 
 const DefaultJoint kDefaultJoints[17] = {
-    {"root", 0, 0.0, Point3(0, 0, 1)},
-    {"chest", 0, 0.0593, Point3(0, 1, 0)},
-    {"leftShoulder", 1, 0.0486, Point3(1, 0.3, 0)},
-    {"leftElbow", 2, 0.06327, Point3(1, 0, 0)},
-    {"leftHand", 3, 0.07319, Point3(1, 0, 0)},
-    {"rightShoulder", 1, 0.0486, Point3(-1, 0.3, 0)},
-    {"rightElbow", 5, 0.06327, Point3(-1, 0, 0)},
-    {"rightHand", 6, 0.07319, Point3(-1, 0, 0)},
-    {"head", 1, 0.051, Point3(0, 1, 0)},
-    {"leftHip", 0, 0.0361, Point3(0.6, -0.8, 0)},
-    {"leftKnee", 9, 0.0891, Point3(0, -1, 0)},
-    {"leftAnkle", 10, 0.09531, Point3(0, -1, 0)},
-    {"leftFoot", 11, 0.0309, Point3(0, 0, 1)},
-    {"rightHip", 0, 0.0361, Point3(-0.6, -0.8, 0)},
-    {"rightKnee", 13, 0.0891, Point3(0, -1, 0)},
-    {"rightAnkle", 14, 0.09531, Point3(0, -1, 0)},
-    {"rightFoot", 15, 0.0309, Point3(0, 0, 1)},
+    {"root", 0.0, Point3(0, 0, 1)},
+    {"chest", 0.0593, Point3(0, 1, 0)},
+    {"leftShoulder", 0.0486, Point3(1, 0.3, 0)},
+    {"leftElbow", 0.06327, Point3(1, 0, 0)},
+    {"leftHand", 0.07319, Point3(1, 0, 0)},
+    {"rightShoulder", 0.0486, Point3(-1, 0.3, 0)},
+    {"rightElbow", 0.06327, Point3(-1, 0, 0)},
+    {"rightHand", 0.07319, Point3(-1, 0, 0)},
+    {"head", 0.051, Point3(0, 1, 0)},
+    {"leftHip", 0.0361, Point3(0.6, -0.8, 0)},
+    {"leftKnee", 0.0891, Point3(0, -1, 0)},
+    {"leftAnkle", 0.09531, Point3(0, -1, 0)},
+    {"leftFoot", 0.0309, Point3(0, 0, 1)},
+    {"rightHip", 0.0361, Point3(-0.6, -0.8, 0)},
+    {"rightKnee", 0.0891, Point3(0, -1, 0)},
+    {"rightAnkle", 0.09531, Point3(0, -1, 0)},
+    {"rightFoot", 0.0309, Point3(0, 0, 1)},
 };
 
 // Summed rest length of one person.
@@ -80,12 +79,12 @@ void Skeleton::initDefault() {
     const DefaultJoint& d = kDefaultJoints[j];
     const double restLength = kBodyLength * (d.proportion / sum);
     names.push_back(d.name);
-    parents.push_back(d.parent);
+    parents.push_back(kJointParents[j]);
     restLengths.push_back(restLength);
     if (j == 0)
       restJoints.push_back(Point3(0, 0, 0));
     else
-      restJoints.push_back(restJoints[d.parent] + d.direction / d.direction.length() * restLength);
+      restJoints.push_back(restJoints[kJointParents[j]] + d.direction / d.direction.length() * restLength);
   }
   joints = restJoints;
 }
