@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "viewer/parameter_inputs.h"
 
 int currentFrame = 0;
 int frameCount = 0;
@@ -39,45 +40,27 @@ void resetPlaybackState() {
 }
 
 void pressPlaybackButton(PlaybackButton button) {
-  int p = isPlaying;
+  isPlaying = stepBackRequested = stepForwardRequested = rewindRequested = 0;
   switch (button) {
     case PlaybackButton::Play:
-      stepBackRequested = 0;
       isPlaying = 1;
-      stepForwardRequested = 0;
-      rewindRequested = 0;
-      p = 1;
       break;
     case PlaybackButton::StepBack:
       stepBackRequested = 1;
-      isPlaying = stepForwardRequested = rewindRequested = 0;
-      p = 0;
       break;
     case PlaybackButton::StepForward:
       stepForwardRequested = 1;
-      isPlaying = stepBackRequested = rewindRequested = 0;
-      p = 0;
       break;
     case PlaybackButton::Stop:
-      isPlaying = stepBackRequested = stepForwardRequested = rewindRequested = 0;
-      p = 0;
       break;
     case PlaybackButton::Rewind:
       rewindRequested = 1;
-      isPlaying = stepBackRequested = stepForwardRequested = 0;
-      p = 0;
       break;
   }
-  if (wasPlaying == 0 && p == 1) frameAdvance = 1.0;
+  if (wasPlaying == 0 && isPlaying == 1) frameAdvance = 1.0;
 }
 
-int truncatedFrame(double position) {
-  double t = std::trunc(position);
-  if (std::isnan(t)) return 0;
-  if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(t);
-}
+int truncatedFrame(double position) { return truncateTypedValue(position); }
 
 IdleTurn playbackIdleTurn() {
   IdleTurn turn{0, 0};
