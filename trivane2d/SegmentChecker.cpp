@@ -5,7 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include "Color.h"
 #include "Diagnostics.h"
@@ -17,13 +17,6 @@
 namespace ORVEL_TRIVANE2D {
 
 namespace {
-
-std::string toString(size_t n)
-{
-	std::ostringstream oss;
-	oss << n;
-	return oss.str();
-}
 
 double maxAbs4(const Point2& a, const Point2& b)
 {
@@ -357,9 +350,9 @@ void SegmentChecker::showIllegalSegments(bool bWithEndpoints, const std::string&
 
 	Visualizer2 vis(filename);
 	vis.addHeaderLine("SegmentChecker::showIllegalSegments()");
-	vis.addHeaderLine("Number of segments: " + toString(pSCD->vSegments.size()));
-	vis.addHeaderLine("Legal segments: " + toString(vLegal.size()));
-	vis.addHeaderLine("Illegal segments: " + toString(vIllegal.size()));
+	vis.addHeaderLine("Number of segments: " + std::to_string(pSCD->vSegments.size()));
+	vis.addHeaderLine("Legal segments: " + std::to_string(vLegal.size()));
+	vis.addHeaderLine("Illegal segments: " + std::to_string(vIllegal.size()));
 	for(size_t i = 0; i < vLegal.size(); ++i) vis.addObject(*vLegal[i], Color(0.3, 0.3, 0.3, 0.1, false));
 	for(size_t i = 0; i < vIllegal.size(); ++i) vis.addObject(*vIllegal[i], Color(1.0, 0.0, 0.0, 0.1, false));
 	for(size_t i = 0; i < vIllegal.size(); ++i)
