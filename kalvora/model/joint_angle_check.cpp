@@ -1,5 +1,6 @@
 #include "model/joint_angle_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -357,16 +358,8 @@ void correctJointAnglesWith(const JointAngleModel& model, const double* joints,
     if (isTorsoAttachedBone(b)) {
       const int slot = jamBoundarySlot(k);
       const JointAngleBoundary& bl = model.boundary[slot];
-      int best = -1;
-      double bestD = std::numeric_limits<double>::infinity();
-      for (int i = 0; i < bl.count && i < kJamMaxBoundaryCount; ++i) {
-        const double d1 = bl.points[2 * i] - ev.t[b], d2 = bl.points[2 * i + 1] - ev.p[b];
-        const double dd = d1 * d1 + d2 * d2;
-        if (dd < bestD) {
-          bestD = dd;
-          best = i;
-        }
-      }
+      const int best = nearestPoint2D(bl.points, std::min(bl.count, kJamMaxBoundaryCount),
+                                      ev.t[b], ev.p[b]);
       if (best < 0) continue;  // no usable boundary point: leave the bone
       const double b1 = bl.points[2 * best], b2 = bl.points[2 * best + 1];
       ev.t[b] = b1;

@@ -25,10 +25,6 @@ struct TorsoFan {
   }
 };
 
-Point3 scaled(const Point3& step, double factor) {
-  return Point3(step.x * factor, step.y * factor, step.z * factor);
-}
-
 }  // namespace
 
 SkeletonPair::SkeletonPair(std::vector<Point3> jointsA, std::vector<Point3> jointsB,
@@ -40,7 +36,7 @@ SkeletonPair::SkeletonPair(std::vector<Point3> jointsA, std::vector<Point3> join
   for (int j = 1; j < 17; ++j) sum += (jointsB[j] - jointsB[parents[j]]).length();
   const double h = sum * 0.5;
   for (std::vector<Point3>* list : {&jointsA, &jointsB})
-    for (Point3& p : *list) p = Point3(p.x * 3.5 / h, p.y * 3.5 / h, p.z * 3.5 / h);
+    for (Point3& p : *list) p = p * 3.5 / h;
   const Point3 centre = (jointsA[0] + jointsB[0]) * 0.5;
   for (std::vector<Point3>* list : {&jointsA, &jointsB})
     for (Point3& p : *list) p = p - centre;
@@ -85,9 +81,9 @@ SkeletonPair SkeletonPair::propose(double step, std::vector<double> weights) con
   }
   const double scaledLengthStep = lengthStep * step;
   SkeletonPair result = *this;
-  result.personA.perturb(scaled(translationStepA, step), scaled(rotationStepA, step), stepsA,
+  result.personA.perturb(translationStepA * step, rotationStepA * step, stepsA,
                          scaledLengthStep, scaleRangeA);
-  result.personB.perturb(scaled(translationStepB, step), scaled(rotationStepB, step), stepsB,
+  result.personB.perturb(translationStepB * step, rotationStepB * step, stepsB,
                          scaledLengthStep, scaleRangeB);
   return result;
 }
