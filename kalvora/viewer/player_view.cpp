@@ -1,6 +1,5 @@
 #include "viewer/player_view.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include <FL/Fl.H>
@@ -99,22 +98,8 @@ void Player_Gl_Window::draw() {
 
 int Player_Gl_Window::handle(int event) {
   int result;
-  switch (event) {
-    case FL_PUSH:
-      mouseX = Fl::event_x();
-      mouseY = Fl::event_y();
-      mouseButton = Fl::event_button();
-      result = 1;
-      break;
-    case FL_RELEASE:
-      mouseX = Fl::event_x();
-      mouseY = Fl::event_y();
-      mouseButton = 0;
-      result = 1;
-      break;
-    case FL_DRAG: {
-      mouseX = Fl::event_x();
-      mouseY = Fl::event_y();
+  if (trackMouse(event, mouseX, mouseY, mouseButton)) {
+    if (event == FL_DRAG) {
       int dx = mouseX - lastMouseX, dy = mouseY - lastMouseY;
       if (mouseButton == 1) {
         applyDragRotation(viewRotation, dx, dy);
@@ -122,26 +107,56 @@ int Player_Gl_Window::handle(int event) {
         float s = zoomFactor(dx, dy);
         if (s != 0) viewZoom *= s;
       }
-      result = 1;
-      break;
     }
-    case FL_KEYBOARD:
-    case FL_SHORTCUT: {
-      // Keys reach the view as shortcuts when the pointer is over it and
-      // the focused widget does not take them.
-      int key = Fl::event_key();
-      if (key == 'q' || key == 'Q' || key == FL_Escape) std::exit(0);
-      result = event == FL_KEYBOARD ? 1 : 0;
-      break;
-    }
-    default:
-      result = Fl_Gl_Window::handle(event);
-      break;
+    result = 1;
+  } else if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+    // Keys reach the view as shortcuts when the pointer is over it and
+    // the focused widget does not take them.
+    int key = Fl::event_key();
+    if (key == 'q' || key == 'Q' || key == FL_Escape) std::exit(0);
+    result = event == FL_KEYBOARD ? 1 : 0;
+  } else {
+    result = Fl_Gl_Window::handle(event);
   }
   lastMouseX = mouseX;
   lastMouseY = mouseY;
   redraw();
   return result;
+}
+
+bool trackMouse(int event, int& x, int& y, int& button) {
+  if (event != FL_PUSH && event != FL_RELEASE && event != FL_DRAG) return false;
+  x = Fl::event_x();
+  y = Fl::event_y();
+  if (event == FL_PUSH) button = Fl::event_button();
+  if (event == FL_RELEASE) button = 0;
+  return true;
+}
+
+void setOrthoView(double w, double h) {
+  if (w <= 0) w = 1;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-3, 3, -3 * h / w, 3 * h / w, 0.01, 200);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslated(0, 0, -5);
+}
+
+void setViewLights(const float colour0[4], const float position0[4], const float colour1[4],
+                   const float position1[4]) {
+  const GLenum lights[2] = {GL_LIGHT0, GL_LIGHT1};
+  const float* colours[2] = {colour0, colour1};
+  const float* positions[2] = {position0, position1};
+  for (int i = 0; i < 2; ++i) {
+    glLightfv(lights[i], GL_AMBIENT, colours[i]);
+    glLightfv(lights[i], GL_DIFFUSE, colours[i]);
+    glLightfv(lights[i], GL_SPECULAR, colours[i]);
+    glLightfv(lights[i], GL_POSITION, positions[i]);
+    glEnable(lights[i]);
+  }
+  glEnable(GL_NORMALIZE);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 }
 
 void playerInitGl() {
@@ -152,30 +167,13 @@ void playerInitGl() {
   glEnable(GL_DEPTH_TEST);
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  double w = viewport[2], h = viewport[3];
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-3, 3, -3 * h / w, 3 * h / w, 0.01, 200);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslated(0, 0, -5);
+  setOrthoView(viewport[2], viewport[3]);
   // Positioned before the final scale, so the lights stay with the viewer.
-  GLfloat grey[4] = {0.6f, 0.6f, 0.6f, 1};
-  GLfloat position0[4] = {0, 0, 100, 1};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, grey);
-  glLightfv(GL_LIGHT0, GL_POSITION, position0);
-  GLfloat white[4] = {1, 1, 1, 1};
-  GLfloat position1[4] = {50, 100, 100, 1};
-  glLightfv(GL_LIGHT1, GL_AMBIENT, white);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, white);
-  glLightfv(GL_LIGHT1, GL_POSITION, position1);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHT1);
-  glEnable(GL_NORMALIZE);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  const GLfloat grey[4] = {0.6f, 0.6f, 0.6f, 1};
+  const GLfloat position0[4] = {0, 0, 100, 1};
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat position1[4] = {50, 100, 100, 1};
+  setViewLights(grey, position0, white, position1);
   glScaled(2.5, 2.5, 2.5);
   viewZoom = 1.0f;
 }

@@ -38,5 +38,18 @@ void setBodyMaterial(Point3 colour);
 void drawBodies(const Point3& colourA, const Point3& colourB);
 void multShadowMatrix(const double plane[4], const double light[4]);
 
+// Shared set-up of the 3D views.
+// Mouse bookkeeping of a push, release or drag: the pointer position and
+// the button held (0 after a release). False for any other event.
+bool trackMouse(int event, int& x, int& y, int& button);
+// Orthographic projection of a w x h viewport, 6 units wide, the eye 5
+// units back (model-view matrix reset).
+void setOrthoView(double w, double h);
+// Lights 0 and 1 at the given positions, each with one colour for its
+// ambient, diffuse and specular parts; both enabled, normals normalised,
+// local viewer.
+void setViewLights(const float colour0[4], const float position0[4], const float colour1[4],
+                   const float position1[4]);
+
 // Back to the start-up view (tests).
 void resetViewState();

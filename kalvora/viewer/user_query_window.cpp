@@ -57,32 +57,12 @@ void UserQuery_Gl_Window::draw() {
 }
 
 int UserQuery_Gl_Window::handle(int event) {
-  int result;
-  switch (event) {
-    case FL_PUSH:
-      userQueryMouseX = Fl::event_x();
-      userQueryMouseY = Fl::event_y();
-      userQueryMouseButton = Fl::event_button();
-      result = 1;
-      break;
-    case FL_RELEASE:
-      userQueryMouseX = Fl::event_x();
-      userQueryMouseY = Fl::event_y();
-      userQueryMouseButton = 0;
-      result = 1;
-      break;
-    case FL_DRAG:
-      userQueryMouseX = Fl::event_x();
-      userQueryMouseY = Fl::event_y();
-      if (userQueryMouseButton == 1)
-        applyDragRotation(userQueryRotation, userQueryMouseX - userQueryLastMouseX,
-                          userQueryMouseY - userQueryLastMouseY);
-      result = 1;
-      break;
-    default:
-      result = Fl_Gl_Window::handle(event);
-      break;
-  }
+  int result = 1;
+  if (!trackMouse(event, userQueryMouseX, userQueryMouseY, userQueryMouseButton))
+    result = Fl_Gl_Window::handle(event);
+  else if (event == FL_DRAG && userQueryMouseButton == 1)
+    applyDragRotation(userQueryRotation, userQueryMouseX - userQueryLastMouseX,
+                      userQueryMouseY - userQueryLastMouseY);
   userQueryLastMouseX = userQueryMouseX;
   userQueryLastMouseY = userQueryMouseY;
   for (UserQuery_Gl_Window* view : siblings) view->redraw();
@@ -101,28 +81,12 @@ void userQueryInitGl() {
   glGetIntegerv(GL_VIEWPORT, viewport);
   std::printf("OpenGL window has %d bits red, %d green, %d blue; viewport is %dx%d\n", bits[0], bits[1],
               bits[2], viewport[2], viewport[3]);
-  double w = viewport[2] > 0 ? viewport[2] : 1, h = viewport[3];
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-3, 3, -3 * h / w, 3 * h / w, 0.01, 200);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslated(0, 0, -5);
+  setOrthoView(viewport[2], viewport[3]);
   userQueryZoom = 3;
-  GLfloat white[4] = {1, 1, 1, 1};
-  GLfloat position0[4] = {100, -100, 100, 1};
-  GLfloat position1[4] = {0, 100, 100, 1};
-  for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
-    glLightfv(light, GL_AMBIENT, white);
-    glLightfv(light, GL_DIFFUSE, white);
-    glLightfv(light, GL_SPECULAR, white);
-  }
-  glLightfv(GL_LIGHT0, GL_POSITION, position0);
-  glLightfv(GL_LIGHT1, GL_POSITION, position1);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHT1);
-  glEnable(GL_NORMALIZE);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat position0[4] = {100, -100, 100, 1};
+  const GLfloat position1[4] = {0, 100, 100, 1};
+  setViewLights(white, position0, white, position1);
   glClearDepth(1);
   glDepthFunc(GL_LEQUAL);
   glShadeModel(GL_SMOOTH);
