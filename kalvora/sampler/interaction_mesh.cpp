@@ -180,16 +180,26 @@ void conventionLengths(const double* squares, double* out, std::size_t n) {
 struct DistanceScratch {
   // factor: 2 for an edge between the persons, else 1 (exact either way;
   // a multiplication in place of a branch the edge order makes unpredictable).
-  std::vector<double> squares, lengths, crossSquares, crossLengths, known, factor;
+  std::vector<double> squares, lengths, crossSquares, crossLengths, factor;
   void resize(std::size_t n) {
     squares.resize(n);
     lengths.resize(n);
     crossSquares.resize(n);
     crossLengths.resize(n);
-    known.resize(n);
     factor.resize(n);
   }
 };
+
+// The sums of one edge group: each edge's length difference weighted by
+// its factor over the floored weighing length, in edge order.
+inline void sumEdgeGroup(const DistanceScratch& t, std::size_t n, double beta, double& s,
+                         double& w) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const double weight = 1.0 / std::max(beta, t.lengths[k]) * t.factor[k];
+    s += t.crossLengths[k] * weight;
+    w += weight;
+  }
+}
 
 DistanceScratch& distanceScratch() {
   static thread_local DistanceScratch scratch;
@@ -224,16 +234,12 @@ double configMeshDistance(const std::vector<Point2D>& annotation, const float* a
     const double px = p[s].x - p[f].x, py = p[s].y - p[f].y;
     const double dx = ax - px, dy = ay - py;
     t.crossSquares[k] = dx * dx + dy * dy;
-    t.known[k] = annotationLengths[meshPairIndex(std::min(e.first, e.second),
-                                                 std::max(e.first, e.second))];
+    t.lengths[k] = annotationLengths[meshPairIndex(std::min(e.first, e.second),
+                                                   std::max(e.first, e.second))];
     t.factor[k] = joinsPersons(e, half) ? 2.0 : 1.0;
   }
   conventionLengths(t.crossSquares.data(), t.crossLengths.data(), n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double weight = 1.0 / std::max(beta, t.known[k]) * t.factor[k];
-    s1 += t.crossLengths[k] * weight;
-    w1 += weight;
-  }
+  sumEdgeGroup(t, n, beta, s1, w1);
 
   // Group 2: the pose's edges, weighted by the pose's lengths.
   double s2 = 0.0, w2 = 1e-5;
@@ -250,11 +256,7 @@ double configMeshDistance(const std::vector<Point2D>& annotation, const float* a
   }
   conventionLengths(t.squares.data(), t.lengths.data(), n);
   conventionLengths(t.crossSquares.data(), t.crossLengths.data(), n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double weight = 1.0 / std::max(beta, t.lengths[k]) * t.factor[k];
-    s2 += t.crossLengths[k] * weight;
-    w2 += weight;
-  }
+  sumEdgeGroup(t, n, beta, s2, w2);
 
   // Group 3: the 32 bones, weighted by their mean length.
   double s3 = 0.0, w3 = 1e-5;
