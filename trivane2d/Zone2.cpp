@@ -189,12 +189,12 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 {
 	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED);
 	ConstraintMgr* pMgr(pDt->getConstraintMgr());
-	std::set<Triangle2*> sVisited;
+	// Marked when pushed: each triangle is expanded once.
+	std::set<Triangle2*> sVisited(vStartT.begin(), vStartT.end());
 	while(!vStartT.empty())
 	{
 		Triangle2* pT(vStartT.back());
 		vStartT.pop_back();
-		sVisited.insert(pT);
 		for(int a = 0; a < 3; ++a)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(a));
@@ -217,7 +217,7 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 					if(bZoneEdge) continue;
 				}
 			}
-			if(sVisited.find(pN) == sVisited.end()) vStartT.push_back(pN);
+			if(sVisited.insert(pN).second) vStartT.push_back(pN);
 		}
 	}
 	vOut.insert(vOut.end(), sVisited.begin(), sVisited.end());
