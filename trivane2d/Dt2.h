@@ -227,7 +227,10 @@ private:
 	Triangle2* insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge);
 	void getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
 	void getVisibleHullEdgesForward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
-	void splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*& pT2);
+	// Splits pT at pVtx into three triangles with pVtx at corner 0 (pT is
+	// one of them) and lists in vFlipStack those whose edge 0 has a
+	// neighbour.
+	void splitTriangle(Point2* pVtx, Triangle2* pT);
 	// One hull-edge step; returns a code, or -2 when a new walk must start
 	// from pT.
 	int hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int edge);

@@ -258,7 +258,7 @@ bool Dt2::createFirstTriangle(size_t numPreExistingVtx)
 	return true;
 }
 
-void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*& pT2)
+void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT)
 {
 	Point2* c0(pT->getCorner(0));
 	Point2* c1(pT->getCorner(1));
@@ -266,8 +266,8 @@ void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*
 	Triangle2* a0(pT->getOppositeTriangle(0));
 	Triangle2* a1(pT->getOppositeTriangle(1));
 	Triangle2* a2(pT->getOppositeTriangle(2));
-	pT1 = createTriangle(pVtx, c1, c2);
-	pT2 = createTriangle(pVtx, c2, c0);
+	Triangle2* pT1(createTriangle(pVtx, c1, c2));
+	Triangle2* pT2(createTriangle(pVtx, c2, c0));
 	pT->setVertexPointer(0, pVtx);
 	pT->setVertexPointer(1, c0);
 	pT->setVertexPointer(2, c1);
@@ -285,6 +285,10 @@ void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT, Triangle2*& pT1, Triangle2*
 	pT2->setOppTriangle(1, pT);
 	pT2->setOppTriangle(2, pT1);
 	pT->setState(false);
+	// Edge 0 of pT, pT1 and pT2 is the old edge 2, 0 and 1.
+	if(a2 != NULL) vFlipStack.push_back(pT);
+	if(a0 != NULL) vFlipStack.push_back(pT1);
+	if(a1 != NULL) vFlipStack.push_back(pT2);
 }
 
 void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
@@ -324,11 +328,7 @@ Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
 	const int code(walk(geomPredicates, pVtx, pT));
 	if(code != -1) return triangulateCoplanarOrDuplicate(pVtx, pT, code);
 
-	Triangle2 *pT1, *pT2;
-	splitTriangle(pVtx, pT, pT1, pT2);
-	if(pT->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT);
-	if(pT1->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT1);
-	if(pT2->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT2);
+	splitTriangle(pVtx, pT);
 	flipPasses(pVtx, false);
 	return pT;
 }
@@ -461,11 +461,7 @@ Triangle2* Dt2::insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge)
 
 void Dt2::insertIntoTriangle(Point2* pVtx, Triangle2* pT)
 {
-	Triangle2 *pT1, *pT2;
-	splitTriangle(pVtx, pT, pT1, pT2);
-	if(pT->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT);
-	if(pT1->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT1);
-	if(pT2->getOppositeTriangle(0) != NULL) vFlipStack.push_back(pT2);
+	splitTriangle(pVtx, pT);
 	while(!vFlipStack.empty())
 	{
 		for(size_t k = 0; k < vFlipStack.size(); ++k)
