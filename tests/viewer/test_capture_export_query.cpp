@@ -42,31 +42,11 @@
 #include "viewer/screenshot.h"
 #include "viewer/user_query_window.h"
 
+#include "main_window_support.h"
+
 namespace {
 
 bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
-
-// The main window as main builds it; reused when another suite of this
-// binary built it already.
-void ensureMainWindow() {
-  if (mainWindow) return;
-  // Built in the data folder, where the program finds its files.
-  char* cwd = getcwd(nullptr, 0);
-  std::string previous = cwd ? cwd : ".";
-  std::free(cwd);
-  if (chdir(KALVORA_DATA_DIR) != 0) return;
-  static BodyModel model("parts");
-  setCurrentBodyModel(&model);
-  Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
-  buildMainWindow();
-  buildUserQueryWindow();
-  resetViewSwitches();
-  mainWindow->show();
-  userQueryWindow->hide();
-  playerView->show();
-  for (int i = 0; i < 20; ++i) Fl::wait(0.02);
-  if (chdir(previous.c_str()) != 0) std::abort();
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

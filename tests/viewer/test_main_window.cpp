@@ -38,6 +38,8 @@
 #include "viewer/playback.h"
 #include "viewer/player_view.h"
 
+#include "main_window_support.h"
+
 // Last: the X headers define macros that clash with the ones above.
 #include <FL/x.H>
 
@@ -46,22 +48,10 @@ namespace {
 std::int64_t fakeCounter = 0;
 std::uint32_t fakeMillis = 0;
 
-// One main window per process, built in the data folder the way main does.
-void ensureMainWindow() {
-  static bool built = false;
-  if (built) return;
-  built = true;
+// The shared main window; these tests run in the data folder.
+void ensureMainWindowInDataFolder() {
+  ensureMainWindow();
   ASSERT_EQ(chdir(KALVORA_DATA_DIR), 0);
-  static BodyModel model("parts");
-  setCurrentBodyModel(&model);
-  Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
-  buildMainWindow();
-  buildUserQueryWindow();
-  resetViewSwitches();
-  mainWindow->show();
-  userQueryWindow->hide();
-  playerView->show();
-  for (int i = 0; i < 20; ++i) Fl::wait(0.02);
 }
 
 struct Picture {
@@ -129,7 +119,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ensureMainWindow();
+    ensureMainWindowInDataFolder();
     kv::setHiresCounterSource([] { return fakeCounter; });
     kv::setProcessMillisSource([] { return fakeMillis; });
     fakeCounter = 1000000000;
