@@ -1,13 +1,13 @@
 #include "ConstraintMgr.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "ConstraintGraph2.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "FileUtils.h"
 #include "Segment2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -257,13 +257,14 @@ void ConstraintMgr::writeConstraints(const std::string& prefix)
 		std::ostringstream what;
 		what << "writes " << vPieces.size() << " child segments to " << name.str();
 		printInfo("ConstraintMgr::writeConstraints()", what.str());
-		std::ofstream out(name.str().c_str());
-		if(!out) continue;
+		std::ostringstream out;
 		out.precision(70);
 		for(ConstraintSegment2* pSeg: vPieces)
 		{
 			out << pSeg->getSrc()->x() << "\t" << pSeg->getSrc()->y() << "\t" << pSeg->getTrg()->x() << "\t" << pSeg->getTrg()->y() << "\n";
 		}
+		// Like every file of the library: a complete file or the old one.
+		writeFileAtomically(name.str(), out.str());
 	}
 }
 
