@@ -59,26 +59,32 @@ void labelSkeleton(const std::vector<Point3>& labels, int offset, std::vector<Po
   }
 }
 
+// Both skeletons, bones of radius r and joints of radius jointRadius.
+void drawSkeletonPair(const std::vector<Point3>& a, const std::vector<Point3>& b, const Point3& cA,
+                      const Point3& cB, double r, double jointRadius) {
+  drawBones(Skeleton(a, false).bones(), cA, r, 1);
+  drawBones(Skeleton(b, false).bones(), cB, r, 1);
+  drawJoints(a, cA, jointRadius, 1);
+  drawJoints(b, cB, jointRadius, 1);
+}
+
 void drawRenderAppFrame(const std::vector<Point3>& a, const std::vector<Point3>& b, const Point3& cA,
                         const Point3& cB, double r) {
-  std::vector<Point3> jointsA, jointsB;
-  std::vector<std::vector<Point3>> bonesA, bonesB;
   std::size_t f = static_cast<std::size_t>(currentFrame);
   // Frames beyond the dataset show the pose-pair alone.
   bool hasLabels = f < renderAppLabels.size() && renderAppLabels[f].size() >= 34;
   if (hasLabels && skeletonMode) {
+    std::vector<Point3> jointsA, jointsB;
+    std::vector<std::vector<Point3>> bonesA, bonesB;
     labelSkeleton(renderAppLabels[f], 0, jointsA, bonesA);
     labelSkeleton(renderAppLabels[f], 17, jointsB, bonesB);
+    drawBones(bonesA, cA, r, 1);
+    drawBones(bonesB, cB, r, 1);
+    drawJoints(jointsA, cA, 1.3 * r, 1);
+    drawJoints(jointsB, cB, 1.3 * r, 1);
   } else {
-    jointsA = a;
-    jointsB = b;
-    bonesA = Skeleton(a, false).bones();
-    bonesB = Skeleton(b, false).bones();
+    drawSkeletonPair(a, b, cA, cB, r, 1.3 * r);
   }
-  drawBones(bonesA, cA, r, 1);
-  drawBones(bonesB, cB, r, 1);
-  drawJoints(jointsA, cA, 1.3 * r, 1);
-  drawJoints(jointsB, cB, 1.3 * r, 1);
   glDisable(GL_LIGHTING);
   glColor3d(0, 0, 0);
   glPointSize(1);
@@ -212,30 +218,21 @@ void playerDrawScene() {
       } else {
         glDisable(GL_LIGHT0);
         glEnable(GL_LIGHT1);
-        drawBones(Skeleton(a, false).bones(), cA, r, 1);
-        drawBones(Skeleton(b, false).bones(), cB, r, 1);
-        drawJoints(a, cA, 1.1 * r, 1);
-        drawJoints(b, cB, 1.1 * r, 1);
+        drawSkeletonPair(a, b, cA, cB, r, 1.1 * r);
       }
     }
   }
   if (showShadow == 1) {
     static const double plane[4] = {0, 1, 0, 0};
     static const double light[4] = {0, 20, 0, 0};
-    glPushMatrix();
     glDisable(GL_LIGHTING);
     glPushMatrix();
     multShadowMatrix(plane, light);
     if (frameOnScreen()) {
-      const std::vector<Point3>& a = displayedPairs[currentFrame].first;
-      const std::vector<Point3>& b = displayedPairs[currentFrame].second;
-      Point3 grey(0.6, 0.6, 0.6);
-      drawBones(Skeleton(a, false).bones(), grey, r, 1);
-      drawBones(Skeleton(b, false).bones(), grey, r, 1);
-      drawJoints(a, grey, 1.2 * r, 1);
-      drawJoints(b, grey, 1.2 * r, 1);
+      const Point3 grey(0.6, 0.6, 0.6);
+      drawSkeletonPair(displayedPairs[currentFrame].first, displayedPairs[currentFrame].second, grey,
+                       grey, r, 1.2 * r);
     }
-    glPopMatrix();
     glPopMatrix();
   }
   glPopMatrix();
@@ -255,7 +252,7 @@ void drawAxes() {
   glEnd();
 }
 
-void drawBones(std::vector<std::vector<Point3>> bones, const Point3& colour, double radius,
+void drawBones(const std::vector<std::vector<Point3>>& bones, const Point3& colour, double radius,
                double alpha) {
   if (bones.empty()) return;
   GLUquadric* quadric = gluNewQuadric();
@@ -274,7 +271,7 @@ void drawBones(std::vector<std::vector<Point3>> bones, const Point3& colour, dou
   gluDeleteQuadric(quadric);
 }
 
-void drawJoints(std::vector<Point3> joints, const Point3& colour, double radius, double alpha) {
+void drawJoints(const std::vector<Point3>& joints, const Point3& colour, double radius, double alpha) {
   if (joints.empty()) return;
   GLUquadric* quadric = gluNewQuadric();
   setMaterial(colour, alpha);

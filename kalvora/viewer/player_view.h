@@ -31,9 +31,9 @@ void playerInitGl();
 void playerDrawScene();
 
 void drawAxes();
-void drawBones(std::vector<std::vector<Point3>> bones, const Point3& colour, double radius,
+void drawBones(const std::vector<std::vector<Point3>>& bones, const Point3& colour, double radius,
                double alpha);
-void drawJoints(std::vector<Point3> joints, const Point3& colour, double radius, double alpha);
+void drawJoints(const std::vector<Point3>& joints, const Point3& colour, double radius, double alpha);
 void setBodyMaterial(Point3 colour);
 void drawBodies(const Point3& colourA, const Point3& colourB);
 void multShadowMatrix(const double plane[4], const double light[4]);
