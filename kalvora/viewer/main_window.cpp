@@ -84,6 +84,23 @@ Fl_Button* playbackButton(int x, const char* label) {
   return button;
 }
 
+// A parameter input after a change: the rule stores (and prints) the
+// value, the input then shows what was stored.
+void applyIntInput(Fl_Value_Input* input, int& param, int lo, int hi, const char* message) {
+  if (applyIntParameter(input->value(), param, lo, hi, message, std::cout)) input->value(param);
+}
+
+void applyDecimalInput(Fl_Value_Input* input, double& param, double steps, const char* message) {
+  if (applyDecimalParameter(input->value(), param, steps, message, std::cout)) input->value(param);
+}
+
+void showFrameSlider(int maximum, int value) {
+  if (!frameSlider) return;
+  frameSlider->maximum(maximum);
+  frameSlider->value(value);
+  frameSlider->redraw();
+}
+
 void redrawView() {
   if (playerView) playerView->redraw();
 }
@@ -170,22 +187,12 @@ Fl_Window* buildMainWindow() {
 
 void resetPlaybackView() {
   int n = static_cast<int>(displayedPairs.size());
-  if (frameSlider) {
-    frameSlider->maximum(n);
-    frameSlider->value(1);
-    frameSlider->redraw();
-  }
-  playbackReset(n);
+  showFrameSlider(n, playbackReset(n));
 }
 
 void refreshPlayback() {
   int n = static_cast<int>(displayedPairs.size());
-  int value = playbackRefresh(n);
-  if (frameSlider) {
-    frameSlider->maximum(n);
-    frameSlider->value(value);
-    frameSlider->redraw();
-  }
+  showFrameSlider(n, playbackRefresh(n));
 }
 
 void resetViewSwitches() {
@@ -339,45 +346,34 @@ void fpsCallback(Fl_Widget*, void*) {
 }
 
 void targetSampleNumCallback(Fl_Widget*, void*) {
-  if (applyIntParameter(targetSampleNumInput->value(), parameters::mcmc::targetSampleNum, 1, 100000,
-                        "parameters::mcmc::targetSampleNum = ", std::cout))
-    targetSampleNumInput->value(parameters::mcmc::targetSampleNum);
+  applyIntInput(targetSampleNumInput, parameters::mcmc::targetSampleNum, 1, 100000,
+                "parameters::mcmc::targetSampleNum = ");
 }
 
 void threadNumCallback(Fl_Widget*, void*) {
-  if (applyIntParameter(threadNumInput->value(), parameters::mcmc::threadNum, 1, 32,
-                        "parameters::mcmc::threadNum = ", std::cout))
-    threadNumInput->value(parameters::mcmc::threadNum);
+  applyIntInput(threadNumInput, parameters::mcmc::threadNum, 1, 32, "parameters::mcmc::threadNum = ");
 }
 
 void mcViewsCallback(Fl_Widget*, void*) {
-  if (applyIntParameter(mcViewsInput->value(), parameters::density::NumOfMCViews, 0, 10000,
-                        "parameters::density::NumOfMCViews = ", std::cout))
-    mcViewsInput->value(parameters::density::NumOfMCViews);
+  applyIntInput(mcViewsInput, parameters::density::NumOfMCViews, 0, 10000,
+                "parameters::density::NumOfMCViews = ");
 }
 
 void invalidJointToleranceCallback(Fl_Widget*, void*) {
-  if (applyIntParameter(invalidJointToleranceInput->value(), parameters::mcmc::invalidJointTolerance, 0, 34,
-                        "parameters::mcmc::invalidJointTolerance = ", std::cout))
-    invalidJointToleranceInput->value(parameters::mcmc::invalidJointTolerance);
+  applyIntInput(invalidJointToleranceInput, parameters::mcmc::invalidJointTolerance, 0, 34,
+                "parameters::mcmc::invalidJointTolerance = ");
 }
 
 void alphaCallback(Fl_Widget*, void*) {
-  if (applyDecimalParameter(alphaInput->value(), parameters::density::alpha, 10,
-                            "parameters::density::alpha = ", std::cout))
-    alphaInput->value(parameters::density::alpha);
+  applyDecimalInput(alphaInput, parameters::density::alpha, 10, "parameters::density::alpha = ");
 }
 
 void sigmaPCallback(Fl_Widget*, void*) {
-  if (applyDecimalParameter(sigmaPInput->value(), parameters::density::sigma_P, 1000,
-                            "parameters::density::sigma_P = ", std::cout))
-    sigmaPInput->value(parameters::density::sigma_P);
+  applyDecimalInput(sigmaPInput, parameters::density::sigma_P, 1000, "parameters::density::sigma_P = ");
 }
 
 void sigmaLCallback(Fl_Widget*, void*) {
-  if (applyDecimalParameter(sigmaLInput->value(), parameters::density::sigma_L, 1000,
-                            "parameters::density::sigma_L = ", std::cout))
-    sigmaLInput->value(parameters::density::sigma_L);
+  applyDecimalInput(sigmaLInput, parameters::density::sigma_L, 1000, "parameters::density::sigma_L = ");
 }
 
 void skeletonToggleCallback(Fl_Widget* w, void*) {
