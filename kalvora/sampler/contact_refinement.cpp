@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
 constexpr double kVoteDistance = 0.05;
 constexpr double kReachFactor = 2.0;
 constexpr double kMaxTurn = 0.5235987666666666;  // 30 degrees, pi = 3.1415926
@@ -25,7 +24,7 @@ std::vector<Point2D> votePoints(const Annotation2D& a, int offset) {
   std::vector<Point2D> points(34);
   for (int k = 0; k < 17; ++k) points[k] = a[offset + k];
   for (int k = 0; k < 17; ++k)
-    points[17 + k] = midpoint2D(a[offset + k], a[offset + kParents[k]]);
+    points[17 + k] = midpoint2D(a[offset + k], a[offset + kJointParents[k]]);
   return points;
 }
 
@@ -132,7 +131,7 @@ void refineContacts(SkeletonPair& sample, SampleEvidence evidence,
     if (votes[list][k] <= threshold) continue;
     const Point3 hand = hands[joint];
     const Point3 target =
-        k < 17 ? other[k] : (other[k - 17] + other[kParents[k - 17]]) * 0.5;
+        k < 17 ? other[k] : (other[k - 17] + other[kJointParents[k - 17]]) * 0.5;
     if ((hand - target).length() < reach)
       contacts.push_back(Contact{parity == 0 ? joint : 17 + joint, hand, target});
   }

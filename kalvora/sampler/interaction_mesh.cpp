@@ -18,8 +18,6 @@ const std::array<int, 17> kPartReference = {0, 0, 1, 1, 3, 1, 1, 6, 1, 0, 0, 10,
 
 namespace {
 
-const int kParents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
-
 inline double lengthOf(double x, double y) { return conventionLength(x * x + y * y); }
 
 inline bool joinsPersons(const MeshEdge& e, int half) {
@@ -105,7 +103,7 @@ std::vector<Point2D> boneVectors2D(const std::vector<Point2D>& config) {
   for (int p = 0; p < 2; ++p) {
     for (int j = 1; j < 17; ++j, ++k) {
       const Point2D& c = config[17 * p + j];
-      const Point2D& r = config[17 * p + kParents[j]];
+      const Point2D& r = config[17 * p + kJointParents[j]];
       bones[k] = Point2D{c.x - r.x, c.y - r.y};
     }
   }
@@ -154,7 +152,7 @@ void lengthTable(const std::vector<Point2D>& config, float* table) {
   for (int q = 0; q < 2; ++q)
     for (int j = 1; j < 17; ++j, ++k) {
       const Point2D& c = config[17 * q + j];
-      const Point2D& r = config[17 * q + kParents[j]];
+      const Point2D& r = config[17 * q + kJointParents[j]];
       table[k] = static_cast<float>(lengthOf(c.x - r.x, c.y - r.y));
     }
 }
@@ -263,7 +261,7 @@ double configMeshDistance(const std::vector<Point2D>& annotation, const float* a
   const float* boneLengths = annotationLengths + kMeshPairCount;
   for (int q = 0, k = 0; q < 2; ++q) {
     for (int j = 1; j < 17; ++j, ++k) {
-      const int c = 17 * q + j, r = 17 * q + kParents[j];
+      const int c = 17 * q + j, r = 17 * q + kJointParents[j];
       const double ax = a[c].x - a[r].x, ay = a[c].y - a[r].y;
       const double px = p[c].x - p[r].x, py = p[c].y - p[r].y;
       const double dx = ax - px, dy = ay - py;
