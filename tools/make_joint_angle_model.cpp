@@ -29,6 +29,8 @@ constexpr int kMinChildSamples = 40;
 constexpr double kUndefined = -2.0;
 
 using jam::Vec;
+using jam::cross;
+using jam::dot;
 
 int binCell(int t, int p) { return (t - 1) + kT * (p - 1); }
 
@@ -39,10 +41,6 @@ Vec binCentre(int t, int p) {
   return {std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)};
 }
 
-double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(const Vec& a, const Vec& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 Vec unitOf(const Vec& a) {
   const double n = std::sqrt(dot(a, a));
   return {a.x / n, a.y / n, a.z / n};

@@ -16,10 +16,6 @@ constexpr double kBoxShrink = 0.06;
 inline Vec add(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vec sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec scale(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec cross(const Vec& a, const Vec& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 inline double norm(const Vec& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 inline Vec unit(const Vec& a) { return scale(a, 1.0 / norm(a)); }
 inline bool isNan(const Vec& a) { return std::isnan(a.x) || std::isnan(a.y) || std::isnan(a.z); }

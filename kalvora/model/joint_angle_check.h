@@ -33,6 +33,11 @@ struct Frame {
   Vec q[3];
 };
 
+inline double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec cross(const Vec& a, const Vec& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // atan2 with: NaN -> 0; (0, 0) -> -3pi/4; x == 0 -> +-pi/2.
 double safeAtan2(double y, double x);
 
