@@ -66,11 +66,6 @@ mat3 rotationBetween(const vec3& from, const vec3& to)
     return r;
 }
 
-mat3 fromColumns(const vec3& c0, const vec3& c1, const vec3& c2)
-{
-    return mat3(vec3(c0.x, c1.x, c2.x), vec3(c0.y, c1.y, c2.y), vec3(c0.z, c1.z, c2.z));
-}
-
 BodyModel* g_current = nullptr;
 
 }  // namespace
@@ -183,7 +178,7 @@ void BodyModel::computeBoneFrames()
                 vec3 x = unit(joint(p, L_SHOULDER) - joint(p, R_SHOULDER));
                 vec3 z = unit(cross(x, y));
                 vec3 x2 = unit(cross(y, z));
-                F = fromColumns(x2, y, z);
+                F = transpose(mat3(x2, y, z));  // the axes as columns
             } else if (k == L_FOOT || k == R_FOOT) {
                 const int knee = k == L_FOOT ? L_KNEE : R_KNEE;
                 const int ankle = k == L_FOOT ? L_ANKLE : R_ANKLE;
@@ -191,7 +186,7 @@ void BodyModel::computeBoneFrames()
                 vec3 f = unit(joint(p, k) - joint(p, ankle));
                 vec3 x = unit(cross(y, f));
                 vec3 y2 = unit(cross(f, x));
-                F = fromColumns(x, y2, f);
+                F = transpose(mat3(x, y2, f));  // the axes as columns
             } else {
                 F = rotationBetween(unit(rest[k] - rest[parent]), unit(joint(p, k) - joint(p, parent)));
             }
