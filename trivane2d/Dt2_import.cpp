@@ -87,9 +87,8 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 		printError("Dt2::createArbitraryTriangles(..)", "3 points per triangle please!");
 		return false;
 	}
-	// Refused before anything is made: a non-finite coordinate, a
-	// degenerate triple, a triple that is clockwise while it is to be taken
-	// as given, and two triangles on the same directed edge (they overlap).
+	// A non-finite coordinate is refused before anything is made; the
+	// import checks the triples themselves.
 	for(const Point2& p: vPoints)
 	{
 		if(!std::isfinite(p.x()) || !std::isfinite(p.y()))
@@ -106,7 +105,9 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 	if(!createArbitraryTriangles(vPoints)) return NULL;
 
 	// Orientation and overlap checks on the caller's data, so that a refused
-	// input leaves the triangulation untouched.
+	// input leaves the triangulation untouched: a degenerate triple, a
+	// clockwise one while they are to be taken as given, and two triangles
+	// on the same directed edge (they overlap).
 	{
 		std::set<std::pair<Point2, Point2> > sDirected;
 		for(size_t k = 0; 3 * k < vPoints.size(); ++k)
