@@ -86,24 +86,21 @@ std::vector<Point2> toPoint2(const std::vector<std::pair<double, double>>& in)
 
 // ---------------------------------------------------------------- trivane2d
 
-void BM_Trivane_Bulk(benchmark::State& state)
+// Times each iteration's three phases: 'make' builds and fills a
+// triangulation (returned owned), 'extract' reads its triangles into the
+// list, then the triangulation is deleted.
+template<class Tri, class Make, class Extract>
+void timePhases(benchmark::State& state, Make make, Extract extract)
 {
-	const Input kind(Input(state.range(0)));
-	const size_t n(size_t(state.range(1)));
-	const std::vector<Point2> pts(toPoint2(makeInput(kind, n, 7)));
 	double tIns(0), tExt(0), tDel(0);
 	size_t numT(0);
 	for(auto _: state)
 	{
+		std::vector<Tri> vT;
 		const Clock::time_point t0(Clock::now());
-		Trivane_2D* dt(new Trivane_2D(unsigned(pts.size())));
-		dt->insert(pts);
+		auto* dt(make());
 		const Clock::time_point t1(Clock::now());
-		std::vector<Triangle2*> vT;
-		dt->getTrianglePointers(vT);
-		long sum(0);
-		for(Triangle2* t: vT) sum += t->getCorner(0)->getCustomIndex();
-		benchmark::DoNotOptimize(sum);
+		extract(*dt, vT);
 		const Clock::time_point t2(Clock::now());
 		delete dt;
 		const Clock::time_point t3(Clock::now());
@@ -117,6 +114,27 @@ void BM_Trivane_Bulk(benchmark::State& state)
 	state.counters["extract_s"] = benchmark::Counter(tExt, benchmark::Counter::kAvgIterations);
 	state.counters["destroy_s"] = benchmark::Counter(tDel, benchmark::Counter::kAvgIterations);
 	state.counters["triangles"] = double(numT);
+}
+
+
+void BM_Trivane_Bulk(benchmark::State& state)
+{
+	const Input kind(Input(state.range(0)));
+	const size_t n(size_t(state.range(1)));
+	const std::vector<Point2> pts(toPoint2(makeInput(kind, n, 7)));
+	timePhases<Triangle2*>(
+		state,
+		[&]() {
+			Trivane_2D* dt(new Trivane_2D(unsigned(pts.size())));
+			dt->insert(pts);
+			return dt;
+		},
+		[](Trivane_2D& dt, std::vector<Triangle2*>& vT) {
+			dt.getTrianglePointers(vT);
+			long sum(0);
+			for(Triangle2* t: vT) sum += t->getCorner(0)->getCustomIndex();
+			benchmark::DoNotOptimize(sum);
+		});
 }
 
 // The program's pattern: 24 points, one triangulation each, read back the
@@ -180,34 +198,21 @@ void BM_Cgal_Bulk(benchmark::State& state)
 	const Input kind(Input(state.range(0)));
 	const size_t n(size_t(state.range(1)));
 	const std::vector<CPt> pts(toCgal(makeInput(kind, n, 7)));
-	double tIns(0), tExt(0), tDel(0);
-	size_t numT(0);
-	for(auto _: state)
-	{
-		const Clock::time_point t0(Clock::now());
-		CDT* dt(new CDT);
-		dt->insert(pts.begin(), pts.end());
-		const Clock::time_point t1(Clock::now());
-		std::vector<CDT::Face_handle> vT;
-		vT.reserve(2 * n);
-		for(CDT::Finite_faces_iterator f = dt->finite_faces_begin(); f != dt->finite_faces_end(); ++f)
-			vT.push_back(f);
-		long sum(0);
-		for(CDT::Face_handle f: vT) sum += f->vertex(0)->info();
-		benchmark::DoNotOptimize(sum);
-		const Clock::time_point t2(Clock::now());
-		delete dt;
-		const Clock::time_point t3(Clock::now());
-		tIns += seconds(t0, t1);
-		tExt += seconds(t1, t2);
-		tDel += seconds(t2, t3);
-		numT = vT.size();
-		state.SetIterationTime(seconds(t0, t3));
-	}
-	state.counters["insert_s"] = benchmark::Counter(tIns, benchmark::Counter::kAvgIterations);
-	state.counters["extract_s"] = benchmark::Counter(tExt, benchmark::Counter::kAvgIterations);
-	state.counters["destroy_s"] = benchmark::Counter(tDel, benchmark::Counter::kAvgIterations);
-	state.counters["triangles"] = double(numT);
+	timePhases<CDT::Face_handle>(
+		state,
+		[&]() {
+			CDT* dt(new CDT);
+			dt->insert(pts.begin(), pts.end());
+			return dt;
+		},
+		[n](CDT& dt, std::vector<CDT::Face_handle>& vT) {
+			vT.reserve(2 * n);
+			for(CDT::Finite_faces_iterator f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+				vT.push_back(f);
+			long sum(0);
+			for(CDT::Face_handle f: vT) sum += f->vertex(0)->info();
+			benchmark::DoNotOptimize(sum);
+		});
 }
 
 void BM_Cgal_Cycle24(benchmark::State& state)

@@ -126,16 +126,27 @@ std::vector<Quad> cocircularQuads()
 	return v;
 }
 
-void runOrientation(benchmark::State& state, const GeomTest& g, const std::vector<Triple>& cases)
+// One predicate call per iteration, cycling through the cases.
+template<class Case, class Call>
+void runCases(benchmark::State& state, const std::vector<Case>& cases, Call call)
 {
 	size_t i(0);
 	for(auto _: state)
 	{
-		const Triple& t(cases[i]);
-		benchmark::DoNotOptimize(g.getOrientation2(t.p0, t.p1, t.p2));
+		benchmark::DoNotOptimize(call(cases[i]));
 		i = (i + 1) & (NUM_CASES - 1);
 	}
 	state.SetItemsProcessed(state.iterations());
+}
+
+void runOrientation(benchmark::State& state, const GeomTest& g, const std::vector<Triple>& cases)
+{
+	runCases(state, cases, [&g](const Triple& t) { return g.getOrientation2(t.p0, t.p1, t.p2); });
+}
+
+void runInCircle(benchmark::State& state, const GeomTest& g, const std::vector<Quad>& cases)
+{
+	runCases(state, cases, [&g](const Quad& q) { return g.inCircle(q.c0, q.c1, q.c2, q.p); });
 }
 
 } // namespace
@@ -171,14 +182,7 @@ static void BM_InCircle_Random_Filter(benchmark::State& state)
 {
 	GeomTest g;
 	const std::vector<Quad> cases(randomQuads());
-	size_t i(0);
-	for(auto _: state)
-	{
-		const Quad& q(cases[i]);
-		benchmark::DoNotOptimize(g.inCircle(q.c0, q.c1, q.c2, q.p));
-		i = (i + 1) & (NUM_CASES - 1);
-	}
-	state.SetItemsProcessed(state.iterations());
+	runInCircle(state, g, cases);
 }
 BENCHMARK(BM_InCircle_Random_Filter);
 
@@ -186,14 +190,7 @@ static void BM_InCircle_Cocircular_Exact(benchmark::State& state)
 {
 	GeomTest g;
 	const std::vector<Quad> cases(cocircularQuads());
-	size_t i(0);
-	for(auto _: state)
-	{
-		const Quad& q(cases[i]);
-		benchmark::DoNotOptimize(g.inCircle(q.c0, q.c1, q.c2, q.p));
-		i = (i + 1) & (NUM_CASES - 1);
-	}
-	state.SetItemsProcessed(state.iterations());
+	runInCircle(state, g, cases);
 }
 BENCHMARK(BM_InCircle_Cocircular_Exact);
 
@@ -201,14 +198,7 @@ static void BM_IsInCircle_Random_Filter(benchmark::State& state)
 {
 	GeomTest g;
 	const std::vector<Quad> cases(randomQuads());
-	size_t i(0);
-	for(auto _: state)
-	{
-		const Quad& q(cases[i]);
-		benchmark::DoNotOptimize(g.isInCircle(q.c0, q.c1, q.c2, q.p));
-		i = (i + 1) & (NUM_CASES - 1);
-	}
-	state.SetItemsProcessed(state.iterations());
+	runCases(state, cases, [&g](const Quad& q) { return g.isInCircle(q.c0, q.c1, q.c2, q.p); });
 }
 BENCHMARK(BM_IsInCircle_Random_Filter);
 
