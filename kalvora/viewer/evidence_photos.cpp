@@ -36,8 +36,7 @@ bool sheetLoaded() {
          evidenceSheet->h() > 0 && evidenceSheet->d() > 0 && evidenceSheet->count() > 0;
 }
 
-}  // namespace
-
+// Copies tile t of the sheet into a 120 x 120 RGB buffer.
 void copyEvidenceTile(unsigned char* buffer, int t) {
   if (!sheetLoaded()) return;
   const Fl_JPEG_Image* s = evidenceSheet;
@@ -45,6 +44,23 @@ void copyEvidenceTile(unsigned char* buffer, int t) {
   copySheetTile(reinterpret_cast<const unsigned char*>(s->data()[0]), s->w(), s->h(), s->d(), stride, t,
                 buffer);
 }
+
+// Shows the first 15 tiles of the list.
+void showEvidenceTiles(const std::vector<int>& tiles) {
+  if (!evidencePanelBuilt || !sheetLoaded()) return;
+  for (std::size_t i = 0; i < tiles.size() && i < static_cast<std::size_t>(kEvidenceBoxCount); ++i) {
+    EvidenceTile& tile = evidenceTiles[i];
+    copyEvidenceTile(tile.pixels.data(), tiles[i]);
+    tile.tile = tiles[i];
+    delete tile.image;
+    // A new image over the same pixels drops FLTK's cached copy of the old one.
+    tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
+    tile.box->image(tile.image);
+    tile.box->redraw();
+  }
+}
+
+}  // namespace
 
 void buildEvidencePhotos() {
   evidenceSheet = new Fl_JPEG_Image(kEvidenceSheetPath);
@@ -68,20 +84,6 @@ void buildEvidencePhotos() {
   evidenceGroup->box(FL_ENGRAVED_BOX);
   evidenceGroup->show();
   evidencePanelBuilt = true;
-}
-
-void showEvidenceTiles(std::vector<int> tiles) {
-  if (!evidencePanelBuilt || !sheetLoaded()) return;
-  for (std::size_t i = 0; i < tiles.size() && i < static_cast<std::size_t>(kEvidenceBoxCount); ++i) {
-    EvidenceTile& tile = evidenceTiles[i];
-    copyEvidenceTile(tile.pixels.data(), tiles[i]);
-    tile.tile = tiles[i];
-    delete tile.image;
-    // A new image over the same pixels drops FLTK's cached copy of the old one.
-    tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
-    tile.box->image(tile.image);
-    tile.box->redraw();
-  }
 }
 
 void updateEvidencePhotos() {

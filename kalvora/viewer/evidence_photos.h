@@ -3,9 +3,6 @@
 // the demo dataset.
 #pragma once
 
-#include <string>
-#include <vector>
-
 class Fl_Box;
 class Fl_Group;
 class Fl_JPEG_Image;
@@ -20,10 +17,6 @@ extern Fl_Group* evidenceGroup;
 // Loads the sheet and builds the panel inside the current group; without
 // a readable sheet no panel is built.
 void buildEvidencePhotos();
-// Copies tile t of the sheet into a 120 x 120 RGB buffer.
-void copyEvidenceTile(unsigned char* buffer, int t);
-// Shows the first 15 tiles of the list.
-void showEvidenceTiles(std::vector<int> tiles);
 // Chooses and shows the tiles for the frame on screen.
 void updateEvidencePhotos();
 
