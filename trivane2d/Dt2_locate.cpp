@@ -65,13 +65,9 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 			bEntered = true;
 			continue;
 		}
+		// The query is no corner of pT here (tested on entering it).
 		if(o == ORIENTATION2_COLLINEAR)
 		{
-			for(int i = 0; i < 3; ++i)
-			{
-				const Point2* pC(pT->getCorner(i));
-				if(pC->x() == pQuery->x() && pC->y() == pQuery->y()) return 4;
-			}
 			if(pT->getOppositeTriangle(e) == NULL)
 			{
 				const int code(hullEdgeStep(gt, pQuery, pT, e));
