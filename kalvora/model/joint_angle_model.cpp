@@ -116,14 +116,7 @@ void ensureJointAngleTestModelLoaded() {
 }
 
 void ensureJointAngleCorrectionModelLoaded() {
-  JointAngleModel& m = gCorrectionModel;
-  if (m.loaded) return;
-  m.loaded = true;
-  loadJointAngleTables(m.angleSprd, m.sepPlane, m.E2, m.bounds);
-  JointAngleBoundary* b = m.boundary;
-  for (int s = 0; s < kJamBoundaryLists; ++s) b[s].count = kJamBoundaryCounts[s];
-  loadJointAngleBoundaries(b[0].points, b[1].points, b[2].points, b[3].points, b[4].points,
-                           b[5].points, b[6].points);
+  if (!gCorrectionModel.loaded) loadJointAngleModelFrom(gBase, gCorrectionModel);
 }
 
 void resetJointAngleModelsForTesting() {
