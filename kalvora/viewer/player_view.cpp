@@ -50,12 +50,12 @@ bool frameOnScreen() {
 // missing, and so is every bone that ends in one.
 void labelSkeleton(const std::vector<Point3>& labels, int offset, std::vector<Point3>& joints,
                    std::vector<std::vector<Point3>>& bones) {
-  static const int parents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
   auto present = [&](int j) { return static_cast<float>(labels[offset + j].length()) < 100.0f; };
   for (int i = 0; i < 17; ++i) {
     if (!present(i)) continue;
     joints.push_back(labels[offset + i]);
-    if (i > 0 && present(parents[i])) bones.push_back({labels[offset + i], labels[offset + parents[i]]});
+    const int parent = kJointParents[i];
+    if (i > 0 && present(parent)) bones.push_back({labels[offset + i], labels[offset + parent]});
   }
 }
 

@@ -46,13 +46,12 @@ void shadowMatrix(const double plane[4], const double light[4], double out[16]) 
 }
 
 bool isPoseablePair(const std::vector<Point3>& a, const std::vector<Point3>& b) {
-  static const int parents[17] = {0, 0, 1, 2, 3, 1, 5, 6, 1, 0, 9, 10, 11, 0, 13, 14, 15};
   for (const std::vector<Point3>* person : {&a, &b}) {
     if (person->size() < 17) return false;
     for (const Point3& p : *person)
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
     for (int j = 1; j < 17; ++j)
-      if (((*person)[j] - (*person)[parents[j]]).length() == 0) return false;
+      if (((*person)[j] - (*person)[kJointParents[j]]).length() == 0) return false;
   }
   return true;
 }
