@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,24 +64,31 @@ std::vector<Point2D> selectMeshJoints(const std::vector<Point2D>& config) {
 }
 
 EdgeList uniqueEdges(TriangleList triangles) {
+  // Mesh indices are few and small: a seen-flag per index pair keeps this
+  // linear (it runs for every scored view); other index ranges use a set.
+  int lowest = 0, highest = 0;
+  for (const MeshTriangle& t : triangles)
+    for (int v : t) {
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+    }
+  const bool dense = lowest >= 0 && highest < 256;
+  const std::size_t side = static_cast<std::size_t>(highest) + 1;
+  std::vector<char> seenPair(dense ? side * side : 0, 0);
+  std::set<MeshEdge> seenSet;
+
   EdgeList edges;
   edges.reserve(triangles.size() * 3);
+  auto add = [&](int a, int b) {
+    if (a > b) std::swap(a, b);
+    const bool fresh = dense ? !std::exchange(seenPair[a * side + b], 1)
+                             : seenSet.insert({a, b}).second;
+    if (fresh) edges.emplace_back(a, b);
+  };
   for (const MeshTriangle& t : triangles) {
-    edges.emplace_back(t[0], t[1]);
-    edges.emplace_back(t[1], t[2]);
-    edges.emplace_back(t[2], t[0]);
-  }
-  for (MeshEdge& e : edges)
-    if (e.first > e.second) std::swap(e.first, e.second);
-  // An edge of a triangulation borders at most two triangles, so one
-  // duplicate at most per edge.
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    for (std::size_t j = i + 1; j < edges.size(); ++j) {
-      if (edges[j] == edges[i]) {
-        edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(j));
-        break;
-      }
-    }
+    add(t[0], t[1]);
+    add(t[1], t[2]);
+    add(t[2], t[0]);
   }
   return edges;
 }
