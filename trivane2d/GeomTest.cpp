@@ -154,11 +154,6 @@ inline bool isFinite(const Point2& p)
 	return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-void warnNonFinite(const char* where, const char* what)
-{
-	printWarning(where, what);
-}
-
 // Sentinel of the exact in-circle stage: p completes an axis-parallel
 // rectangle with the corners (cocircular; the flavours answer differently).
 const int INCIRCLE_RECTANGLE(3);
@@ -385,7 +380,7 @@ Orientation2 GeomTest::getOrientation2_robust(const Point2& p0, const Point2& p1
 	}
 	if(!isFinite(p0) || !isFinite(p1) || !isFinite(p2))
 	{
-		warnNonFinite("GeomTest::getOrientation2()", "non-finite coordinate, no orientation, treated as collinear");
+		printWarning("GeomTest::getOrientation2()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
 	{
@@ -402,7 +397,7 @@ Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1,
 {
 	if(!isFinite(p0) || !isFinite(p1) || !isFinite(p2))
 	{
-		warnNonFinite("GeomTest::getOrientation2_exact()", "non-finite coordinate, no orientation, treated as collinear");
+		printWarning("GeomTest::getOrientation2_exact()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
 	const double v[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
@@ -440,7 +435,7 @@ int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point
 {
 	if(!isFinite(c0) || !isFinite(c1) || !isFinite(c2) || !isFinite(p))
 	{
-		warnNonFinite("GeomTest::inCircle()", "non-finite coordinate, no decision, treated as on the circle");
+		printWarning("GeomTest::inCircle()", "non-finite coordinate, no decision, treated as on the circle");
 		return 0;
 	}
 	if(bRectangleShortcut)
