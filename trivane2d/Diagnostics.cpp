@@ -79,14 +79,12 @@ std::string makeVersionNumber()
 	return oss.str();
 }
 
-// Built once; read-only afterwards.
+// Built once, on first use (thread-safe); read-only afterwards.
 const std::string& versionText()
 {
 	static const std::string text(std::string("Trivane ") + "2D" + ", " + "RELEASE" + ", v" + makeVersionNumber());
 	return text;
 }
-
-const std::string& versionTextAtLoad(versionText());
 
 } // namespace
 
