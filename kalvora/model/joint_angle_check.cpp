@@ -161,8 +161,7 @@ Vec correctDependent(const JointAngleModel& m, int k, const PlaneCell& pc, Vec u
   if (dot(u, pc.n) + pc.d > 0.0) u = add(scale(q2, dot(q2, u)), scale(q3, dot(q3, u)));
   double x = clampShrunk(dot(u, q2), bd[0], bd[1]);
   double y = clampShrunk(dot(u, q3), bd[2], bd[3]);
-  const float r2 = static_cast<float>(x * x + y * y);
-  const double r = static_cast<double>(std::sqrt(r2));
+  const double r = conventionLength(x * x + y * y);
   if (r > 1.0) {
     x /= r;
     y /= r;
@@ -360,8 +359,8 @@ void correctJointAnglesWith(const JointAngleModel& model, const double* joints,
       const double b1 = bl.points[2 * best], b2 = bl.points[2 * best + 1];
       ev.t[b] = b1;
       ev.p[b] = b2;
-      const double theta = (3.0 * b1 - 183.0) * 3.14159 / 180.0;
-      const double phi = (3.0 * b2 - 93.0) * 3.14159 / 180.0;
+      const double theta = (3.0 * b1 - 183.0) * kPiApprox / 180.0;
+      const double phi = (3.0 * b2 - 93.0) * kPiApprox / 180.0;
       W[b] = scale({std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta),
                     std::sin(phi)},
                    len);
