@@ -8,12 +8,8 @@ namespace {
 
 struct ProgramBodyModel {
     BodyModel model;
+    // The body model withdraws its own registration when it is destroyed.
     ProgramBodyModel() : model("parts") { setCurrentBodyModel(&model); }
-    ~ProgramBodyModel()
-    {
-        if (currentBodyModel() == &model)
-            setCurrentBodyModel(nullptr);
-    }
 };
 
 ProgramBodyModel programBodyModel;

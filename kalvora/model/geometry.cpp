@@ -141,8 +141,7 @@ Point2D centroid2D(std::vector<Point2D> points) {
 Point3 centroid3D(std::vector<Point3> points) {
   Point3 sum;
   for (const Point3& p : points) sum = sum + p;
-  const double n = static_cast<double>(points.size());
-  return Point3(sum.x / n, sum.y / n, sum.z / n);
+  return sum / static_cast<double>(points.size());
 }
 
 std::vector<double> pairwiseDistances2D(const std::vector<Point2D>& points) {

@@ -30,10 +30,9 @@ struct TorsoFan {
 SkeletonPair::SkeletonPair(std::vector<Point3> jointsA, std::vector<Point3> jointsB,
                            bool keepLengths) {
   // Mean summed bone length of the two persons, from the given positions.
-  const std::vector<int>& parents = personA.parents;  // default tree
   double sum = 0.0;
-  for (int j = 1; j < 17; ++j) sum += (jointsA[j] - jointsA[parents[j]]).length();
-  for (int j = 1; j < 17; ++j) sum += (jointsB[j] - jointsB[parents[j]]).length();
+  for (int j = 1; j < 17; ++j) sum += (jointsA[j] - jointsA[kJointParents[j]]).length();
+  for (int j = 1; j < 17; ++j) sum += (jointsB[j] - jointsB[kJointParents[j]]).length();
   const double h = sum * 0.5;
   for (std::vector<Point3>* list : {&jointsA, &jointsB})
     for (Point3& p : *list) p = p * 3.5 / h;
