@@ -18,8 +18,8 @@ double squaredDistance(const Point3& a, const Point3& b) {
 }  // namespace
 
 double DensityModel::physicalPrior(SkeletonPair pair, SampleEvidence& evidence) {
-  const std::vector<Point3> A = pair.personA.joints;
-  const std::vector<Point3> B = pair.personB.joints;
+  const std::vector<Point3>& A = pair.personA.joints;
+  const std::vector<Point3>& B = pair.personB.joints;
 
   std::vector<Point3> correctedA, correctedB;
   std::vector<int> validA, validB;
