@@ -1,8 +1,6 @@
 // Dataset synthesis: the skeleton conversion and the four written files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 
@@ -10,6 +8,8 @@
 #include "model/pose_files.h"
 #include "model/skeleton.h"
 #include "sampler/dataset_synthesis.h"
+
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,21 +37,12 @@ TEST(DatasetSynthesis, ConversionMovesBTowardsA) {
   for (const Point3& p : converted[1].second) EXPECT_TRUE(std::isfinite(p.x));
 }
 
-class SynthesisFolder : public ::testing::Test {
+class SynthesisFolder : public InTempFolder {
  protected:
   void SetUp() override {
-    previous = fs::current_path();
-    dir = fs::path(::testing::TempDir()) / ("synthesis_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    InTempFolder::SetUp();
     seedTruncatedNormal(11);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  fs::path previous, dir;
 };
 
 TEST_F(SynthesisFolder, ShortListIsRefusedAndNothingWritten) {

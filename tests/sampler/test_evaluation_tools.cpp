@@ -2,8 +2,6 @@
 // retrieval of nearest pose-pairs over many views.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,28 +14,11 @@
 #include "sampler/distance_matrix_tool.h"
 #include "sampler/retrieval_tool.h"
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs each test inside its own empty folder: the tools write into the
-// working directory.
-class InTempFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    dir = fs::path(::testing::TempDir()) / ("tools_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  fs::path previous, dir;
-};
 
 // Annotations from the default skeleton's joints, jittered.
 void makeAnnotations(std::size_t n, std::vector<Annotation2D>& A, std::vector<Annotation2D>& B) {
