@@ -8,18 +8,9 @@
 #include "model/skeleton.h"
 #include "platform/platform.h"
 
+#include "point3_checks.h"
+
 namespace {
-
-void expectNear(const Point3& p, const Point3& q, double tol) {
-  EXPECT_NEAR(p.x, q.x, tol);
-  EXPECT_NEAR(p.y, q.y, tol);
-  EXPECT_NEAR(p.z, q.z, tol);
-}
-
-double dist(const Point3& a, const Point3& b) {
-  const Point3 d = a - b;
-  return std::sqrt(d.dot(d));
-}
 
 Point3 unitOf(const Point3& v) { return v / std::sqrt(v.dot(v)); }
 

@@ -8,18 +8,9 @@
 #include "model/skeleton_pair.h"
 #include "platform/platform.h"
 
+#include "point3_checks.h"
+
 namespace {
-
-void expectNear(const Point3& p, const Point3& q, double tol) {
-  EXPECT_NEAR(p.x, q.x, tol);
-  EXPECT_NEAR(p.y, q.y, tol);
-  EXPECT_NEAR(p.z, q.z, tol);
-}
-
-double dist(const Point3& a, const Point3& b) {
-  const Point3 d = a - b;
-  return std::sqrt(d.dot(d));
-}
 
 std::vector<Point3> restPose(double scale, const Point3& offset) {
   std::vector<Point3> joints;
