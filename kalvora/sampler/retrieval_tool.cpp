@@ -36,12 +36,10 @@ Point3 viewDirection(int yaw, int pitch) {
   return direction;
 }
 
-// Body of the first parallel loop: the descriptors of one yaw's 16 views.
-void projectViews(const SkeletonPairJoints& pair, const std::vector<Point3>& directions, int yawIndex,
-                  std::vector<Descriptor>& out) {
-  CoordSys frame = pairCoordSys(pair.first, pair.second);
-  std::vector<Point3> joints = pair.first;
-  joints.insert(joints.end(), pair.second.begin(), pair.second.end());
+// Body of the first parallel loop: the descriptors of one yaw's 16 views of
+// a pose-pair's 34 joints in its frame.
+void projectViews(const CoordSys& frame, const std::vector<Point3>& joints,
+                  const std::vector<Point3>& directions, int yawIndex, std::vector<Descriptor>& out) {
   for (int p = 0; p < kPitches; ++p)
     out.push_back(describe(frame.project(joints, directions[yawIndex * kPitches + p])));
 }
@@ -94,19 +92,22 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
   const std::vector<Point3> directions = retrievalViewDirections();
   std::vector<double> track;
 
+  omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
   for (int ppid = 0; ppid < static_cast<int>(pps.size()); ++ppid) {
     std::cout << "ppid = " << ppid << std::endl;
     std::cout << "get projections..." << std::endl;
+    const SkeletonPairJoints& pair = pps[ppid];
+    const CoordSys frame = pairCoordSys(pair.first, pair.second);
+    std::vector<Point3> joints = pair.first;
+    joints.insert(joints.end(), pair.second.begin(), pair.second.end());
     std::vector<std::vector<Descriptor>> byYaw(kYaws);
-    omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
 #pragma omp parallel for schedule(static)
-    for (int y = 0; y < kYaws; ++y) projectViews(pps[ppid], directions, y, byYaw[y]);
+    for (int y = 0; y < kYaws; ++y) projectViews(frame, joints, directions, y, byYaw[y]);
     std::vector<Descriptor> views;
     views.reserve(kYaws * kPitches);
     for (std::vector<Descriptor>& list : byYaw)
       for (Descriptor& d : list) views.push_back(std::move(d));
 
-    omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; ++i)
       nearestDistances(annotationDescriptors[i], views, ppid, bestDistance[i], bestIndex[i]);
