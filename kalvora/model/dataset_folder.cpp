@@ -25,6 +25,12 @@ bool endsWith(const std::string& name, const std::string& suffix) {
 
 const Point3 kMissingPoint(100, 100, 100);
 
+// Message for a sample file that cannot be read; the caller then stops loading.
+void reportUnreadable(const char* kind) {
+  std::cout << "fail to load " << kind << " file" << std::endl;
+  kv::pauseForKey();
+}
+
 }  // namespace
 
 double parseNumberToken(std::string token) { return std::atof(stripLeadingZeros(token).c_str()); }
@@ -93,24 +99,12 @@ void loadDatasetFolder(std::string folder, std::vector<std::vector<Point3>>& xyz
   const std::size_t samples = std::min({xyzNames.size(), disNames.size(), labelNames.size()});
   for (std::size_t i = 0; i < samples; ++i) {
     std::vector<Point3> points;
-    if (!readXyzFile(xyzNames[i], points)) {
-      std::cout << "fail to load xyz file" << std::endl;
-      kv::pauseForKey();
-      return;
-    }
+    if (!readXyzFile(xyzNames[i], points)) return reportUnreadable("xyz");
     xyzLists.push_back(points);
-    if (!readLabelFile(labelNames[i], points)) {
-      std::cout << "fail to load lab file" << std::endl;
-      kv::pauseForKey();
-      return;
-    }
+    if (!readLabelFile(labelNames[i], points)) return reportUnreadable("lab");
     labelLists.push_back(points);
     std::vector<double> values;
-    if (!readDisFile(disNames[i], values)) {
-      std::cout << "fail to load dis file" << std::endl;
-      kv::pauseForKey();
-      return;
-    }
+    if (!readDisFile(disNames[i], values)) return reportUnreadable("dis");
     disLists.push_back(values);
   }
 }
