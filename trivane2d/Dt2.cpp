@@ -5,6 +5,7 @@
 
 #include "ConstraintMgr.h"
 #include "Diagnostics.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -130,26 +131,11 @@ Point2* Dt2::getVertexAt(const Point2& p) const
 
 namespace {
 
-// The triangle at the clockwise end of pVtx's fan, starting from pStartT
-// (pStartT itself around an interior vertex that has no end).
-Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pStartT)
-{
-	Triangle2* pT(pStartT);
-	for(;;)
-	{
-		const int i(pT->getIntraTriangleIndex(pVtx));
-		Triangle2* pPrev(pT->getOppositeTriangle((i + 2) % 3));
-		if(pPrev == NULL || pPrev == pStartT) return pT;
-		pT = pPrev;
-	}
-}
-
 // Next triangle counter-clockwise around pVtx, wrapping from the
 // counter-clockwise end of a hull vertex's fan to its clockwise end.
 inline Triangle2* nextAround(Point2* pVtx, Triangle2* pT, Triangle2* pStartT)
 {
-	const int i(pT->getIntraTriangleIndex(pVtx));
-	Triangle2* pNext(pT->getOppositeTriangle((i + 1) % 3));
+	Triangle2* pNext(ccwNext(pVtx, pT));
 	return pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
 }
 

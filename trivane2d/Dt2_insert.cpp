@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "GeomFilters.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -17,17 +18,6 @@ namespace {
 inline bool isFinitePoint(double x, double y)
 {
 	return std::isfinite(x) && std::isfinite(y);
-}
-
-// (e + 1) % 3 and (e + 2) % 3 for e in 0..2, without the division.
-inline int next3(int e)
-{
-	return e == 2 ? 0 : e + 1;
-}
-
-inline int prev3(int e)
-{
-	return e == 0 ? 2 : e - 1;
 }
 
 void warnSkipped(size_t num)

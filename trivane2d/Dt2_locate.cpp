@@ -4,24 +4,9 @@
 
 #include "Dt2.h"
 #include "GeomFilters.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
-
-namespace {
-
-// (e + 1) % 3 and (e + 2) % 3 for e in 0..2, without the division: the
-// corner loads of every walk step wait for these indices.
-inline int next3(int e)
-{
-	return e == 2 ? 0 : e + 1;
-}
-
-inline int prev3(int e)
-{
-	return e == 0 ? 2 : e - 1;
-}
-
-} // namespace
 
 int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 {

@@ -8,31 +8,10 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "TriangleNav.h"
 #include "Visualizer2.h"
 
 namespace ORVEL_TRIVANE2D {
-
-namespace {
-
-// Next triangle counter-clockwise around pVtx (NULL past the hull).
-inline Triangle2* ccwNext(Point2* pVtx, Triangle2* pT)
-{
-	return pT->getOppositeTriangle((pT->getIntraTriangleIndex(pVtx) + 1) % 3);
-}
-
-// The triangle at the clockwise end of pVtx's fan.
-Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pT)
-{
-	Triangle2* pStartT(pT);
-	for(;;)
-	{
-		Triangle2* pPrev(pT->getOppositeTriangle((pT->getIntraTriangleIndex(pVtx) + 2) % 3));
-		if(pPrev == NULL || pPrev == pStartT) return pT;
-		pT = pPrev;
-	}
-}
-
-} // namespace
 
 void Dt2::remove(Point2* pVtx)
 {
