@@ -17,9 +17,11 @@
 #include "MsgBase.h"
 #include "VertexVault.h"
 #include "dt_oracle.h"
+#include "dt_testutil.h"
 
 using namespace ORVEL_TRIVANE2D;
 using dtoracle::XY;
+using dttest::uniformPoints;
 
 namespace {
 
@@ -71,20 +73,6 @@ size_t degree(const Dt2& dt, const Point2* v)
 	size_t num(0);
 	for(Triangle2* t: triangles(dt)) num += t->hasVertex(const_cast<Point2*>(v)) ? 1 : 0;
 	return num;
-}
-
-std::vector<Point2> randomPoints(size_t n, unsigned seed)
-{
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0, 1);
-	std::vector<Point2> v;
-	for(size_t i = 0; i < n; ++i)
-	{
-		const double x(u(rng));
-		v.push_back(Point2(x, u(rng)));
-		v.back().setCustomIndex(int(i));
-	}
-	return v;
 }
 
 struct Recorder: public MsgBase
@@ -186,7 +174,7 @@ TEST(VertexVault, LazyCompactionThresholds)
 TEST(VertexVault, CloTBeyondLargestKeyAndForeignVertex)
 {
 	Dt2 dt(100);
-	dt.insert(randomPoints(100, 3), NULL);
+	dt.insert(uniformPoints(100, 3), NULL);
 	VertexVault& vv(dt.getVertexVault());
 	vv.compact(false);
 	const IdxVtxAct* last(vv.getEntry(vv.getNumSorted() - 1));
@@ -246,7 +234,7 @@ TEST(Dt2Queries, HullEdgesMatchMonotoneChain)
 	for(unsigned seed = 1; seed <= 5; ++seed)
 	{
 		Dt2 dt(500);
-		const std::vector<Point2> pts(randomPoints(500, seed));
+		const std::vector<Point2> pts(uniformPoints(500, seed));
 		dt.insert(pts, NULL);
 		std::vector<TriangleEdge> hull;
 		dt.getHullEdges(hull);
@@ -274,7 +262,7 @@ TEST(Dt2Queries, IncidentAndAdjacentTriangles)
 {
 	Dt2 dt(200);
 	std::vector<Point2*> handles;
-	const std::vector<Point2> pts(randomPoints(200, 9));
+	const std::vector<Point2> pts(uniformPoints(200, 9));
 	dt.insert(pts, &handles);
 	std::vector<TriangleEdge> hull;
 	dt.getHullEdges(hull);
@@ -387,7 +375,7 @@ TEST(Location, Codes)
 TEST(Location, RandomRestartWalkStillFindsTheTriangle)
 {
 	Dt2 dt(2000);
-	dt.insert(randomPoints(2000, 17), NULL);
+	dt.insert(uniformPoints(2000, 17), NULL);
 	std::mt19937_64 rng(2);
 	std::uniform_real_distribution<double> u(0.05, 0.95);
 	for(unsigned limit: {2000u, 0u})
@@ -519,7 +507,7 @@ TEST(Insertion, CocircularRectangleFlipsOtherCocircularDoesNot)
 TEST(Insertion, FarPointGrowsTheBoxAndMeshStaysValid)
 {
 	Dt2 dt(100);
-	dt.insert(randomPoints(100, 4), NULL);
+	dt.insert(uniformPoints(100, 4), NULL);
 	dt.insert(Point2(1e9, -3e9));
 	std::vector<Triangle2*> vT(triangles(dt));
 	for(Triangle2* t: vT)
@@ -582,7 +570,7 @@ TEST(Insertion, ProgressMessages)
 	Recorder r2;
 	Dt2 dt(1000);
 	dt.subscribe(MSG_PROGRESS, &r2);
-	dt.insert(randomPoints(1000, 5), NULL);
+	dt.insert(uniformPoints(1000, 5), NULL);
 	ASSERT_EQ(r2.msgs.size(), 91u);
 	EXPECT_EQ(r2.msgs.front().first, "insert");
 	EXPECT_DOUBLE_EQ(r2.msgs.front().second, 0.1);
@@ -620,7 +608,7 @@ TEST(Insertion, NonFinitePointsAreSkipped)
 TEST(Insertion, TriangleRecordsComeInTheOrderTaken)
 {
 	Dt2 dt(10);
-	dt.insert(randomPoints(50, 6), NULL);
+	dt.insert(uniformPoints(50, 6), NULL);
 	std::vector<Triangle2*> before(triangles(dt));
 	// A fresh insert appends new records behind the existing ones.
 	dt.insert(Point2(0.5, 0.5));
