@@ -193,12 +193,14 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   // parallel region: the result does not depend on the thread count.
   std::vector<std::vector<Point2D>> views(n);
   std::vector<int> viewIndex(n);
+  std::vector<Point3> directions(n);
   for (int i = 0; i < n; ++i) {
     const int r1 = kv::rand15();
     const int r2 = kv::rand15();
     const std::size_t idx =
         static_cast<std::size_t>((r1 % 1000) * 1000 + (r2 % 1000)) % mcViews.size();
-    views[i] = frame.project(joints, directionOf(mcViews[idx]));
+    directions[i] = directionOf(mcViews[idx]);
+    views[i] = frame.project(joints, directions[i]);
     normalizeAnnotation(views[i]);
     viewIndex[i] = static_cast<int>(idx);
   }
@@ -238,7 +240,7 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   // in that order, so the factors may be formed in parallel.
   const std::vector<int> order = argsort(evidence.bestError);
   std::vector<Point3> taken(n);
-  for (int p = 0; p < n; ++p) taken[p] = directionOf(mcViews[viewIndex[order[p]]]);
+  for (int p = 0; p < n; ++p) taken[p] = directions[order[p]];
   std::vector<double> factors(n);
 #pragma omp parallel for schedule(static, 1)
   for (int p = 0; p < n; ++p) {
