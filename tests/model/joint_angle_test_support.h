@@ -102,6 +102,16 @@ class TempFolder {
   std::string path_;
 };
 
+// Bones (1..16) the check finds invalid in a flattened 17-joint pose.
+inline std::vector<int> invalidBones(const JointAngleModel& model, const double* joints) {
+  unsigned char valid[16];
+  checkJointAnglesWith(model, joints, valid);
+  std::vector<int> out;
+  for (int b = 0; b < 16; ++b)
+    if (!valid[b]) out.push_back(b + 1);
+  return out;
+}
+
 inline void flatten(const Point3* p, double* out) {
   for (int j = 0; j < 17; ++j) {
     out[3 * j] = p[j].x;

@@ -37,14 +37,7 @@ class JointAngleCheck : public ::testing::Test {
     const Skeleton rest;
     jamtest::flatten(rest.joints.data(), tpose_);
   }
-  std::vector<int> invalidBones(const double* joints) {
-    unsigned char valid[16];
-    checkJointAnglesWith(*model_, joints, valid);
-    std::vector<int> out;
-    for (int b = 0; b < 16; ++b)
-      if (!valid[b]) out.push_back(b + 1);
-    return out;
-  }
+  std::vector<int> invalidBones(const double* joints) { return jamtest::invalidBones(*model_, joints); }
   void correct(const double* joints, unsigned char* valid, double* out) {
     correctJointAnglesWith(*model_, joints, valid, out);
   }

@@ -40,12 +40,7 @@ class GeneratedModel : public ::testing::Test {
       joints[3 * j + 1] = p.y();
       joints[3 * j + 2] = p.z();
     }
-    unsigned char valid[16];
-    checkJointAnglesWith(*model_, joints, valid);
-    std::vector<int> out;
-    for (int b = 0; b < 16; ++b)
-      if (!valid[b]) out.push_back(b + 1);
-    return out;
+    return jamtest::invalidBones(*model_, joints);
   }
   static std::vector<int> invalidBones(const PoseAngles& a) {
     Point3 pose[17];
