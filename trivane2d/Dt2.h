@@ -233,8 +233,7 @@ private:
 	void splitTriangle(Point2* pVtx, Triangle2* pT);
 	// One hull-edge step; returns a code, or -2 when a new walk must start
 	// from pT.
-	int hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int edge);
-	int walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT);
+	int hullEdgeStep(const Point2* pQuery, Triangle2*& pT, int edge);
 	void insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
 	void insertFinite(int numPoints, double* xy, Point2** pHandles);
 	// Lawson passes on edge 0 of the listed triangles (vFlipStack), all of

@@ -315,7 +315,7 @@ Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
 {
 	if(publisher.hasSubscribers()) publisher.step(1);
 	Triangle2* pT(pStartT);
-	const int code(walk(geomPredicates, pVtx, pT));
+	const int code(locateWalk(pVtx, pT));
 	if(code != -1) return triangulateCoplanarOrDuplicate(pVtx, pT, code);
 
 	splitTriangle(pVtx, pT);

@@ -8,8 +8,9 @@
 
 namespace ORVEL_TRIVANE2D {
 
-int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
+int Dt2::locateWalk(const Point2* pQuery, Triangle2*& pT)
 {
+	const GeomTest& gt(geomPredicates);
 	int e(0);
 	int tries(3);
 	unsigned numMoves(0);
@@ -55,7 +56,7 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 		{
 			if(pT->getOppositeTriangle(e) == NULL)
 			{
-				const int code(hullEdgeStep(gt, pQuery, pT, e));
+				const int code(hullEdgeStep(pQuery, pT, e));
 				if(code != -2) return code;
 				// A new walk from the triangle reached.
 				e = 0;
@@ -70,8 +71,9 @@ int Dt2::walk(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT)
 	}
 }
 
-int Dt2::hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, int e)
+int Dt2::hullEdgeStep(const Point2* pQuery, Triangle2*& pT, int e)
 {
+	const GeomTest& gt(geomPredicates);
 	const int e1((e + 1) % 3), e2((e + 2) % 3);
 	const Orientation2 a(geomfilter::orientation(gt, *pT->getCorner(e2), *pT->getCorner(e), *pQuery));
 	const Orientation2 b(geomfilter::orientation(gt, *pT->getCorner(e), *pT->getCorner(e1), *pQuery));
@@ -92,16 +94,11 @@ int Dt2::hullEdgeStep(const GeomTest& gt, const Point2* pQuery, Triangle2*& pT, 
 	return -2;
 }
 
-int Dt2::locateWalk(const Point2* pQuery, Triangle2*& pT)
-{
-	return walk(geomPredicates, pQuery, pT);
-}
-
 int Dt2::locateAtHullEdge(const Point2* pQuery, Triangle2*& pT, int edge)
 {
-	const int code(hullEdgeStep(geomPredicates, pQuery, pT, edge));
+	const int code(hullEdgeStep(pQuery, pT, edge));
 	if(code != -2) return code;
-	return walk(geomPredicates, pQuery, pT);
+	return locateWalk(pQuery, pT);
 }
 
 Triangle2* Dt2::locate(const Point2& p)
@@ -111,7 +108,7 @@ Triangle2* Dt2::locate(const Point2& p)
 	Triangle2* pT(vertexVault.getCloT(keyOf(p)));
 	if(pT == NULL) pT = getOneValidTriangle();
 	if(pT == NULL) return NULL;
-	const int code(walk(geomPredicates, &p, pT));
+	const int code(locateWalk(&p, pT));
 	return (code == -1 || code == 4) ? pT : NULL;
 }
 
