@@ -195,7 +195,6 @@ public:
 	ConstraintMgr* getConstraintMgr() { return pConstraintMgr; }
 	GeomTest* getGeomTest() { return &geomPredicates; }
 	VertexVault& getVertexVault() { return vertexVault; }
-	const HC2& getHilbertCurve() const { return hilbertCurve; }
 	void enableMultithreading() { bMultithreading = true; }
 	void internal(int a, int b, const std::string& text);
 
@@ -216,8 +215,6 @@ private:
 	void destroyZones();
 	Dt2(const Dt2&) = delete;
 	Dt2& operator=(const Dt2&) = delete;
-
-	typedef std::vector<IdxVtxAct>::const_iterator EntryIt;
 
 	void growBbox();
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);

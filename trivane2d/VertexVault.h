@@ -94,11 +94,8 @@ public:
 	size_t size() const { return vIdxVtxAct.size(); }
 	// Valid until the store next adds, sorts or compacts entries.
 	IdxVtxAct* getEntry(size_t i) const { return const_cast<IdxVtxAct*>(&vIdxVtxAct[i]); }
-	std::vector<IdxVtxAct>::const_iterator entriesFrom(size_t i) const { return vIdxVtxAct.begin() + i; }
-	std::vector<IdxVtxAct>::const_iterator entriesEnd() const { return vIdxVtxAct.end(); }
 	uint32_t getNumSorted() const { return numSorted; }
 	int getNumDeleted() const { return numDeleted; }
-	size_t numPendingDuplicates() const { return mRedundant2UniqueVtx.size(); }
 
 	bool bFullDimensional;
 
