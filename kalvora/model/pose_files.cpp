@@ -1,7 +1,10 @@
 #include "model/pose_files.h"
 
 #include <fstream>
+#include <functional>
 #include <locale>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -26,23 +29,23 @@ void writePoint(std::ostream& out, const Point3& p) {
   out << p.x << ' ' << p.y << ' ' << p.z << std::endl;
 }
 
-bool openForWriting(std::ofstream& out, const std::string& path) {
-  out.open(path);
-  if (!out) return false;
-  useClassicLocale(out);
-  return true;
+// Every writer replaces its file only once it is written whole, so a failed
+// save never leaves a truncated file where a good one stood.
+bool writeFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  return kv::replaceFile(path, [&](std::ostream& out) {
+    useClassicLocale(out);
+    write(out);
+  });
 }
 
 bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoints>& pairs) {
-  std::ofstream out;
-  if (!openForWriting(out, path)) return false;
-  out << static_cast<unsigned>(pairs.size()) << std::endl;
-  for (const SkeletonPairJoints& pair : pairs) {
-    for (const Point3& p : pair.first) writePoint(out, p);
-    for (const Point3& p : pair.second) writePoint(out, p);
-  }
-  out.close();
-  return !out.fail();
+  return writeFile(path, [&](std::ostream& out) {
+    out << static_cast<unsigned>(pairs.size()) << std::endl;
+    for (const SkeletonPairJoints& pair : pairs) {
+      for (const Point3& p : pair.first) writePoint(out, p);
+      for (const Point3& p : pair.second) writePoint(out, p);
+    }
+  });
 }
 
 }  // namespace
@@ -67,14 +70,12 @@ bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3
 }
 
 bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const Point3& seedExtra) {
-  std::ofstream out;
-  if (!openForWriting(out, path)) return false;
-  out << dataname << std::endl;
-  writePoint(out, seedExtra);
-  for (const Point3& p : pair.personA.joints) writePoint(out, p);
-  for (const Point3& p : pair.personB.joints) writePoint(out, p);
-  out.close();
-  return !out.fail();
+  return writeFile(path, [&](std::ostream& out) {
+    out << dataname << std::endl;
+    writePoint(out, seedExtra);
+    for (const Point3& p : pair.personA.joints) writePoint(out, p);
+    for (const Point3& p : pair.personB.joints) writePoint(out, p);
+  });
 }
 
 bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
@@ -102,13 +103,11 @@ bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
   // Every entry is written as 34 points; a shorter one has none to give.
   for (const Annotation2D& a : annotations)
     if (a.size() < 34) return false;
-  std::ofstream out;
-  if (!openForWriting(out, path)) return false;
-  out << static_cast<unsigned>(annotations.size()) << std::endl;
-  for (const Annotation2D& a : annotations)
-    for (int i = 0; i < 34; ++i) out << a[i].x << ' ' << a[i].y << std::endl;
-  out.close();
-  return !out.fail();
+  return writeFile(path, [&](std::ostream& out) {
+    out << static_cast<unsigned>(annotations.size()) << std::endl;
+    for (const Annotation2D& a : annotations)
+      for (int i = 0; i < 34; ++i) out << a[i].x << ' ' << a[i].y << std::endl;
+  });
 }
 
 bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
@@ -126,12 +125,10 @@ bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
 }
 
 bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {
-  std::ofstream out;
-  if (!openForWriting(out, path)) return false;
-  for (const CoordSys& f : frames)
-    for (int i = 0; i < 3; ++i) writePoint(out, f.row(i));
-  out.close();
-  return !out.fail();
+  return writeFile(path, [&](std::ostream& out) {
+    for (const CoordSys& f : frames)
+      for (int i = 0; i < 3; ++i) writePoint(out, f.row(i));
+  });
 }
 
 bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
@@ -65,6 +66,21 @@ std::tm localTime(std::time_t t) {
   std::tm result{};
   localtime_r(&t, &result);
   return result;
+}
+
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  const std::string temporary = path + ".part";
+  bool written;
+  {
+    std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out) return false;
+    write(out);
+    out.close();
+    written = !out.fail();
+  }
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
 }
 
 std::size_t lastSeparator(const std::string& path) {

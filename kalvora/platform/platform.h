@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 namespace kv {
@@ -34,6 +35,11 @@ void pauseForKey();
 
 // Thread-safe local time.
 std::tm localTime(std::time_t t);
+
+// Writes a file through `write` into "<path>.part" and renames it over
+// `path` only when the stream took every write, so a failed write never
+// leaves a truncated file where the previous one stood. Binary mode.
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // Index of the last '/' or '\\' in `path`, or npos.
 std::size_t lastSeparator(const std::string& path);

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <vector>
 
 #include "model/body_model.h"
 #include "model/part_mesh.h"
+#include "platform/platform.h"
 #include "sampler/app_globals.h"
 #include "viewer/view_math.h"
 
@@ -35,16 +35,9 @@ bool writeMeshObj(const std::string& path, const PartMesh& mesh, const std::arra
     std::cout << "Fail to write " << path << ": inconsistent body mesh" << std::endl;
     return false;
   }
-  // Written beside the target and renamed over it, so that a failed write
-  // never leaves a truncated file in place of the previous export.
-  const std::string temp = path + ".part";
-  bool ok;
-  {
-    std::ofstream out(temp, std::ios::out | std::ios::trunc);
-    if (!out) {
-      std::cout << "Fail to write " << path << std::endl;
-      return false;
-    }
+  // A failed write never leaves a truncated file in place of the previous
+  // export.
+  const bool written = kv::replaceFile(path, [&](std::ostream& out) {
     for (int c : mesh.vertexToCorner) {
       const vec3& v = mesh.vertices[c];
       out << "v " << v.x << " " << v.y << " " << v.z << " " << colour[0] << " " << colour[1] << " "
@@ -59,14 +52,8 @@ bool writeMeshObj(const std::string& path, const PartMesh& mesh, const std::arra
       out << "f " << static_cast<unsigned>(mesh.faceVertexIndices[i]) << " "
           << static_cast<unsigned>(mesh.faceVertexIndices[i + 1]) << " "
           << static_cast<unsigned>(mesh.faceVertexIndices[i + 2]) << "\n";
-    out.flush();
-    out.close();
-    ok = !out.fail();
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
+  });
+  if (!written) {
     std::cout << "Fail to write " << path << std::endl;
     return false;
   }
