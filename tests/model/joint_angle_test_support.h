@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,9 @@ class TempFolder {
         (std::filesystem::temp_directory_path() / "kalvora_jam_XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    path_ = mkdtemp(buf.data());
+    const char* made = mkdtemp(buf.data());
+    if (!made) throw std::runtime_error("cannot make a folder from " + pattern);
+    path_ = made;
   }
   ~TempFolder() {
     std::error_code ec;
