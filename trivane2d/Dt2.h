@@ -217,6 +217,9 @@ private:
 	Dt2& operator=(const Dt2&) = delete;
 
 	void growBbox();
+	// Inserts the store entries from firstNewIdx on, or builds the first
+	// triangle from all entries while the triangulation is not 2D.
+	void triangulateNewEntries(size_t firstNewIdx);
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
 	bool createFirstTriangle(size_t numPreExistingVtx);
 	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);

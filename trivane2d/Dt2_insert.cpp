@@ -79,6 +79,15 @@ void Dt2::insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>*
 	size_t firstNewIdx(0);
 	vertexVault.addVertices(vPoints, pHandles, firstNewIdx);
 	publisher.step(uint64_t(std::floor(0.1 * double(n))));
+	triangulateNewEntries(firstNewIdx);
+	vertexVault.cleanDuplicates(pHandles);
+	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
+	vertexVault.compact(true);
+	publisher.finish();
+}
+
+void Dt2::triangulateNewEntries(size_t firstNewIdx)
+{
 	if(is2D())
 	{
 		Triangle2* pStartT(vertexVault.getCloT(vertexVault.getEntry(firstNewIdx)->key));
@@ -89,10 +98,6 @@ void Dt2::insertFinite(const std::vector<Point2>& vPoints, std::vector<Point2*>*
 	{
 		createFirstTriangle(firstNewIdx);
 	}
-	vertexVault.cleanDuplicates(pHandles);
-	if(!vertexVault.dupIsClean()) reportFailedCondition("vertexVault.dupIsClean()", __FILE__, __LINE__);
-	vertexVault.compact(true);
-	publisher.finish();
 }
 
 void Dt2::insert(int numPoints, double* xy, Point2** pHandles)
@@ -136,16 +141,7 @@ void Dt2::insertFinite(int numPoints, double* xy, Point2** pHandles)
 	size_t firstNewIdx(0);
 	vertexVault.addVertices(numPoints, xy, pHandles, firstNewIdx);
 	publisher.step(uint64_t(std::floor(0.1 * double(n))));
-	if(is2D())
-	{
-		Triangle2* pStartT(vertexVault.getCloT(vertexVault.getEntry(firstNewIdx)->key));
-		if(pStartT == NULL) pStartT = getOneValidTriangle();
-		insertRecursive(firstNewIdx, vertexVault.size(), pStartT);
-	}
-	else
-	{
-		createFirstTriangle(firstNewIdx);
-	}
+	triangulateNewEntries(firstNewIdx);
 	// Without a handle array (accepted) the duplicates are still resolved.
 	if(pHandles != NULL)
 	{
