@@ -75,7 +75,6 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
   std::cout << "start count time..." << std::endl;
   const std::uint32_t startClock = kv::processMillis();
 
-  long invalidTotal = 0, rejectedTotal = 0, acceptedTotal = 0;
   long rejections = 0;
   std::vector<int> history;
   int stalls = 0;
@@ -132,7 +131,7 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
       candidate = proposeFrom(current, step, chainEvidence.back().jointWeights);
       if (!isValid(candidate, false)) {
         i += 1;
-        invalidTotal += 1;
+        lastTotals.invalid += 1;
         if (i > 200 && chain.size() >= 2) {
           popChain();
           history.push_back(static_cast<int>(chain.size()) - 1);
@@ -192,20 +191,17 @@ std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int targe
               << ",  log(likelihood) = " << std::log(out.second) << std::endl
               << std::endl;
 
-    rejectedTotal += rejections;
-    acceptedTotal += 1;
+    lastTotals.rejected += rejections;
+    lastTotals.accepted += 1;
     rejections = 0;
     evaluationsSinceAccept = 0;
     proposalsSinceAccept = 0;
   }
 
-  lastTotals.accepted = acceptedTotal;
-  lastTotals.rejected = rejectedTotal;
-  lastTotals.invalid = invalidTotal;
   std::cout << "Sampling done. " << std::endl;
   std::cout << "Time spent: " << (kv::processMillis() - startClock) / 1000 << " seconds"
             << std::endl;
-  std::cout << "totalRejected = " << (rejectedTotal + invalidTotal) << std::endl;
-  std::cout << "totalAccepted = " << acceptedTotal << std::endl << std::endl;
+  std::cout << "totalRejected = " << (lastTotals.rejected + lastTotals.invalid) << std::endl;
+  std::cout << "totalAccepted = " << lastTotals.accepted << std::endl << std::endl;
   return chain;
 }
