@@ -117,21 +117,6 @@ void storeBatchArguments(const BatchArguments& args) {
               << std::endl;
 }
 
-// Written beside the target first and renamed over it, so a failed write
-// never leaves a truncated file where a good one stood.
-bool writeChain(const std::string& path) {
-  std::string temporary = path + ".part";
-  if (!savePP3D(temporary, displayedPairs)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 void batchSampling(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool quitAfter = mode == "-run+quit";
@@ -159,7 +144,8 @@ void batchSampling(int argc, char** argv) {
   }
 
   std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
-  if (writeChain(output)) {
+  // savePP3D replaces the file only once it is written whole.
+  if (savePP3D(output, displayedPairs)) {
     std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
   } else {
     std::cout << "fail to write the samples to " << output << std::endl;
