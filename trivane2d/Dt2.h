@@ -240,6 +240,11 @@ private:
 	// which have pVtx at corner 0. bQueueInCutMode: flipped pairs are queued
 	// in cut mode as well.
 	void flipPasses(Point2* pVtx, bool bQueueInCutMode);
+	// The Lawson passes themselves: an edge for which isFixed(corner 1,
+	// corner 2) holds is tested only when pVtx lies on it; bQueue: flipped
+	// pairs are listed for the next pass.
+	template<class IsFixed>
+	void flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed);
 	// Lawson passes over all edges of the listed triangles until a pass
 	// flips nothing (vertex removal).
 	void legalizeTriangles(std::vector<Triangle2*>& vWork);

@@ -277,9 +277,9 @@ void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT)
 	if(a1 != NULL) vFlipStack.push_back(pT2);
 }
 
-void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
+template<class IsFixed>
+void Dt2::flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed)
 {
-	const bool bQueue(!bCutMode || bQueueInCutMode);
 	while(!vFlipStack.empty())
 	{
 		for(size_t k = 0; k < vFlipStack.size(); ++k)
@@ -287,11 +287,9 @@ void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
 			Triangle2* pF(vFlipStack[k]);
 			Triangle2* pG(pF->getOppositeTriangle(0));
 			if(pG == NULL) continue;
-			if(bCutMode &&
-			   geomPredicates.getOrientation2(*pF->getCorner(1), *pF->getCorner(2), *pVtx) != ORIENTATION2_COLLINEAR)
-			{
-				continue;
-			}
+			Point2* pA(pF->getCorner(1));
+			Point2* pB(pF->getCorner(2));
+			if(isFixed(pA, pB) && geomPredicates.getOrientation2(*pA, *pB, *pVtx) != ORIENTATION2_COLLINEAR) continue;
 			if(geomfilter::isInCircle(geomPredicates, pG, pVtx))
 			{
 				flipEdge(pF, 0);
@@ -305,6 +303,13 @@ void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
 		vFlipStack.clear();
 		vFlipStack.swap(vFlipStackNext);
 	}
+}
+
+void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
+{
+	// In cut mode an edge is only flipped away when the new vertex lies on it.
+	const bool bCut(bCutMode);
+	flipPassesIf(pVtx, !bCut || bQueueInCutMode, [bCut](Point2*, Point2*) { return bCut; });
 }
 
 Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
@@ -448,32 +453,8 @@ Triangle2* Dt2::insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge)
 void Dt2::insertIntoTriangle(Point2* pVtx, Triangle2* pT)
 {
 	splitTriangle(pVtx, pT);
-	while(!vFlipStack.empty())
-	{
-		for(size_t k = 0; k < vFlipStack.size(); ++k)
-		{
-			Triangle2* pF(vFlipStack[k]);
-			Triangle2* pG(pF->getOppositeTriangle(0));
-			if(pG == NULL) continue;
-			Point2* pA(pF->getCorner(1));
-			Point2* pB(pF->getCorner(2));
-			// A constraint edge is only flipped away when the new vertex
-			// lies on it.
-			if(pConstraintMgr->hasConstraintSegment(pA, pB) &&
-			   geomPredicates.getOrientation2(*pA, *pB, *pVtx) != ORIENTATION2_COLLINEAR)
-			{
-				continue;
-			}
-			if(geomfilter::isInCircle(geomPredicates, pG, pVtx))
-			{
-				flipEdge(pF, 0);
-				vFlipStackNext.push_back(pF);
-				vFlipStackNext.push_back(pG);
-			}
-		}
-		vFlipStack.clear();
-		vFlipStack.swap(vFlipStackNext);
-	}
+	// A constraint edge is only flipped away when the new vertex lies on it.
+	flipPassesIf(pVtx, true, [this](Point2* pA, Point2* pB) { return pConstraintMgr->hasConstraintSegment(pA, pB); });
 }
 
 } // namespace ORVEL_TRIVANE2D
