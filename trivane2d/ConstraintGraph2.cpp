@@ -205,70 +205,88 @@ void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, bool bRever
 
 void ConstraintGraph2::getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut)
 {
+	std::vector<std::pair<ConstraintSegment2*, Point2*> > vWalk;
+	if(!walkAliveChain(vWalk))
+	{
+		vOut.clear();
+		return;
+	}
+	for(const std::pair<ConstraintSegment2*, Point2*>& piece: vWalk) vOut.push_back(piece.first);
+}
+
+bool ConstraintGraph2::walkAliveChain(std::vector<std::pair<ConstraintSegment2*, Point2*> >& vOut)
+{
+	std::vector<ConstraintSegment2*> vLeaves;
+	VtxSegMap mVtxLeaf;
+	std::set<ConstraintSegment2*> sUsed;
 	for(ConstraintSegment2* pSeg: vSegments)
 	{
-		if(pSeg->isAlive())
-		{
-			vOut.push_back(pSeg);
-			continue;
-		}
 		Point2 *pA, *pB;
 		getDirected(pSeg, pA, pB);
-		std::vector<ConstraintSegment2*> vLeaves;
+		if(pSeg->isAlive())
+		{
+			vOut.push_back(std::make_pair(pSeg, pA));
+			continue;
+		}
+		vLeaves.clear();
 		pSeg->getChildrenRec(vLeaves);
-		VtxSegMap mVtxLeaf;
+		mVtxLeaf.clear();
 		for(ConstraintSegment2* pLeaf: vLeaves)
 		{
 			mVtxLeaf.insert(std::make_pair(pLeaf->getSrc(), pLeaf));
 			mVtxLeaf.insert(std::make_pair(pLeaf->getTrg(), pLeaf));
 		}
-		std::set<ConstraintSegment2*> sUsed;
+		sUsed.clear();
 		Point2* pCur(pA);
 		while(pCur != pB)
 		{
-			bool bFound(false);
+			// A leaf that leaves pCur in graph direction; else one met against
+			// its flag where a vertex split this graph twice; else any unused
+			// leaf at pCur: the leaves of one segment tile it, and a leaf shared
+			// with a part of the graph that runs the other way (a ring that
+			// comes back over its own edge) carries that part's flag.
+			ConstraintSegment2* pNext(NULL);
+			ConstraintSegment2* pAny(NULL);
 			std::pair<VtxSegMap::iterator, VtxSegMap::iterator> range(mVtxLeaf.equal_range(pCur));
 			for(VtxSegMap::iterator it = range.first; it != range.second; ++it)
 			{
 				ConstraintSegment2* pLeaf(it->second);
-				if(!sUsed.insert(pLeaf).second) continue;
+				if(sUsed.count(pLeaf)) continue;
+				if(pAny == NULL) pAny = pLeaf;
 				Point2 *pX, *pY;
 				getDirected(pLeaf, pX, pY);
-				if(pX == pCur)
+				if(pX == pCur || (pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2)))
 				{
-					vOut.push_back(pLeaf);
-					pCur = pY;
-					bFound = true;
-					break;
-				}
-				if(pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2))
-				{
-					vOut.push_back(pLeaf);
-					pCur = pX;
-					bFound = true;
+					pNext = pLeaf;
 					break;
 				}
 			}
-			if(!bFound)
+			if(pNext == NULL) pNext = pAny;
+			if(pNext == NULL)
 			{
 				printWarning("ConstraintGraph2::getAliveConstraintChain()", "numerical issue, bFound=false, returning an empty chain");
 				vOut.clear();
-				return;
+				return false;
 			}
+			sUsed.insert(pNext);
+			vOut.push_back(std::make_pair(pNext, pCur));
+			pCur = (pNext->getSrc() == pCur ? pNext->getTrg() : pNext->getSrc());
 		}
 	}
+	return true;
 }
 
 void ConstraintGraph2::getPolygonVertices(std::vector<Point2*>& vOut)
 {
-	std::vector<ConstraintSegment2*> vChain;
-	getAliveConstraintChain(vChain);
-	for(ConstraintSegment2* pSeg: vChain)
+	// Each piece from the vertex where the walk enters it: a piece that the
+	// graph passes twice, once each way, is listed once each way.
+	std::vector<std::pair<ConstraintSegment2*, Point2*> > vWalk;
+	walkAliveChain(vWalk);
+	for(const std::pair<ConstraintSegment2*, Point2*>& piece: vWalk)
 	{
-		Point2 *pA, *pB;
-		getDirected(pSeg, pA, pB);
-		vOut.push_back(pA);
-		vOut.push_back(pB);
+		Point2* pStart(piece.second);
+		vOut.push_back(pStart);
+		vOut.push_back(piece.first->getSrc() == pStart ? piece.first->getTrg() : piece.first->getSrc());
 	}
 }
 

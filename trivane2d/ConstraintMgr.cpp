@@ -9,6 +9,7 @@
 #include "Dt2.h"
 #include "FileUtils.h"
 #include "Segment2.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -19,9 +20,18 @@ inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 	return std::less<Point2*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+// Puts the alive leaves of a dead segment on the stack so that they are
+// popped in tree order.
+inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
+{
+	const size_t first(vStack.size());
+	pSeg->getChildrenRec(vStack);
+	std::reverse(vStack.begin() + std::ptrdiff_t(first), vStack.end());
+}
+
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numSplits(0)
 {
 }
 
@@ -176,6 +186,32 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	sDead.insert(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
+	++numSplits;
+}
+
+bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
+{
+	Point2* p(pSeg->getSrc());
+	Point2* q(pSeg->getTrg());
+	Triangle2* pStartT(p->getIncidentTriangle());
+	if(pStartT == NULL || q->getIncidentTriangle() == NULL) return false;
+	// Counter-clockwise around p; at the hull, clockwise from the start.
+	Triangle2* pT(pStartT);
+	do
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
+		pT = pT->getOppositeTriangle(next3(i));
+	} while(pT != NULL && pT != pStartT);
+	if(pT == pStartT) return false;
+	pT = pStartT->getOppositeTriangle(prev3(pStartT->getIntraTriangleIndex(p)));
+	while(pT != NULL)
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
+		pT = pT->getOppositeTriangle(prev3(i));
+	}
+	return false;
 }
 
 void ConstraintMgr::apply()
@@ -190,54 +226,89 @@ void ConstraintMgr::apply()
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
 
-	int left(499);
-	for(;;)
+	// Conforming insertion of constraints that meet at tiny angles or cross
+	// splits without end in exact terms; the new vertices are bounded by a
+	// budget far above what any conforming input needs.
+	const size_t numPointsAtStart(pDt2->numberOfPoints());
+	const size_t maxNewPoints(64 * (numPointsAtStart + vWork.size()) + 100000);
+
+	// A pass takes every piece of its work list and, when a piece is split,
+	// its children at once (depth first, explicit stack), so that a long run
+	// of collinear vertices costs one pass. A piece that stays no edge is
+	// tried again in the next pass when anything changed meanwhile (a split,
+	// a new vertex or a new edge). Once nothing is left, every alive piece is
+	// checked, since a later vertex insertion may have flipped an earlier
+	// piece away.
+	std::vector<ConstraintSegment2*> vStack, vLeft;
+	uint64_t changes(0), changesAtSweep(~uint64_t(0));
+	bool bOverBudget(false);
+	for(int left = 499;; --left)
 	{
-		if(vWork.empty()) break;
-		std::vector<ConstraintSegment2*> vNext;
-		bool bSplit(false);
-		for(ConstraintSegment2* pSeg: vWork)
+		const uint64_t changesBefore(changes + numSplits);
+		const size_t numPointsBefore(pDt2->numberOfPoints());
+		vStack.assign(vWork.rbegin(), vWork.rend());
+		vLeft.clear();
+		while(!vStack.empty())
 		{
+			ConstraintSegment2* pSeg(vStack.back());
+			vStack.pop_back();
 			pPublisher->step(1);
-			if(pSeg->isAlive())
+			if(!pSeg->isAlive())
 			{
-				switch(pSeg->getInsertionStrategy())
-				{
-					case CIS_KEEP_DELAUNAY: pDt2->insertConstraintSegmentKeepDelaunay(pSeg); break;
-					case CIS_IGNORE_DELAUNAY: pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg); break;
-					default:
-						printError("ConstraintMgr::apply()", "Unknown CIS");
-						continue;
-				}
-				if(pSeg->isAlive()) vNext.push_back(pSeg);
-				else
-				{
-					pSeg->getChildrenRec(vNext);
-					if(pPublisher->hasSubscribers()) pPublisher->addToTotal(2);
-					bSplit = true;
-				}
+				// Split meanwhile by the insertion of another piece.
+				pushChildren(pSeg, vStack);
+				continue;
 			}
+			if(isMeshEdge(pSeg)) continue;
+			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+			if(cis == CIS_KEEP_DELAUNAY)
+			{
+				if(pDt2->numberOfPoints() - numPointsAtStart >= maxNewPoints)
+				{
+					bOverBudget = true;
+					vLeft.push_back(pSeg);
+					continue;
+				}
+				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
+			}
+			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
 			else
 			{
-				pSeg->getChildrenRec(vNext);
-				bSplit = true;
+				printError("ConstraintMgr::apply()", "Unknown CIS");
+				continue;
 			}
+			if(pSeg->isAlive())
+			{
+				if(isMeshEdge(pSeg)) ++changes;
+				else vLeft.push_back(pSeg);
+				continue;
+			}
+			if(pPublisher->hasSubscribers()) pPublisher->addToTotal(2);
+			pushChildren(pSeg, vStack);
 		}
-		if(!bSplit) break;
-		// A piece can be reached twice in one pass (a child shared by two
-		// overlapping constraints); one insertion per pass is enough.
-		vWork.clear();
-		std::set<ConstraintSegment2*> sSeen;
-		for(ConstraintSegment2* pSeg: vNext)
+		if(bOverBudget) break;
+		const bool bChanged(changes + numSplits != changesBefore || pDt2->numberOfPoints() != numPointsBefore);
+		changes += pDt2->numberOfPoints() - numPointsBefore;
+		vWork.swap(vLeft);
+		if(vWork.empty() || !bChanged)
 		{
-			if(sSeen.insert(pSeg).second) vWork.push_back(pSeg);
+			// Every alive piece that is no edge (any more).
+			vWork.clear();
+			for(ConstraintSegment2* pSeg: sAlive)
+			{
+				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+				if(pSeg->isAlive() && (cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
+			}
+			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
+			changesAtSweep = changes + numSplits;
 		}
-		if(--left == 0)
+		if(left == 1)
 		{
-			printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
+			bOverBudget = true;
 			break;
 		}
 	}
+	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +56,9 @@ public:
 	// One file prefix + "_c" + i + ".con" per graph.
 	void writeConstraints(const std::string& prefix);
 
+	// The segment's two vertices are joined by a mesh edge.
+	static bool isMeshEdge(const ConstraintSegment2* pSeg);
+
 	size_t numberOfGraphs() const { return vGraphs.size(); }
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
@@ -73,6 +77,8 @@ private:
 	// segment can get a new one, which the pair-ordered sets cannot both
 	// hold.
 	std::set<ConstraintSegment2*> sAllSegments;
+	// Splits registered so far: apply's measure of progress.
+	uint64_t numSplits;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -99,10 +99,15 @@ void ConstraintSegment2::getChildrenAndSplitPoint(ConstraintSegment2*& pC0, Cons
 
 void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) const
 {
-	for(ConstraintSegment2* pChild: vChildren)
+	// Depth-first with an explicit stack: a segment split at many collinear
+	// vertices one after the other has a tree as deep as its piece count.
+	std::vector<ConstraintSegment2*> vStack(vChildren.rbegin(), vChildren.rend());
+	while(!vStack.empty())
 	{
-		if(pChild->isAlive()) vOut.push_back(pChild);
-		else pChild->getChildrenRec(vOut);
+		ConstraintSegment2* pSeg(vStack.back());
+		vStack.pop_back();
+		if(pSeg->isAlive()) vOut.push_back(pSeg);
+		else vStack.insert(vStack.end(), pSeg->vChildren.rbegin(), pSeg->vChildren.rend());
 	}
 }
 

@@ -29,6 +29,37 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 
 typedef std::map<std::pair<Point2*, Point2*>, std::pair<Triangle2*, int> > EdgeMap;
 
+// v lies in the closed axis-parallel box of p and q, and is neither.
+inline bool isInClosedBox(const Point2& v, const Point2& p, const Point2& q)
+{
+	if(v == p || v == q) return false;
+	return std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y());
+}
+
+// v is within tol of the segment p-q and projects strictly inside it. The
+// coordinates are taken relative to p and scaled by a power of two first,
+// so that nothing overflows at any magnitude.
+inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+{
+	if(v == p || v == q) return false;
+	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
+	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
+	double t(tol * 0.5);
+	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
+	if(!(big > 0.0) || !std::isfinite(big)) return false;
+	const int e(std::ilogb(big));
+	dx = std::scalbn(dx, -e);
+	dy = std::scalbn(dy, -e);
+	wx = std::scalbn(wx, -e);
+	wy = std::scalbn(wy, -e);
+	t = std::scalbn(t, -e);
+	const double len2(dx * dx + dy * dy);
+	const double dot(wx * dx + wy * dy);
+	if(!(dot > 0.0) || !(dot < len2)) return false;
+	const double cross(wx * dy - wy * dx);
+	return cross * cross <= t * t * len2;
+}
+
 } // namespace
 
 ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments)
@@ -68,11 +99,13 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
 
-	const double sqPQ(sqDistance25D(*p, *q));
+	// A neighbour exactly on the segment. Collinear, so it lies strictly
+	// between p and q exactly when it lies in their box (no squared
+	// distances: they overflow above about 1e154).
 	for(Point2* pV: vNeighbours)
 	{
 		if(geomPredicates.getOrientation2(*p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
-		if(sqDistance25D(*p, *pV) < sqPQ && sqDistance25D(*q, *pV) < sqPQ)
+		if(isInClosedBox(*pV, *p, *q))
 		{
 			pCSeg->split(pV);
 			return;
@@ -85,30 +118,49 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
 		return;
 	}
+
+	// A neighbour closer to the segment than the resolution above: a
+	// midpoint could land no nearer to the segment than that vertex, and the
+	// two would split each other's pieces without end (constraints that are
+	// collinear on paper but not in doubles, or that cross). Split at it.
+	for(Point2* pV: vNeighbours)
+	{
+		if(isNearlyOnSegment(*pV, *p, *q, 10.0 * u))
+		{
+			pCSeg->split(pV);
+			return;
+		}
+	}
 	Point2* pV(insert(centerWithShift(*p, *q)));
 	if(pV != NULL) pCSeg->split(pV);
 }
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 {
-	Point2* pV(treatConstraintZone(pCSeg->getSrc(), pCSeg->getTrg()));
-	if(pV == NULL) return;
-	if(!pCSeg->split(pV)) return;
-	std::vector<ConstraintSegment2*> vStack;
-	pCSeg->getChildrenRec(vStack);
+	// The pieces wait on an explicit stack, the last child first, as the
+	// recursion over the children would take them: a segment through a long
+	// run of collinear vertices splits once per vertex.
+	std::vector<std::pair<ConstraintSegment2*, bool> > vStack(1, std::make_pair(pCSeg, true));
+	std::vector<ConstraintSegment2*> vChildren;
 	while(!vStack.empty())
 	{
-		ConstraintSegment2* pChild(vStack.back());
+		ConstraintSegment2* pSeg(vStack.back().first);
+		const bool bFirst(vStack.back().second);
 		vStack.pop_back();
-		if(pChild->isAlive())
+		if(!bFirst && !pSeg->isAlive())
 		{
-			insertConstraintSegmentIgnoreDelaunay(pChild);
+			printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
+			std::cout << "Constraint child-segment is dead: " << std::endl;
+			std::cout << *pSeg << std::endl;
+			std::cout << "length was: " << std::sqrt(sqDistance25D(*pSeg->getSrc(), *pSeg->getTrg())) << std::endl;
 			continue;
 		}
-		printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
-		std::cout << "Constraint child-segment is dead: " << std::endl;
-		std::cout << *pChild << std::endl;
-		std::cout << "length was: " << std::sqrt(sqDistance25D(*pChild->getSrc(), *pChild->getTrg())) << std::endl;
+		Point2* pV(treatConstraintZone(pSeg->getSrc(), pSeg->getTrg()));
+		if(pV == NULL) continue;
+		if(!pSeg->split(pV)) continue;
+		vChildren.clear();
+		pSeg->getChildrenRec(vChildren);
+		for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
 	}
 }
 
