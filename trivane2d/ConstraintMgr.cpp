@@ -186,7 +186,34 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	sDead.insert(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
+	// Reported once per owner graph: recorded once.
+	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent) vRecentlySplit.push_back(pParent);
 	++numSplits;
+}
+
+void ConstraintMgr::legalizeFormerConstraintEdges()
+{
+	// A split can leave the parent's edge in the mesh (a crossing that
+	// rounds onto a vertex off the segment, a vertex met beside it): no
+	// constraint any more, it must be as Delaunay as the constraints allow.
+	std::vector<ConstraintSegment2*> vSplit;
+	vSplit.swap(vRecentlySplit);
+	std::vector<Triangle2*> vT;
+	for(ConstraintSegment2* pSeg: vSplit)
+	{
+		Point2* p(pSeg->getSrc());
+		Point2* q(pSeg->getTrg());
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		if(pSplit != NULL) pDt2->getIncidentTriangles(pSplit, vT);
+		if(getConstraintSegment(p, q) != NULL) continue;
+		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
+		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
+		if(pT == NULL) continue;
+		vT.push_back(pT);
+	}
+	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
 }
 
 bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
@@ -225,6 +252,8 @@ void ConstraintMgr::apply()
 	}
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
+	// Splits made since the last apply (by refinement or by the caller).
+	legalizeFormerConstraintEdges();
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
 	// splits without end in exact terms; the new vertices are bounded by a
@@ -277,6 +306,7 @@ void ConstraintMgr::apply()
 				printError("ConstraintMgr::apply()", "Unknown CIS");
 				continue;
 			}
+			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges();
 			if(pSeg->isAlive())
 			{
 				if(isMeshEdge(pSeg)) ++changes;

@@ -67,6 +67,9 @@ private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
 	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+	// Delaunay flips around the mesh edges of recently split segments that
+	// carry no constraint any more.
+	void legalizeFormerConstraintEdges();
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
 	std::set<ConstraintSegment2*, ConstraintSegmentLess> sAlive;
@@ -79,6 +82,8 @@ private:
 	std::set<ConstraintSegment2*> sAllSegments;
 	// Splits registered so far: apply's measure of progress.
 	uint64_t numSplits;
+	// Segments split since their former edges were last legalised.
+	std::vector<ConstraintSegment2*> vRecentlySplit;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -93,8 +93,8 @@ public:
 	void removeHullVertex(Point2* pVtx);
 
 	// ---- validity
-	// Structure (false on a fault) and, on request, the empty-circle
-	// property of every non-constraint edge (pictures and exception).
+	// Structure and, on request, the empty-circle property of every
+	// non-constraint edge (with pictures); false on any fault.
 	bool checkValidity(bool bCheckEmptyCircle, const std::string& name);
 
 	// ---- constraints (Dt2_constraints.cpp)
