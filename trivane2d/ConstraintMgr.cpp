@@ -256,25 +256,24 @@ void ConstraintMgr::apply()
 	legalizeFormerConstraintEdges();
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
-	// splits without end in exact terms; the new vertices are bounded by a
-	// budget far above what any conforming input needs.
-	const size_t numPointsAtStart(pDt2->numberOfPoints());
-	const size_t maxNewPoints(64 * (numPointsAtStart + vWork.size()) + 100000);
+	// splits without end in exact terms; its splits are bounded by a budget
+	// far above what any conforming input needs.
+	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 100000);
+	uint64_t numConformingSplits(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
 	// of collinear vertices costs one pass. A piece that stays no edge is
-	// tried again in the next pass when anything changed meanwhile (a split,
-	// a new vertex or a new edge). Once nothing is left, every alive piece is
-	// checked, since a later vertex insertion may have flipped an earlier
-	// piece away.
+	// tried again in the next pass when anything changed meanwhile (a split
+	// or a new edge; every new vertex comes with a split). Once nothing is
+	// left, every alive piece is checked, since a later vertex insertion may
+	// have flipped an earlier piece away.
 	std::vector<ConstraintSegment2*> vStack, vLeft;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
 	bool bOverBudget(false);
 	for(int left = 499;; --left)
 	{
 		const uint64_t changesBefore(changes + numSplits);
-		const size_t numPointsBefore(pDt2->numberOfPoints());
 		vStack.assign(vWork.rbegin(), vWork.rend());
 		vLeft.clear();
 		while(!vStack.empty())
@@ -292,13 +291,14 @@ void ConstraintMgr::apply()
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
-				if(pDt2->numberOfPoints() - numPointsAtStart >= maxNewPoints)
+				if(numConformingSplits >= maxConformingSplits)
 				{
 					bOverBudget = true;
 					vLeft.push_back(pSeg);
 					continue;
 				}
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
+				if(!pSeg->isAlive()) ++numConformingSplits;
 			}
 			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
 			else
@@ -317,8 +317,7 @@ void ConstraintMgr::apply()
 			pushChildren(pSeg, vStack);
 		}
 		if(bOverBudget) break;
-		const bool bChanged(changes + numSplits != changesBefore || pDt2->numberOfPoints() != numPointsBefore);
-		changes += pDt2->numberOfPoints() - numPointsBefore;
+		const bool bChanged(changes + numSplits != changesBefore);
 		vWork.swap(vLeft);
 		if(vWork.empty() || !bChanged)
 		{

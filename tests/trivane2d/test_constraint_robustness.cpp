@@ -252,6 +252,28 @@ TEST(KeepDelaunay, NearlyCollinearCrossingAndHugeInputsTerminate)
 	}
 }
 
+// Two constraints of different lengths from one vertex at an angle of 1e-9:
+// exact conforming insertion would need billions of vertices near the common
+// end. The work stops at its bound with the warning, the mesh stays valid.
+TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
+{
+	Tri2 tri;
+	const double a(1e-9);
+	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(0.7 * std::cos(a), 0.7 * std::sin(a)), Point2(0.5, 1), Point2(0.5, -1)};
+	for(int i = 0; i < 40; ++i) vIn.push_back(Point2(0.05 + 0.9 * ((i * 37) % 41) / 41.0, -0.5 + ((i * 53) % 43) / 43.0));
+	tri.insert(vIn);
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1]), Segment2(vIn[0], vIn[2])};
+	testing::internal::CaptureStdout();
+	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("insufficient numeric accuracy, need to skip last insertions"), std::string::npos);
+	EXPECT_LT(tri.numberOfPoints(), 64u * (vIn.size() + 2) + 100000 + vIn.size() + 1);
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(tri.checkValidity(true, "tiny angle"));
+	testing::internal::GetCapturedStdout();
+}
+
 // Many random crossing constraints: conforming insertion terminates, the
 // mesh is Delaunay and every non-crossing constraint is in it.
 TEST(KeepDelaunay, RandomCrossingConstraintsTerminate)
