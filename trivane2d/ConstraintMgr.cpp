@@ -40,9 +40,8 @@ ConstraintMgr::~ConstraintMgr()
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
 	sAlive.clear();
-	sDead.clear();
-	for(ConstraintSegment2* pSeg: sAllSegments) delete pSeg;
-	sAllSegments.clear();
+	for(ConstraintSegment2* pSeg: vAllSegments) delete pSeg;
+	vAllSegments.clear();
 }
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
@@ -50,14 +49,14 @@ ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) 
 	if(sAlive.empty()) return NULL;
 	std::pair<Point2*, Point2*> pr(ordered(p0, p1));
 	ConstraintSegment2 key(pr.first, pr.second, CIS_KEEP_DELAUNAY);
-	std::set<ConstraintSegment2*, ConstraintSegmentLess>::const_iterator it(sAlive.find(&key));
+	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::const_iterator it(sAlive.find(&key));
 	return it != sAlive.end() ? *it : NULL;
 }
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
 	ConstraintSegment2* pSeg(new ConstraintSegment2(pLow, pHigh, cis));
-	sAllSegments.insert(pSeg);
+	vAllSegments.push_back(pSeg);
 	return pSeg;
 }
 
@@ -107,7 +106,11 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	// custom index.
 	std::stable_sort(vPoints.begin(), vPoints.end());
 	vPoints.erase(std::unique(vPoints.begin(), vPoints.end()), vPoints.end());
-	pDt2->insert(vPoints, NULL);
+	// Only the points that are no vertex yet go to the bulk insertion: end
+	// points are mostly vertices already, and an insertion of a point that
+	// is one gives that vertex back anyway.
+	vPoints.erase(std::remove_if(vPoints.begin(), vPoints.end(), [this](const Point2& p) { return pDt2->getVertexAt(p) != NULL; }), vPoints.end());
+	if(!vPoints.empty()) pDt2->insert(vPoints, NULL);
 
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vSegments.size());
@@ -177,13 +180,19 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 	return createConstraintGraph(vPairs, CIS_IGNORE_DELAUNAY);
 }
 
+void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
+{
+	vOut.assign(sAlive.begin(), sAlive.end());
+	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
+}
+
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
 {
 	// Erase by identity: the set finds the parent by its vertex pair, which
-	// an unrelated segment could carry.
-	std::set<ConstraintSegment2*, ConstraintSegmentLess>::iterator it(sAlive.find(pParent));
+	// an unrelated segment could carry. A dead segment stays reachable
+	// through its graphs and its split tree.
+	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::iterator it(sAlive.find(pParent));
 	if(it != sAlive.end() && *it == pParent) sAlive.erase(it);
-	sDead.insert(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
 	// Reported once per owner graph: recorded once.
@@ -199,6 +208,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges()
 	std::vector<ConstraintSegment2*> vSplit;
 	vSplit.swap(vRecentlySplit);
 	std::vector<Triangle2*> vT;
+	std::vector<Point2*> vSplitVertices;
 	for(ConstraintSegment2* pSeg: vSplit)
 	{
 		Point2* p(pSeg->getSrc());
@@ -206,13 +216,18 @@ void ConstraintMgr::legalizeFormerConstraintEdges()
 		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
 		Point2* pSplit(NULL);
 		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-		if(pSplit != NULL) pDt2->getIncidentTriangles(pSplit, vT);
+		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
 		if(getConstraintSegment(p, q) != NULL) continue;
 		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
 		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
 		if(pT == NULL) continue;
 		vT.push_back(pT);
 	}
+	// The fan of each split vertex: its edges changed their constraint
+	// status (a crossing splits two segments at one vertex).
+	std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
+	vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
+	for(Point2* pSplit: vSplitVertices) pDt2->getIncidentTriangles(pSplit, vT);
 	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
 }
 
@@ -244,12 +259,7 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 void ConstraintMgr::apply()
 {
 	std::vector<ConstraintSegment2*> vWork;
-	vWork.reserve(sAlive.size());
-	for(ConstraintSegment2* pSeg: sAlive)
-	{
-		if(pSeg->isAlive()) vWork.push_back(pSeg);
-		else pSeg->getChildrenRec(vWork);
-	}
+	getAliveSegments(vWork);
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
@@ -287,10 +297,10 @@ void ConstraintMgr::apply()
 				pushChildren(pSeg, vStack);
 				continue;
 			}
-			if(isMeshEdge(pSeg)) continue;
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
+				if(isMeshEdge(pSeg)) continue;
 				if(numConformingSplits >= maxConformingSplits)
 				{
 					bOverBudget = true;
@@ -323,10 +333,11 @@ void ConstraintMgr::apply()
 		{
 			// Every alive piece that is no edge (any more).
 			vWork.clear();
-			for(ConstraintSegment2* pSeg: sAlive)
+			getAliveSegments(vLeft);
+			for(ConstraintSegment2* pSeg: vLeft)
 			{
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
-				if(pSeg->isAlive() && (cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
+				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
 			}
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;

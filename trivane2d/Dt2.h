@@ -110,9 +110,9 @@ public:
 	Point2* treatConstraintZone(Point2* p, Point2* q);
 	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
 	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
-	// No chain vertex other than the three corners lies in the closed
+	// No candidate vertex other than the three corners lies in the closed
 	// triangle (pA, pB, pD).
-	bool isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const;
+	bool isEmptyEar(const std::vector<Point2*>& vCandidates, Point2* pA, Point2* pB, Point2* pD) const;
 
 	// ---- zones (Dt2_zones.cpp)
 	// Zones are owned here until deleteZone or the destruction.

@@ -27,7 +27,28 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
 }
 
-typedef std::map<std::pair<Point2*, Point2*>, std::pair<Triangle2*, int> > EdgeMap;
+// Directed edge -> (triangle, index) as a sorted vector: a cavity has a few
+// dozen edges, built once and looked up once each.
+class EdgeMap
+{
+public:
+	typedef std::pair<Point2*, Point2*> Key;
+	typedef std::pair<Triangle2*, int> Value;
+	void add(Point2* pA, Point2* pB, Triangle2* pT, int idx) { v.push_back(std::make_pair(Key(pA, pB), Value(pT, idx))); }
+	// Keys are distinct: directed edges of one cavity.
+	void seal() { std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; }); }
+	const Value* find(Point2* pA, Point2* pB) const
+	{
+		const Key k(pA, pB);
+		std::vector<Entry>::const_iterator it(std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const Key& key) { return e.first < key; }));
+		if(it == v.end() || it->first != k) return NULL;
+		return &it->second;
+	}
+
+private:
+	typedef std::pair<Key, Value> Entry;
+	std::vector<Entry> v;
+};
 
 // v lies in the closed axis-parallel box of p and q, and is neither.
 inline bool isInClosedBox(const Point2& v, const Point2& p, const Point2& q)
@@ -272,9 +293,10 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 				for(const CavityEdge& rec: (side == 0 ? vRight : vLeft))
 				{
 					if(rec.pOut != NULL && std::binary_search(vRemovedSorted.begin(), vRemovedSorted.end(), rec.pOut)) continue;
-					mOuter[std::make_pair(rec.pA, rec.pB)] = std::make_pair(rec.pOut, rec.outIdx);
+					mOuter.add(rec.pA, rec.pB, rec.pOut, rec.outIdx);
 				}
 			}
+			mOuter.seal();
 
 			std::vector<Triangle2*> vNew;
 			fillCavity(vRight, vNew);
@@ -284,24 +306,26 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			EdgeMap mNew;
 			for(Triangle2* pT: vNew)
 			{
-				for(int i = 0; i < 3; ++i) mNew[std::make_pair(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))] = std::make_pair(pT, i);
+				for(int i = 0; i < 3; ++i) mNew.add(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT, i);
 			}
+			mNew.seal();
 			for(Triangle2* pT: vNew)
 			{
 				for(int i = 0; i < 3; ++i)
 				{
-					std::pair<Point2*, Point2*> edge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3));
-					EdgeMap::const_iterator itNew(mNew.find(std::make_pair(edge.second, edge.first)));
-					if(itNew != mNew.end())
+					Point2* pA(pT->getCorner((i + 1) % 3));
+					Point2* pB(pT->getCorner((i + 2) % 3));
+					const EdgeMap::Value* pInner(mNew.find(pB, pA));
+					if(pInner != NULL)
 					{
-						pT->setOppTriangle(i, itNew->second.first);
+						pT->setOppTriangle(i, pInner->first);
 						continue;
 					}
-					EdgeMap::const_iterator itOut(mOuter.find(edge));
-					TRIVANE_ASSERT(itOut != mOuter.end());
-					Triangle2* pOut(itOut->second.first);
+					const EdgeMap::Value* pOuter(mOuter.find(pA, pB));
+					TRIVANE_ASSERT(pOuter != NULL);
+					Triangle2* pOut(pOuter->first);
 					pT->setOppTriangle(i, pOut);
-					if(pOut != NULL) pOut->setOppTriangle(itOut->second.second, pT);
+					if(pOut != NULL) pOut->setOppTriangle(pOuter->second, pT);
 				}
 			}
 			for(Triangle2* pT: vRemoved) vFreeTriangles.push_back(pT);
@@ -329,10 +353,21 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
 	// other chain vertex in its closed triangle: the side of a long segment
 	// is in general not convex, and a convex corner alone can overlap the
-	// rest of the chain.
+	// rest of the chain. Only a vertex where the chain does not turn strictly
+	// counter-clockwise (or an end) can lie in an ear, and cutting ears never
+	// makes such vertices: they are listed once per pass, and the emptiness
+	// test looks at them alone instead of at the whole chain.
 	Triangle2* pLast(NULL);
+	std::vector<Point2*> vCandidates;
 	while(vChain.size() > 1)
 	{
+		vCandidates.clear();
+		vCandidates.push_back(vChain.front().pA);
+		for(size_t k = 0; k + 1 < vChain.size(); ++k)
+		{
+			if(geomPredicates.getOrientation2(*vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
+		}
+		vCandidates.push_back(vChain.back().pB);
 		bool bCut(false);
 		size_t k(0);
 		while(k + 1 < vChain.size())
@@ -340,7 +375,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
 			Point2* pD(vChain[k + 1].pB);
-			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vChain, pA, pB, pD))
+			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, pA, pB, pD))
 			{
 				Triangle2* pN(createTriangle(pA, pB, pD));
 				vNewT.push_back(pN);
@@ -359,11 +394,10 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	return pLast;
 }
 
-bool Dt2::isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const
+bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, Point2* pA, Point2* pB, Point2* pD) const
 {
-	for(size_t k = 0; k <= vChain.size(); ++k)
+	for(Point2* pX: vCandidates)
 	{
-		Point2* pX(k < vChain.size() ? vChain[k].pA : vChain.back().pB);
 		if(pX == pA || pX == pB || pX == pD) continue;
 		if(geomPredicates.getOrientation2(*pA, *pB, *pX) == ORIENTATION2_CW) continue;
 		if(geomPredicates.getOrientation2(*pB, *pD, *pX) == ORIENTATION2_CW) continue;
