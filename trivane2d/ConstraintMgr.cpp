@@ -256,6 +256,35 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 	return false;
 }
 
+void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack)
+{
+	// The insertion of the split vertex flips away only edges between two
+	// vertices that become its neighbours.
+	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+	Point2* pSplit(NULL);
+	pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+	if(pSplit == NULL) return;
+	std::vector<Triangle2*> vFan;
+	pDt2->getIncidentTriangles(pSplit, vFan);
+	std::vector<Point2*> vNeighbours;
+	for(Triangle2* pT: vFan)
+	{
+		const int i(pT->getIntraTriangleIndex(pSplit));
+		vNeighbours.push_back(pT->getCorner(next3(i)));
+		vNeighbours.push_back(pT->getCorner(prev3(i)));
+	}
+	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
+	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
+	for(size_t i = 0; i < vNeighbours.size(); ++i)
+	{
+		for(size_t j = i + 1; j < vNeighbours.size(); ++j)
+		{
+			ConstraintSegment2* pSeg(getConstraintSegment(vNeighbours[i], vNeighbours[j]));
+			if(pSeg != NULL && !isMeshEdge(pSeg)) vStack.push_back(pSeg);
+		}
+	}
+}
+
 void ConstraintMgr::apply()
 {
 	std::vector<ConstraintSegment2*> vWork;
@@ -308,7 +337,15 @@ void ConstraintMgr::apply()
 					continue;
 				}
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				if(!pSeg->isAlive()) ++numConformingSplits;
+				if(!pSeg->isAlive())
+				{
+					++numConformingSplits;
+					requeueFlippedAround(pSeg, vStack);
+				}
+				// A conforming split leaves no former edge behind (the piece was
+				// no edge) and its vertex came in by Delaunay insertion: nothing
+				// to legalise.
+				vRecentlySplit.clear();
 			}
 			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
 			else
@@ -333,12 +370,12 @@ void ConstraintMgr::apply()
 		{
 			// Every alive piece that is no edge (any more).
 			vWork.clear();
-			getAliveSegments(vLeft);
-			for(ConstraintSegment2* pSeg: vLeft)
+			for(ConstraintSegment2* pSeg: sAlive)
 			{
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
 			}
+			std::sort(vWork.begin(), vWork.end(), ConstraintSegmentLess());
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
 		}

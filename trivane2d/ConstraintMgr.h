@@ -69,6 +69,9 @@ private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
 	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+	// Puts on the stack the alive segments that the insertion of pParent's
+	// split vertex flipped out of the mesh.
+	void requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack);
 	// Delaunay flips around the mesh edges of recently split segments that
 	// carry no constraint any more.
 	void legalizeFormerConstraintEdges();
