@@ -1,5 +1,6 @@
 #include "ConstraintGraph2.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Color.h"
@@ -15,6 +16,20 @@ namespace ORVEL_TRIVANE2D {
 namespace {
 
 typedef std::multimap<Point2*, ConstraintSegment2*> VtxSegMap;
+typedef std::pair<Point2*, ConstraintSegment2*> VtxSeg;
+typedef std::vector<VtxSeg> VtxSegVector;
+
+inline VtxSegVector::const_iterator lowerBound(const VtxSegVector& v, Point2* pVtx)
+{
+	return std::lower_bound(v.begin(), v.end(), pVtx, [](const VtxSeg& e, Point2* p) { return std::less<Point2*>()(e.first, p); });
+}
+
+inline size_t countOf(const VtxSegVector& v, Point2* pVtx)
+{
+	size_t n(0);
+	for(VtxSegVector::const_iterator it(lowerBound(v, pVtx)); it != v.end() && it->first == pVtx; ++it) ++n;
+	return n;
+}
 
 // The endpoint of pSeg that is not pVtx.
 inline Point2* otherEnd(ConstraintSegment2* pSeg, Point2* pVtx)
@@ -98,12 +113,15 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 {
 	if(vSegs.size() < 3) return false;
 
-	VtxSegMap mVtxSeg;
+	// Vertex -> segment entries as a vector sorted by vertex, each vertex's
+	// entries in input order (a multimap's order, one allocation).
+	VtxSegVector mVtxSeg;
+	mVtxSeg.reserve(2 * vSegs.size());
 	Point2* pP(NULL);
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
-		mVtxSeg.insert(std::make_pair(pSeg->getSrc(), pSeg));
-		mVtxSeg.insert(std::make_pair(pSeg->getTrg(), pSeg));
+		mVtxSeg.push_back(std::make_pair(pSeg->getSrc(), pSeg));
+		mVtxSeg.push_back(std::make_pair(pSeg->getTrg(), pSeg));
 		Point2* aEnds[2] = {pSeg->getSrc(), pSeg->getTrg()};
 		for(Point2* pV: aEnds)
 		{
@@ -111,8 +129,9 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		}
 	}
 
-	if(mVtxSeg.count(pP) != 2) return false;
-	VtxSegMap::iterator it(mVtxSeg.lower_bound(pP));
+	std::stable_sort(mVtxSeg.begin(), mVtxSeg.end(), [](const VtxSeg& a, const VtxSeg& b) { return std::less<Point2*>()(a.first, b.first); });
+	if(countOf(mVtxSeg, pP) != 2) return false;
+	VtxSegVector::const_iterator it(lowerBound(mVtxSeg, pP));
 	ConstraintSegment2* pS0(it->second);
 	++it;
 	ConstraintSegment2* pS1(it->second);
@@ -138,8 +157,8 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		Point2 *pA, *pT;
 		getDirected(vSegments.back(), pA, pT);
 		if(pT == pP) return vSegments.size() == vSegs.size();
-		if(mVtxSeg.count(pT) != 2) return false;
-		VtxSegMap::iterator itH(mVtxSeg.lower_bound(pT));
+		if(countOf(mVtxSeg, pT) != 2) return false;
+		VtxSegVector::const_iterator itH(lowerBound(mVtxSeg, pT));
 		ConstraintSegment2* pH(itH->second);
 		++itH;
 		ConstraintSegment2* pG(itH->second);

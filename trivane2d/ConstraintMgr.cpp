@@ -109,15 +109,29 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	// Only the points that are no vertex yet go to the bulk insertion: end
 	// points are mostly vertices already, and an insertion of a point that
 	// is one gives that vertex back anyway.
-	vPoints.erase(std::remove_if(vPoints.begin(), vPoints.end(), [this](const Point2& p) { return pDt2->getVertexAt(p) != NULL; }), vPoints.end());
-	if(!vPoints.empty()) pDt2->insert(vPoints, NULL);
+	std::vector<Point2*> vHandles(vPoints.size(), NULL);
+	std::vector<Point2> vMissing;
+	for(size_t i = 0; i < vPoints.size(); ++i)
+	{
+		vHandles[i] = pDt2->getVertexAt(vPoints[i]);
+		if(vHandles[i] == NULL) vMissing.push_back(vPoints[i]);
+	}
+	if(!vMissing.empty())
+	{
+		pDt2->insert(vMissing, NULL);
+		for(size_t i = 0; i < vPoints.size(); ++i)
+		{
+			if(vHandles[i] == NULL) vHandles[i] = pDt2->getVertexAt(vPoints[i]);
+		}
+	}
 
+	auto handleOf = [&](const Point2& p) -> Point2* {
+		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
+		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
+	};
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vSegments.size());
-	for(const Segment2& seg: vSegments)
-	{
-		vPairs.push_back(std::make_pair(pDt2->getVertexAt(seg.getSrc()), pDt2->getVertexAt(seg.getTrg())));
-	}
+	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
 	return createConstraintGraph(vPairs, cis);
 }
 
