@@ -111,8 +111,8 @@ public:
 	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
 	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
 	// No candidate vertex other than the three corners lies in the closed
-	// triangle (pA, pB, pD).
-	bool isEmptyEar(const std::vector<Point2*>& vCandidates, Point2* pA, Point2* pB, Point2* pD) const;
+	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
+	bool isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
 
 	// ---- zones (Dt2_zones.cpp)
 	// Zones are owned here until deleteZone or the destruction.

@@ -50,6 +50,12 @@ private:
 	std::vector<Entry> v;
 };
 
+// A vertex's coordinate along one axis.
+inline double axisKey(const Point2* p, bool bAlongX)
+{
+	return bAlongX ? p->x() : p->y();
+}
+
 // v lies in the closed axis-parallel box of p and q, and is neither.
 inline bool isInClosedBox(const Point2& v, const Point2& p, const Point2& q)
 {
@@ -357,8 +363,13 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	// counter-clockwise (or an end) can lie in an ear, and cutting ears never
 	// makes such vertices: they are listed once per pass, and the emptiness
 	// test looks at them alone instead of at the whole chain.
+	// The candidates are sorted along the chain's main axis, so that an
+	// ear looks only at those within its own extent on that axis.
 	Triangle2* pLast(NULL);
 	std::vector<Point2*> vCandidates;
+	const Point2* pFirst(vChain.front().pA);
+	const Point2* pEnd(vChain.back().pB);
+	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
 	while(vChain.size() > 1)
 	{
 		vCandidates.clear();
@@ -368,6 +379,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			if(geomPredicates.getOrientation2(*vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
 		}
 		vCandidates.push_back(vChain.back().pB);
+		std::sort(vCandidates.begin(), vCandidates.end(), [bAlongX](const Point2* a, const Point2* b) { return axisKey(a, bAlongX) < axisKey(b, bAlongX); });
 		bool bCut(false);
 		size_t k(0);
 		while(k + 1 < vChain.size())
@@ -375,7 +387,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
 			Point2* pD(vChain[k + 1].pB);
-			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, pA, pB, pD))
+			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
 				Triangle2* pN(createTriangle(pA, pB, pD));
 				vNewT.push_back(pN);
@@ -394,10 +406,14 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	return pLast;
 }
 
-bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, Point2* pA, Point2* pB, Point2* pD) const
+bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
 {
-	for(Point2* pX: vCandidates)
+	const double lo(std::min(axisKey(pA, bAlongX), std::min(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
+	const double hi(std::max(axisKey(pA, bAlongX), std::max(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
+	std::vector<Point2*>::const_iterator it(std::lower_bound(vCandidates.begin(), vCandidates.end(), lo, [bAlongX](const Point2* p, double v) { return axisKey(p, bAlongX) < v; }));
+	for(; it != vCandidates.end() && axisKey(*it, bAlongX) <= hi; ++it)
 	{
+		Point2* pX(*it);
 		if(pX == pA || pX == pB || pX == pD) continue;
 		if(geomPredicates.getOrientation2(*pA, *pB, *pX) == ORIENTATION2_CW) continue;
 		if(geomPredicates.getOrientation2(*pB, *pD, *pX) == ORIENTATION2_CW) continue;
@@ -419,9 +435,11 @@ void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 			{
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN == NULL) continue;
-				if(isConstraint(pT, i)) continue;
 				const int j(pN->getIntraTriangleIndex(pT));
+				// The in-circle test first: most edges pass it, and it is
+				// cheaper than the constraint lookup.
 				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
+				if(isConstraint(pT, i)) continue;
 				flipEdge(pT, i);
 				vNext.push_back(pT);
 				vNext.push_back(pN);
