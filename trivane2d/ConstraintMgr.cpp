@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "ConstraintGraph2.h"
@@ -31,7 +32,7 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numSplits(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0)
 {
 }
 
@@ -40,8 +41,13 @@ ConstraintMgr::~ConstraintMgr()
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
 	sAlive.clear();
-	for(ConstraintSegment2* pSeg: vAllSegments) delete pSeg;
-	vAllSegments.clear();
+	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
+	{
+		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));
+		const size_t n(b + 1 < vSegmentBlocks.size() ? SEGMENTS_PER_BLOCK : numInLastBlock);
+		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
+	}
+	vSegmentBlocks.clear();
 }
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
@@ -55,9 +61,16 @@ ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) 
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
-	ConstraintSegment2* pSeg(new ConstraintSegment2(pLow, pHigh, cis));
-	vAllSegments.push_back(pSeg);
-	return pSeg;
+	// Segments live in blocks until the manager goes: one allocation for
+	// many segments, and no per-segment allocation overhead.
+	if(vSegmentBlocks.empty() || numInLastBlock == SEGMENTS_PER_BLOCK)
+	{
+		vSegmentBlocks.emplace_back(new unsigned char[SEGMENTS_PER_BLOCK * sizeof(ConstraintSegment2)]);
+		numInLastBlock = 0;
+	}
+	void* pMem(vSegmentBlocks.back().get() + numInLastBlock * sizeof(ConstraintSegment2));
+	++numInLastBlock;
+	return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
 }
 
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)

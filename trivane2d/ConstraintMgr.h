@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -98,9 +99,12 @@ private:
 	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual> sAlive;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;
-	// Every segment made, alive or dead, for deletion: a vertex pair that
-	// carries a dead segment can get a new one.
-	std::vector<ConstraintSegment2*> vAllSegments;
+	// Storage of every segment made, alive or dead (a vertex pair that
+	// carries a dead segment can get a new one): full blocks, then the last
+	// one with numInLastBlock segments.
+	static const size_t SEGMENTS_PER_BLOCK = 256;
+	std::vector<std::unique_ptr<unsigned char[]> > vSegmentBlocks;
+	size_t numInLastBlock;
 	// Splits registered so far: apply's measure of progress.
 	uint64_t numSplits;
 	// Segments split since their former edges were last legalised.

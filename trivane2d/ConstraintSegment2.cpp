@@ -13,15 +13,29 @@
 namespace ORVEL_TRIVANE2D {
 
 ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
-	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), adjacentArea(DBL_MAX)
+	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), pFirstOwner(NULL), adjacentArea(DBL_MAX)
 {
 	aChildren[0] = aChildren[1] = NULL;
 }
 
 void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner)
 {
-	std::vector<ConstraintGraph2*>::iterator it(std::lower_bound(vOwners.begin(), vOwners.end(), pOwner, std::less<ConstraintGraph2*>()));
-	if(it == vOwners.end() || *it != pOwner) vOwners.insert(it, pOwner);
+	std::less<ConstraintGraph2*> lt;
+	if(pFirstOwner == NULL || pOwner == pFirstOwner)
+	{
+		pFirstOwner = pOwner;
+		return;
+	}
+	if(lt(pOwner, pFirstOwner)) std::swap(pOwner, pFirstOwner);
+	std::vector<ConstraintGraph2*>::iterator it(std::lower_bound(vMoreOwners.begin(), vMoreOwners.end(), pOwner, lt));
+	if(it == vMoreOwners.end() || *it != pOwner) vMoreOwners.insert(it, pOwner);
+}
+
+void ConstraintSegment2::getOwners(std::vector<ConstraintGraph2*>& vOut) const
+{
+	vOut.clear();
+	if(pFirstOwner != NULL) vOut.push_back(pFirstOwner);
+	vOut.insert(vOut.end(), vMoreOwners.begin(), vMoreOwners.end());
 }
 
 ConstraintSegment2::~ConstraintSegment2()
@@ -59,13 +73,16 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	// segment: at most one alive segment per vertex pair, and every segment
 	// stays known to the manager.
 	ConstraintMgr* pMgr(NULL);
-	if(!vOwners.empty() && vOwners.front()->getDt2() != NULL)
+	if(pFirstOwner != NULL && pFirstOwner->getDt2() != NULL)
 	{
-		pMgr = vOwners.front()->getDt2()->getConstraintMgr();
+		pMgr = pFirstOwner->getDt2()->getConstraintMgr();
 	}
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
-	for(ConstraintGraph2* pOwner: vOwners)
+	// A copy: the graphs' bookkeeping must not see a changing owner set.
+	std::vector<ConstraintGraph2*> vOwnersNow;
+	getOwners(vOwnersNow);
+	for(ConstraintGraph2* pOwner: vOwnersNow)
 	{
 		pC0->addOwner(pOwner);
 		pC1->addOwner(pOwner);
@@ -73,8 +90,6 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	aChildren[0] = pC0;
 	aChildren[1] = pC1;
 
-	// Copy: the graphs' bookkeeping must not see a changing owner set.
-	const std::vector<ConstraintGraph2*> vOwnersNow(vOwners);
 	for(ConstraintGraph2* pOwner: vOwnersNow)
 	{
 		pOwner->addSplitChildren(this, bReversed0, bReversed1, pC0, pC1);
@@ -85,8 +100,8 @@ bool ConstraintSegment2::split(Point2* pSplit)
 bool ConstraintSegment2::splitAndRemovePrev(Point2* pSplit)
 {
 	if(!split(pSplit)) return false;
-	if(vOwners.empty()) return true;
-	Dt2* pDt2(vOwners.front()->getDt2());
+	if(pFirstOwner == NULL) return true;
+	Dt2* pDt2(pFirstOwner->getDt2());
 	if(pDt2 != NULL) pDt2->removeNearbySteinerPoints(pSplit, sqDistance25D(*pSrc, *pSplit));
 	return true;
 }

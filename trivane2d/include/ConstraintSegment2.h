@@ -30,8 +30,9 @@ public:
 	bool isAlive() const { return aChildren[0] == NULL; }
 	ConstraintInsertionStrategy getInsertionStrategy() const { return ConstraintInsertionStrategy(cis); }
 	void addOwner(ConstraintGraph2* pOwner);
-	size_t getNumberOfOwners() const { return vOwners.size(); }
-	void getOwners(std::vector<ConstraintGraph2*>& vOut) const { vOut = vOwners; }
+	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + vMoreOwners.size(); }
+	// In address order.
+	void getOwners(std::vector<ConstraintGraph2*>& vOut) const;
 	double getAdjacentArea() const { return adjacentArea; }
 	void setAdjacentArea(double area) { adjacentArea = area; }
 
@@ -62,9 +63,11 @@ private:
 	Point2* pSrc;
 	Point2* pTrg;
 	int cis;
-	// The owner graphs in address order, without repetitions: a sorted
-	// vector, since almost every segment has a single owner.
-	std::vector<ConstraintGraph2*> vOwners;
+	// The owner graphs without repetitions: the lowest address inline
+	// (almost every segment has a single owner), the others in address
+	// order.
+	ConstraintGraph2* pFirstOwner;
+	std::vector<ConstraintGraph2*> vMoreOwners;
 	// Both NULL while alive; child 0 and child 1 after a split.
 	ConstraintSegment2* aChildren[2];
 	double adjacentArea;
