@@ -239,6 +239,7 @@ struct QuietStdout
 void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
 {
 	size_t numPoints(0);
+	QuietStdout quiet;
 	for(auto _: state)
 	{
 		TrivaneRun run(trivaneSetUp(*in));
@@ -249,10 +250,7 @@ void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStr
 			return;
 		}
 		const Clock::time_point t0(Clock::now());
-		{
-			QuietStdout quiet;
-			trivaneConstrain(run, cis);
-		}
+		trivaneConstrain(run, cis);
 		const Clock::time_point t1(Clock::now());
 		numPoints = run.dt->numberOfPoints();
 		delete run.dt;
