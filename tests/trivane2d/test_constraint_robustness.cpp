@@ -274,6 +274,29 @@ TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
 	testing::internal::GetCapturedStdout();
 }
 
+// One piece below the resolution and one that needs a split: the first is
+// given up with its warning, the second is split, and the passes end as
+// soon as nothing changes (no pass-limit warning).
+TEST(KeepDelaunay, GivenUpPieceEndsThePassesWhenNothingChanges)
+{
+	Tri2 tri;
+	const double e(std::ldexp(1.0, -50));
+	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + e, 1 + e), Point2(1 + e, 1), Point2(1, 1 + e), Point2(3, 3), Point2(-1, 3), Point2(3, -1),
+		Point2(10, 0), Point2(11, 0), Point2(10.5, 0.2), Point2(10.5, -0.2)};
+	std::vector<Point2*> h;
+	tri.insert(vIn, h);
+	if(tri.getAdjacentTriangle(h[0], h[1]) != NULL || tri.getAdjacentTriangle(h[1], h[0]) != NULL) GTEST_SKIP() << "diagonal is an edge";
+	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1]), Segment2(vIn[7], vIn[8])};
+	testing::internal::CaptureStdout();
+	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos);
+	EXPECT_EQ(out.find("insufficient numeric accuracy"), std::string::npos) << out;
+	EXPECT_NE(tri.dt()->getVertexAt(Point2(10.5, 0)), (Point2*)NULL);
+	EXPECT_EQ(piecesNotInMesh(tri), 1u);
+}
+
 // Many random crossing constraints: conforming insertion terminates, the
 // mesh is Delaunay and every non-crossing constraint is in it.
 TEST(KeepDelaunay, RandomCrossingConstraintsTerminate)
