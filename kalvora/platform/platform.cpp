@@ -1,10 +1,18 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
+#include <locale>
+#include <system_error>
 
 namespace kv {
 
@@ -68,19 +76,132 @@ std::tm localTime(std::time_t t) {
   return result;
 }
 
-bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  const std::string temporary = path + ".part";
-  bool written;
+namespace {
+
+std::function<bool(const std::string&)> gReplaceFault;
+std::atomic<unsigned> gTemporaryCounter{0};
+
+std::string systemReason(int error) {
+  return error != 0 ? std::generic_category().message(error) : "the data could not be written";
+}
+
+bool fail(std::string* reason, const std::string& text) {
+  if (reason) *reason = text;
+  return false;
+}
+
+// The file a write to `path` lands in: symbolic links followed to the end
+// (the last one may name a file that does not exist yet).
+bool resolveLinks(const std::string& path, std::string& resolved, std::string* reason) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = current;
+      return true;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(current.c_str(), &target[0], target.size());
+    if (n <= 0) return fail(reason, systemReason(errno));
+    target.resize(static_cast<std::size_t>(n));
+    if (target[0] != '/') {
+      const std::size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  return fail(reason, systemReason(ELOOP));
+}
+
+// A new empty file beside `target` under a name that no other call, in this
+// process or another, uses; new files get the permission bits the umask
+// allows. Returns its descriptor, or -1 with errno set.
+int createTemporary(const std::string& target, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".part-" + std::to_string(getpid()) + "-" + std::to_string(gTemporaryCounter++);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The target of `path` after links, refused when it is a folder.
+bool writableTarget(const std::string& path, std::string& target, struct stat& old, bool& existed,
+                    std::string* reason) {
+  if (!resolveLinks(toNativePath(path), target, reason)) return false;
+  existed = stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) return fail(reason, "it is a folder");
+  return true;
+}
+
+// Makes the rename itself durable; file systems that cannot sync a folder
+// say so, which changes nothing for the file already in place.
+void syncFolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+void setReplaceFileFaultForTesting(std::function<bool(const std::string& path)> fails) {
+  gReplaceFault = std::move(fails);
+}
+
+bool canReplaceFile(const std::string& path, std::string* reason) {
+  std::string target, temporary;
+  struct stat old;
+  bool existed = false;
+  if (!writableTarget(path, target, old, existed, reason)) return false;
+  const int fd = createTemporary(target, temporary);
+  if (fd < 0) return fail(reason, systemReason(errno));
+  close(fd);
+  unlink(temporary.c_str());
+  return true;
+}
+
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                 std::string* reason) {
+  std::string target, temporary;
+  struct stat old;
+  bool existed = false;
+  if (!writableTarget(path, target, old, existed, reason)) return false;
+  // The descriptor stays open to sync the data the stream wrote by name.
+  const int fd = createTemporary(target, temporary);
+  if (fd < 0) return fail(reason, systemReason(errno));
+
+  int error = 0;
   {
     std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return false;
-    write(out);
-    out.close();
-    written = !out.fail();
+    if (out) {
+      out.imbue(std::locale::classic());
+      errno = 0;
+      write(out);
+      out.close();
+    }
+    if (!out) error = errno ? errno : EIO;
   }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  if (error == 0 && gReplaceFault && gReplaceFault(temporary.substr(0, temporary.rfind(".part-"))))
+    error = ENOSPC;
+  if (error == 0 && existed) {
+    // The owner first: a change of owner clears the set-id bits that the
+    // mode then restores. Only the superuser may give a file away; anyone
+    // else keeps it as created.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give */ }
+    if (fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return fail(reason, systemReason(error));
+  }
+  syncFolderOf(target);
+  return true;
 }
 
 std::size_t lastSeparator(const std::string& path) {
