@@ -33,6 +33,17 @@ int rand15() {
 
 void srand15(unsigned seed) { gRandState = seed; }
 
+std::uint32_t clockSeed() {
+  // splitmix64 finaliser: every input bit reaches every output bit.
+  std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr)) * 0x9e3779b97f4a7c15ull;
+  x ^= static_cast<std::uint64_t>(getpid()) << 32;
+  x ^= static_cast<std::uint64_t>(hiresCounter());
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return static_cast<std::uint32_t>(x);
+}
+
 std::uint32_t processMillis() {
   if (gMillisSource) return gMillisSource();
   auto elapsed = std::chrono::steady_clock::now() - gStart;

@@ -18,6 +18,11 @@ constexpr int RAND15_MAX = 32767;
 int rand15();
 void srand15(unsigned seed);
 
+// A seed for the random generators that differs between processes started
+// in the same second (independent chains run side by side): the time of
+// day mixed with the process id and the high-resolution counter.
+std::uint32_t clockSeed();
+
 // Milliseconds since the process started (wall clock, not CPU time summed
 // over threads). Tests may replace the source.
 std::uint32_t processMillis();

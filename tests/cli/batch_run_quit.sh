@@ -97,4 +97,16 @@ env -u DISPLAY timeout 120 "$exe" -run+quit "$seed" "$work/no/such/folder/out.pp
 grep -q "cannot write the samples to $work/no/such/folder/out.pp3d: No such file or directory" "$work/log6" ||
   { tail -5 "$work/log6"; fail "the unwritable output is not reported before the run"; }
 ! grep -q "start count time" "$work/log6" || fail "sampling started although the output cannot be written"
+# Chains started in the same second are independent: each process draws
+# its own random numbers.
+for i in 1 2 3; do
+  env -u DISPLAY timeout 120 "$exe" -run+quit wrestling_small/wrestling_small.seed "$work/par$i.pp3d" 10 1 \
+    > /dev/null 2>&1 &
+done
+wait
+for i in 1 2 3; do [ "$(head -n1 "$work/par$i.pp3d")" = "10" ] || fail "parallel chain $i was not written"; done
+[ "$(md5sum < "$work/par1.pp3d")" != "$(md5sum < "$work/par2.pp3d")" ] &&
+  [ "$(md5sum < "$work/par2.pp3d")" != "$(md5sum < "$work/par3.pp3d")" ] &&
+  [ "$(md5sum < "$work/par1.pp3d")" != "$(md5sum < "$work/par3.pp3d")" ] ||
+  fail "chains started together are identical"
 echo "PASS"
