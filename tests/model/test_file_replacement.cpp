@@ -1,6 +1,8 @@
 // The replace-when-whole writer that every data file of the program goes
 // through: failed writes leave the old file, links and permissions survive,
 // concurrent writers never share a temporary file, numbers are classic.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +88,27 @@ TEST_F(ReplaceFile, FailedWritesKeepTheOldFileAndSayWhy) {
   EXPECT_TRUE(kv::canReplaceFile(at("new.txt")));
   EXPECT_FALSE(fs::exists(at("new.txt")));  // asking creates nothing
   EXPECT_EQ(entriesOf(folder_.path()), (std::vector<std::string>{"folder", "kept.txt", "plain"}));
+}
+
+// A file-size limit fails writes the way a full disk does, even for the
+// superuser; the bytes of a small file reach the disk only when the stream
+// is closed, so the failure shows there.
+TEST_F(ReplaceFile, AWriteThatRunsOutOfRoomKeepsTheOldFile) {
+  writeText(at("kept.txt"), "old content");
+  struct rlimit previous;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  void (*previousHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = previous;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string reason;
+  const bool written = kv::replaceFile(at("kept.txt"), text(std::string(100, 'x')), &reason);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(reason, "File too large");
+  EXPECT_EQ(readAll(at("kept.txt")), "old content");
+  EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"kept.txt"});
 }
 
 TEST_F(ReplaceFile, ALinkKeepsPointingAtTheReplacedFile) {

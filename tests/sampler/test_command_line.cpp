@@ -176,6 +176,22 @@ TEST_F(CommandLineTools, RetrievalWithoutPosePairsIsRefusedBeforeItsTrackIsOpene
   EXPECT_EQ(resetCount, 0);
 }
 
+TEST_F(CommandLineTools, RetrievalIsRefusedWhenItsTrackCannotBeWritten) {
+  Annotation2D annotation(34, Point2D{0.5, 0.25});
+  for (int i = 0; i < 34; ++i) annotation[i].x += 0.01 * i;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
+  ASSERT_TRUE(savePP3D("poses.pp3d", std::vector<SkeletonPairJoints>{makeDefaultDisplayPair()}));
+  std::filesystem::create_directory("avgDisTrack.txt");
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "poses.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), -1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("cannot write avgDisTrack.txt: it is a folder; the retrieval is refused.\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("retrieval starts."), std::string::npos);
+  EXPECT_EQ(resetCount, 0);
+}
+
 TEST_F(CommandLineTools, RenderAppOpensAFolderAndListNamedWithBackslashes) {
   std::filesystem::create_directories("data/set");
   std::ofstream("data/set/a.xyz") << "1 2 3\n";
