@@ -380,13 +380,13 @@ TEST_F(PoseFilesTest, WritersRefuseNumbersThatAreNotFinite) {
   SkeletonPairJoints lists = jointLists(1);
   lists.second[5].y = nan;
   SkeletonPair pair;
-  pair.personB.joints[2].z = -inf;
+  pair.personA.joints[0].z = -inf;
   Annotation2D annotation = annotation34(2);
   annotation[20].x = inf;
   const CoordSys frame = CoordSys::fromRows(Point3(1, 0, 0), Point3(0, nan, 0), Point3(0, 0, 1));
   const char* named[] = {"pose-pair 0 (person B, joint 5 (rightShoulder))",
-                         "pose-pair 0 (person B, joint 2 (leftShoulder))",
-                         "person B, joint 2 (leftShoulder)", "annotation 1 (point 20)",
+                         "pose-pair 0 (person A, joint 0 (root))",
+                         "person A, joint 0 (root)", "annotation 1 (point 20)",
                          "camera frame 1"};
   const std::vector<Writer> writers = writersOf(lists, pair, Point3(), annotation, frame);
   for (std::size_t i = 0; i < writers.size(); ++i) {
