@@ -136,12 +136,22 @@ int createTemporary(const std::string& target, std::string& name) {
   return -1;
 }
 
-// The target of `path` after links, refused when it is a folder.
-bool writableTarget(const std::string& path, std::string& target, struct stat& old, bool& existed,
-                    std::string* reason) {
-  if (!resolveLinks(toNativePath(path), target, reason)) return false;
-  existed = stat(target.c_str(), &old) == 0;
-  if (existed && S_ISDIR(old.st_mode)) return fail(reason, "it is a folder");
+// A temporary file opened beside the file a write to `path` lands in.
+struct Temporary {
+  std::string target;  // `path` after links
+  std::string name;
+  struct stat old {};  // the target's status, when `existed`
+  bool existed = false;
+  int fd = -1;
+};
+
+// Refuses a target that is a folder or a folder that cannot take a file.
+bool openTemporary(const std::string& path, Temporary& t, std::string* reason) {
+  if (!resolveLinks(toNativePath(path), t.target, reason)) return false;
+  t.existed = stat(t.target.c_str(), &t.old) == 0;
+  if (t.existed && S_ISDIR(t.old.st_mode)) return fail(reason, "it is a folder");
+  t.fd = createTemporary(t.target, t.name);
+  if (t.fd < 0) return fail(reason, systemReason(errno));
   return true;
 }
 
@@ -163,26 +173,21 @@ void setReplaceFileFaultForTesting(std::function<bool(const std::string& path)> 
 }
 
 bool canReplaceFile(const std::string& path, std::string* reason) {
-  std::string target, temporary;
-  struct stat old;
-  bool existed = false;
-  if (!writableTarget(path, target, old, existed, reason)) return false;
-  const int fd = createTemporary(target, temporary);
-  if (fd < 0) return fail(reason, systemReason(errno));
-  close(fd);
-  unlink(temporary.c_str());
+  Temporary t;
+  if (!openTemporary(path, t, reason)) return false;
+  close(t.fd);
+  unlink(t.name.c_str());
   return true;
 }
 
 bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
                  std::string* reason) {
-  std::string target, temporary;
-  struct stat old;
-  bool existed = false;
-  if (!writableTarget(path, target, old, existed, reason)) return false;
-  // The descriptor stays open to sync the data the stream wrote by name.
-  const int fd = createTemporary(target, temporary);
-  if (fd < 0) return fail(reason, systemReason(errno));
+  // The descriptor stays open to sync the data the stream writes by name.
+  Temporary t;
+  if (!openTemporary(path, t, reason)) return false;
+  const std::string& temporary = t.name;
+  const std::string& target = t.target;
+  const int fd = t.fd;
 
   int error = 0;
   {
@@ -195,14 +200,13 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
     }
     if (!out) error = errno ? errno : EIO;
   }
-  if (error == 0 && gReplaceFault && gReplaceFault(temporary.substr(0, temporary.rfind(".part-"))))
-    error = ENOSPC;
-  if (error == 0 && existed) {
+  if (error == 0 && gReplaceFault && gReplaceFault(target)) error = ENOSPC;
+  if (error == 0 && t.existed) {
     // The owner first: a change of owner clears the set-id bits that the
     // mode then restores. Only the superuser may give a file away; anyone
     // else keeps it as created.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give */ }
-    if (fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (fchown(fd, t.old.st_uid, t.old.st_gid) != 0) { /* not ours to give */ }
+    if (fchmod(fd, t.old.st_mode & 07777) != 0) error = errno;
   }
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;

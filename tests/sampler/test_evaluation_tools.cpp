@@ -90,15 +90,7 @@ std::vector<std::vector<double>> readMatrix(const char* name, bool& trailingBlan
 }
 
 TEST_F(InTempFolder, DistanceMatricesHaveAZeroDiagonal) {
-  std::vector<Annotation2D> A, B;
-  makeAnnotations(4, A, B);
-  std::vector<Annotation2D> joined;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    Annotation2D j = A[i];
-    j.insert(j.end(), B[i].begin(), B[i].end());
-    joined.push_back(j);
-  }
-  ASSERT_TRUE(savePP2D("set.pp2d", joined));
+  ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(4)));
   exportIcoordDisMat("set.pp2d");
   for (const char* name : {"disMatIC.txt", "disMatCC.txt"}) {
     bool trailing = false;
@@ -143,20 +135,8 @@ TEST(RetrievalViews, OrderAndTheHalfTurnAtYaw180) {
 }
 
 TEST_F(InTempFolder, RetrievalKeepsHundredPerAnnotationAndATrackThatFalls) {
-  std::vector<Annotation2D> A, B;
-  makeAnnotations(kRetrievalMinAnnotations, A, B);
-  std::vector<Annotation2D> joined;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    Annotation2D j = A[i];
-    j.insert(j.end(), B[i].begin(), B[i].end());
-    joined.push_back(j);
-  }
-  Skeleton a, b;
-  a.translate(Point3(-0.5, 0, 0));
-  b.translate(Point3(0.5, 0, 0));
-  std::vector<SkeletonPairJoints> poses(3, SkeletonPairJoints(a.joints, b.joints));
-  poses[1].first[4] = poses[1].first[4] + Point3(0.3, 0.2, 0);
-  poses[2].second[7] = poses[2].second[7] + Point3(-0.2, 0.1, 0.1);
+  std::vector<Annotation2D> joined = joinedAnnotations(kRetrievalMinAnnotations);
+  const std::vector<SkeletonPairJoints> poses = threePoses();
 
   testing::internal::CaptureStdout();
   std::vector<int> indices = retrievalEvaluation(joined, poses);
