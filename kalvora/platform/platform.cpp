@@ -145,11 +145,14 @@ struct Temporary {
   int fd = -1;
 };
 
-// Refuses a target that is a folder or a folder that cannot take a file.
+// Refuses a target that is no regular file, or whose folder cannot take a
+// new file.
 bool openTemporary(const std::string& path, Temporary& t, std::string* reason) {
   if (!resolveLinks(toNativePath(path), t.target, reason)) return false;
   t.existed = stat(t.target.c_str(), &t.old) == 0;
   if (t.existed && S_ISDIR(t.old.st_mode)) return fail(reason, "it is a folder");
+  // A device or pipe would be replaced by a plain file, not written into.
+  if (t.existed && !S_ISREG(t.old.st_mode)) return fail(reason, "it is not a regular file");
   t.fd = createTemporary(t.target, t.name);
   if (t.fd < 0) return fail(reason, systemReason(errno));
   return true;

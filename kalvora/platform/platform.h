@@ -54,7 +54,8 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
                  std::string* reason = nullptr);
 
 // Whether replaceFile could write `path` now: false with the reason when the
-// path names a folder or its folder cannot take a new file. Long runs ask
+// path names a folder, a device or a pipe (which a rename would replace), or
+// when its folder cannot take a new file. Long runs ask
 // before they start, so that their result is not lost at the end.
 bool canReplaceFile(const std::string& path, std::string* reason = nullptr);
 

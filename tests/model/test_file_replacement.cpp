@@ -69,12 +69,14 @@ TEST_F(ReplaceFile, FailedWritesKeepTheOldFileAndSayWhy) {
 
   fs::create_directory(at("folder"));
   writeText(at("plain"), "");
+  ASSERT_EQ(mkfifo(at("pipe").c_str(), 0644), 0);
   const struct {
     std::string path, reason;
   } cases[] = {
       {at("no/such/folder/x.txt"), "No such file or directory"},
       {at("folder"), "it is a folder"},
       {at("plain/x.txt"), "Not a directory"},
+      {at("pipe"), "it is not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -87,7 +89,8 @@ TEST_F(ReplaceFile, FailedWritesKeepTheOldFileAndSayWhy) {
   }
   EXPECT_TRUE(kv::canReplaceFile(at("new.txt")));
   EXPECT_FALSE(fs::exists(at("new.txt")));  // asking creates nothing
-  EXPECT_EQ(entriesOf(folder_.path()), (std::vector<std::string>{"folder", "kept.txt", "plain"}));
+  EXPECT_EQ(entriesOf(folder_.path()), (std::vector<std::string>{"folder", "kept.txt", "pipe", "plain"}));
+  EXPECT_TRUE(fs::is_fifo(at("pipe")));
 }
 
 // A file-size limit fails writes the way a full disk does, even for the
