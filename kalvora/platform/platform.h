@@ -55,8 +55,8 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
 
 // Whether replaceFile could write `path` now: false with the reason when the
 // path names a folder, a device or a pipe (which a rename would replace), or
-// when its folder cannot take a new file. Long runs ask
-// before they start, so that their result is not lost at the end.
+// when its folder cannot take a new file. Long runs ask before they start,
+// so that their result is not lost at the end.
 bool canReplaceFile(const std::string& path, std::string* reason = nullptr);
 
 // Test seam: when it returns true for the (native) path being written, the
