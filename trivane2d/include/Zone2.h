@@ -18,7 +18,7 @@ class Dt2;
 class ConstraintGraph2;
 class Visualizer2;
 
-enum ZoneLocation
+enum ZoneLocation : int
 {
 	ZL_GLOBAL = 0,
 	ZL_INSIDE = 1,
