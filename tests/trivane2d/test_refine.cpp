@@ -179,7 +179,7 @@ TEST(Refine, RefusalsChangeNothing)
 	EXPECT_NE(err.find("Warning: Trivane_2D::refine(..), minAngleDegree can't be >30"), std::string::npos);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
 
-	// A limit of zero or below asks for no angle: nothing to refine.
+	// A negative angle is refused: nothing changes.
 	s.dt.refine(s.pZone, -5, 0.001, DBL_MAX, true);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
 
