@@ -183,7 +183,8 @@ void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<Refin
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
-	std::sort(vZoneT.begin(), vZoneT.end());
+	// getTriangles gives them in address order; sorting is for safety.
+	if(!std::is_sorted(vZoneT.begin(), vZoneT.end())) std::sort(vZoneT.begin(), vZoneT.end());
 	for(Triangle2* pT: sWork)
 	{
 		if(!std::binary_search(vZoneT.begin(), vZoneT.end(), pT)) continue;
@@ -201,8 +202,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 	{
 		if(!pC->isUnchanged()) continue;
 		Triangle2* pReached(pC->getReachedTriangle());
-		if(sWork.find(pReached) != sWork.end() ||
-		   std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pReached) != vFreeTriangles.end())
+		if(sWork.find(pReached) != sWork.end() || isReleased(pReached))
 		{
 			sWork.insert(pC->getBadTriangle());
 			continue;
@@ -256,6 +256,18 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 		getIncidentTriangles(pV, vFan);
 		sWork.insert(vFan.begin(), vFan.end());
 	}
+}
+
+// pT was released by a removal (its record waits in vFreeTriangles). A
+// released record has no neighbours, which a triangle of a mesh of more
+// than one triangle always has; only then is the list searched.
+bool Dt2::isReleased(Triangle2* pT) const
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pT->getOppositeTriangle(i) != NULL) return false;
+	}
+	return std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pT) != vFreeTriangles.end();
 }
 
 void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
