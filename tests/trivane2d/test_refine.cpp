@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +89,55 @@ struct Scene
 	ConstraintGraph2* pG;
 	Zone2* pZone;
 };
+
+double circumradius(const Triangle2* pT)
+{
+	double prod(1.0);
+	for(int i = 0; i < 3; ++i) prod *= std::sqrt(sqDistance25D(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
+	const Point2* a(pT->getCorner(0));
+	const Point2* b(pT->getCorner(1));
+	const Point2* c(pT->getCorner(2));
+	const double twiceArea(std::fabs((b->x() - a->x()) * (c->y() - a->y()) - (b->y() - a->y()) * (c->x() - a->x())));
+	return prod / (2.0 * twiceArea);
+}
+
+struct XYLess
+{
+	bool operator()(const XY& a, const XY& b) const { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+};
+
+// Input vertices where two consecutive input directions (input segments
+// and edges of the input's convex hull, taken from the mesh before
+// refinement) meet at less than limitDeg.
+std::set<XY, XYLess> smallInputAngleVertices(const std::vector<Segment2>& segs, const std::vector<Triangle2*>& vMesh, double limitDeg)
+{
+	std::map<XY, std::vector<double>, XYLess> mDirs;
+	auto add = [&](const Point2& a, const Point2& b)
+	{
+		mDirs[XY{a.x(), a.y()}].push_back(std::atan2(b.y() - a.y(), b.x() - a.x()));
+		mDirs[XY{b.x(), b.y()}].push_back(std::atan2(a.y() - b.y(), a.x() - b.x()));
+	};
+	for(const Segment2& s: segs) add(s.getSrc(), s.getTrg());
+	for(Triangle2* pT: vMesh)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			if(pT->getOppositeTriangle(i) == NULL) add(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3));
+		}
+	}
+	std::set<XY, XYLess> sOut;
+	for(auto& entry: mDirs)
+	{
+		std::vector<double>& v(entry.second);
+		std::sort(v.begin(), v.end());
+		for(size_t i = 0; i < v.size(); ++i)
+		{
+			double gap((i + 1 < v.size() ? v[i + 1] : v[0] + 2 * PI) - v[i]);
+			if(gap > 0.0 && gap * 180.0 / PI < limitDeg) sOut.insert(entry.first);
+		}
+	}
+	return sOut;
+}
 
 TEST(MeshGenParams, DefaultsAndZoneMessage)
 {
@@ -258,8 +309,14 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 
 	// Outlines from outside the project, all edges as constraints, the whole
 	// hull as a bounded zone, refined at the largest accepted angle.
-	for(const char* name: {"kidney.txt", "Letter_u.txt", "guitar_no_box.txt"})
+	// Zone triangles below the limit that no small input angle and no size
+	// floor explains, as refinement leaves them today: slivers where nearly
+	// collinear input points lie against the hull, and a few beside split
+	// constraint segments. None may be added.
+	struct Input { const char* name; size_t maxUnexplained; };
+	for(const Input& input: {Input{"kidney.txt", 3}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 17}})
 	{
+		const char* name(input.name);
 		SCOPED_TRACE(name);
 		std::ifstream in(std::string(TESTDATA_DIR) + "/constraints/" + name);
 		ASSERT_TRUE(in.good());
@@ -294,10 +351,28 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 		std::vector<Triangle2*> vAfter;
 		dt.getTrianglePointers(vAfter);
 		EXPECT_NEAR(exactArea(vAfter), areaBefore, 1e-9 * areaBefore);
-		size_t numBad(0);
-		for(Triangle2* pT: trianglesOf(pB)) if(minAngleDeg(pT) < 30 - 1e-6) ++numBad;
-		// Only corners between input constraints may stay below the limit.
-		EXPECT_LT(numBad, vAfter.size() / 10 + 5);
+		// Every zone triangle below the limit must be explained by a small
+		// input angle: a corner at an input vertex where input segments or
+		// hull edges meet at less than the limit.
+		const std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
+		size_t numBad(0), numUnexplained(0);
+		std::ostringstream unexplained;
+		for(Triangle2* pT: trianglesOf(pB))
+		{
+			if(minAngleDeg(pT) >= 30 - 1e-6) continue;
+			++numBad;
+			bool bExplained(false);
+			for(int i = 0; i < 3; ++i) bExplained = bExplained || sSmall.count(XY{pT->getCorner(i)->x(), pT->getCorner(i)->y()}) != 0;
+			// Or the size floor: refinement leaves triangles whose
+			// circumradius is below minEdgeLength (0.001).
+			bExplained = bExplained || circumradius(pT) < 0.001;
+			if(!bExplained)
+			{
+				++numUnexplained;
+				unexplained << *pT->getCorner(0) << *pT->getCorner(1) << *pT->getCorner(2) << " angle " << minAngleDeg(pT) << "\n";
+			}
+		}
+		EXPECT_LE(numUnexplained, input.maxUnexplained) << numBad << " below the limit, unexplained:\n" << unexplained.str();
 	}
 }
 
