@@ -18,6 +18,7 @@
 #include "SimplePool.h"
 #include "Triangle2.h"
 #include "VertexVault.h"
+#include "WalkRandom.h"
 #include "Zone2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -134,9 +135,13 @@ public:
 	void refineMain(MeshGenParams* pParams);
 	void collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
 	void refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates);
+	bool isReleased(Triangle2* pT) const;
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
+	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
+	void markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep);
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
+	int drawWalkRandom() { return walkRandom.next(); }
 
 	// ---- output (Dt2_export.cpp)
 	// Every mesh edge once; constraint edges in red on request.
@@ -273,6 +278,7 @@ private:
 	bool bCutMode;
 	Publisher publisher;
 	unsigned walkRandomLimit;
+	WalkRandom walkRandom; // start edges of long walks, this object's own
 	std::vector<TriangleEdge> vVisibleEdges; // scratch of insertOnHullOrEdge
 };
 
