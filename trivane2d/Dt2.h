@@ -184,6 +184,15 @@ public:
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	// Handle checks of the public calls: pure address comparisons, so a
+	// handle of another triangulation is recognised without being read.
+	// A vertex record of this triangulation (live or not).
+	bool ownsVertex(const Point2* pVtx) const { return vtxPool.owns(pVtx); }
+	// A triangle record of this triangulation (in the mesh or released).
+	bool ownsTriangle(const Triangle2* pT) const { return triPool.owns(pT); }
+	// Every triangle is a record of this triangulation that is part of the
+	// mesh now (not a released one).
+	bool ownsLiveTriangles(const std::vector<Triangle2*>& vT) const;
 	std::string getName() const { return name; }
 	void setName(const std::string& name_) { name = name_; }
 	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;

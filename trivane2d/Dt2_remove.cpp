@@ -20,6 +20,14 @@ void Dt2::remove(Point2* pVtx)
 		printWarning("Dt2::remove(..)", "pVtx==NULL, nothing to do");
 		return;
 	}
+	// A vertex of another triangulation would have this one flip and free
+	// the other's triangles: refused before anything changes, and without
+	// reading the record, which may belong to an object already gone.
+	if(!ownsVertex(pVtx))
+	{
+		printWarning("Dt2::remove()", "vertex does not belong to the triangulation, return");
+		return;
+	}
 	vertexVault.compact(true);
 	if(pVtx->getIncidentTriangle() == NULL)
 	{

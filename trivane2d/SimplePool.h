@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -94,6 +95,21 @@ public:
 	}
 
 	size_t numBlocks() const { return (firstBlock != NULL ? 1 : 0) + moreBlocks.size(); }
+
+	// Whether p is a record this pool has handed out: it lies in one of the
+	// blocks on a record boundary and before the cursor of the block being
+	// filled. Compares addresses as integers, so a pointer into another
+	// object's memory is answered, not dereferenced.
+	bool owns(const T* p) const
+	{
+		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
+		if(inBlock(a, firstBlock, firstSize)) return true;
+		for(size_t i = 0; i < moreBlocks.size(); ++i)
+		{
+			if(inBlock(a, moreBlocks[i], moreSizes[i])) return true;
+		}
+		return false;
+	}
 	// Sizes of all blocks in the order obtained (a copy made on request).
 	const std::vector<int>& getBlockSizes() const
 	{
@@ -105,6 +121,17 @@ public:
 
 private:
 	SimplePool(const SimplePool&) = delete;
+
+	bool inBlock(uintptr_t a, const T* pBlock, int count) const
+	{
+		if(pBlock == NULL) return false;
+		const uintptr_t b(reinterpret_cast<uintptr_t>(pBlock));
+		if(a < b || (a - b) % sizeof(T) != 0) return false;
+		const uintptr_t idx((a - b) / sizeof(T));
+		// Only the records up to the cursor of the current block are out.
+		const uintptr_t numOut(pBlock == currentBlock ? uintptr_t(cursor + 1) : uintptr_t(count));
+		return idx < numOut;
+	}
 	SimplePool& operator=(const SimplePool&) = delete;
 
 	// The first block is held here and the others in the vectors: a pool
