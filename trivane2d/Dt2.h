@@ -232,6 +232,9 @@ private:
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
 	bool createFirstTriangle(size_t numPreExistingVtx);
 	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);
+	// insertPoint for a store entry: equal points of a batch share one
+	// record, which only the first of their entries inserts.
+	Triangle2* insertEntry(Point2* pVtx, Triangle2* pStartT);
 	Triangle2* triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int code);
 	Triangle2* insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge);
 	void getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);

@@ -82,6 +82,10 @@ public:
 	Point2* resolveLastDuplicate(Point2* pDup);
 	void cleanDuplicates(std::vector<Point2*>* pHandles);
 	bool dupIsClean() const { return mRedundant2UniqueVtx.empty(); }
+	bool isPendingDuplicate(Point2* pVtx) const
+	{
+		return !mRedundant2UniqueVtx.empty() && mRedundant2UniqueVtx.count(pVtx) != 0;
+	}
 
 	void compact(bool bLazy);
 	void rekeyAll();
@@ -103,11 +107,21 @@ private:
 	VertexVault(const VertexVault&) = delete;
 	VertexVault& operator=(const VertexVault&) = delete;
 
-	static IdxVtxAct newEntry(uint32_t key, Point2* pVtx);
+	static IdxVtxAct newEntry(uint32_t key, Point2* pVtx, bool bActive = true);
 	// Creates the records for the pairs (key, input position), sorted.
+	// Points of the batch with equal coordinates share one record, made
+	// from the point the insertion reaches first; each keeps its entry (so
+	// the insertion order stays that of the whole batch), the first of them
+	// active and the others inactive.
 	template<class GetXY, class GetIndex>
 	void createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
 					  Point2** pHandles, size_t firstNewIdx);
+	// Entries (existing ones, then the batch in sorted order) that become the
+	// corners of the first triangle when the batch makes it, as batch
+	// positions; none when the triangulation is 2D already or stays empty.
+	// Sets bStaysEmpty when no triangle can be made.
+	template<class GetXY>
+	std::vector<size_t> predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 

@@ -441,6 +441,35 @@ TEST(Insertion, DuplicatesWithinAndAcrossBatches)
 	EXPECT_TRUE(dt.getVertexVault().dupIsClean());
 }
 
+// Points repeated within one batch make no records of their own: 500
+// distinct points given three times each fill exactly the first vertex block
+// of a triangulation built for 500, and every copy's handle names the vertex.
+TEST(Insertion, RepeatedPointsOfABatchShareOneRecord)
+{
+	const std::vector<Point2> distinct(uniformPoints(500, 41));
+	std::vector<Point2> pts;
+	for(int r = 0; r < 3; ++r) pts.insert(pts.end(), distinct.begin(), distinct.end());
+	std::mt19937 rng(42);
+	std::shuffle(pts.begin(), pts.end(), rng);
+	for(size_t i = 0; i < pts.size(); ++i) pts[i].setCustomIndex(int(i));
+	Dt2 dt(500);
+	std::vector<Point2*> h;
+	dt.insert(pts, &h);
+	EXPECT_EQ(dt.numberOfPoints(), 500u);
+	const Point2* pLow(*std::min_element(h.begin(), h.end()));
+	const Point2* pHigh(*std::max_element(h.begin(), h.end()));
+	EXPECT_EQ(pHigh - pLow, 499) << "one record per distinct point, all in the first block";
+	for(size_t i = 0; i < pts.size(); ++i)
+	{
+		ASSERT_TRUE(*h[i] == pts[i]) << i;
+		EXPECT_TRUE(h[i]->getIncidentTriangle() != NULL) << i;
+		// The vertex carries the index of one of its copies.
+		EXPECT_TRUE(pts[size_t(h[i]->getCustomIndex())] == pts[i]) << i;
+	}
+	EXPECT_TRUE(dt.getVertexVault().dupIsClean());
+	EXPECT_TRUE(dt.checkValidity(true, "repeated"));
+}
+
 TEST(Insertion, PointOnInteriorEdgeAndOnHullEdge)
 {
 	Dt2 dt(10);
