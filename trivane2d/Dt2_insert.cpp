@@ -182,7 +182,7 @@ Point2* Dt2::insert(const Point2& p)
 	}
 	for(size_t i = 0; i < vertexVault.size(); ++i)
 	{
-		Point2* pOther(vertexVault.getEntry(i)->pVtx);
+		Point2* pOther(vertexVault.vertexAt(i));
 		if(*pOther == p) return pOther;
 	}
 	Point2* pVtx(vtxPool.newRecord());
@@ -206,14 +206,14 @@ Triangle2* Dt2::insertRecursive(size_t first, size_t last, Triangle2* pStartT)
 	if(count <= 15)
 	{
 		Triangle2* pT(pStartT);
-		for(size_t i = first; i < last; ++i) pT = insertEntry(vertexVault.getEntry(i)->pVtx, pT);
+		for(size_t i = first; i < last; ++i) pT = insertEntry(vertexVault.vertexAt(i), pT);
 		return pT;
 	}
 	const size_t mid(first + count / 2);
 	IdxVtxAct* pMid(vertexVault.getEntry(mid));
-	Triangle2* pR(insertEntry(pMid->pVtx, pStartT));
+	Triangle2* pR(insertEntry(vertexVault.vertexOf(*pMid), pStartT));
 	insertRecursive(first, mid, pR);
-	Triangle2* pIncT(pMid->pVtx->getIncidentTriangle());
+	Triangle2* pIncT(vertexVault.vertexOf(*pMid)->getIncidentTriangle());
 	if(pIncT == NULL)
 	{
 		// The middle vertex became a duplicate.

@@ -38,7 +38,7 @@ void Dt2::remove(Point2* pVtx)
 			for(size_t i = 0; i < vertexVault.size(); ++i)
 			{
 				const IdxVtxAct* pEntry(vertexVault.getEntry(i));
-				if(pEntry->bActive && pEntry->pVtx == pVtx)
+				if(pEntry->bActive && vertexVault.vertexOf(*pEntry) == pVtx)
 				{
 					vertexVault.removeVertex(pVtx);
 					return;

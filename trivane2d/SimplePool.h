@@ -3,6 +3,7 @@
 // obtained with malloc, never move, and are freed when the pool dies.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@ public:
 	// releaseReportLimit: more blocks than this are reported at destruction.
 	explicit SimplePool(int releaseReportLimit_ = 300):
 		firstBlock(NULL), firstSize(0), currentBlock(NULL), cursor(-1), capacity(0), initialSize(0), nextSize(-1),
-		bInitialized(false), maxPerBlock(INT_MAX), releaseReportLimit(releaseReportLimit_)
+		bInitialized(false), maxPerBlock(INT_MAX), releaseReportLimit(releaseReportLimit_), numTaken(0)
 	{}
 
 	~SimplePool()
@@ -53,6 +54,7 @@ public:
 	// The next record: default-initialised storage that the owner fills.
 	T* newRecord()
 	{
+		++numTaken;
 		++cursor;
 		if(cursor >= capacity)
 		{
@@ -86,12 +88,35 @@ public:
 		}
 		else
 		{
+			moreStarts.push_back(moreStarts.empty() ? size_t(firstSize) : moreStarts.back() + size_t(moreSizes.back()));
 			moreSizes.push_back(count);
 			moreBlocks.push_back(pBlock);
 		}
 		currentBlock = pBlock;
 		cursor = -1;
 		capacity = count;
+	}
+
+	// Records are numbered in the order handed out, across blocks.
+	size_t numRecords() const { return numTaken; }
+	// Record number idx (< numRecords()).
+	T* at(size_t idx) const
+	{
+		if(idx < size_t(firstSize)) return firstBlock + idx;
+		const size_t b(size_t(std::upper_bound(moreStarts.begin(), moreStarts.end(), idx) - moreStarts.begin()) - 1);
+		return moreBlocks[b] + (idx - moreStarts[b]);
+	}
+	// The number of record p, which this pool handed out.
+	size_t indexOf(const T* p) const
+	{
+		if(p == currentBlock + cursor) return numTaken - 1;
+		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
+		if(inBlock(a, firstBlock, firstSize)) return size_t(p - firstBlock);
+		for(size_t i = 0; i < moreBlocks.size(); ++i)
+		{
+			if(inBlock(a, moreBlocks[i], moreSizes[i])) return moreStarts[i] + size_t(p - moreBlocks[i]);
+		}
+		return SIZE_MAX;
 	}
 
 	size_t numBlocks() const { return (firstBlock != NULL ? 1 : 0) + moreBlocks.size(); }
@@ -141,6 +166,7 @@ private:
 	int firstSize;
 	std::vector<T*> moreBlocks;
 	std::vector<int> moreSizes;
+	std::vector<size_t> moreStarts; // number of the first record of each further block
 	mutable std::vector<int> allSizes;
 	T* currentBlock;
 	int cursor;
@@ -150,6 +176,7 @@ private:
 	bool bInitialized;
 	int maxPerBlock;
 	int releaseReportLimit;
+	size_t numTaken;
 };
 
 } // namespace ORVEL_TRIVANE2D

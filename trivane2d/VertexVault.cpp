@@ -141,7 +141,7 @@ inline int64_t keyDistance(uint32_t a, uint32_t b)
 } // namespace
 
 VertexVault::VertexVault(Dt2* pDt2_):
-	bFullDimensional(false), numSorted(0), pDt2(pDt2_), numDeleted(0)
+	bFullDimensional(false), numSorted(0), pDt2(pDt2_), pVtxPool(&pDt2_->vtxPool), numDeleted(0)
 {
 }
 
@@ -149,12 +149,14 @@ VertexVault::~VertexVault()
 {
 }
 
-IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx, bool bActive)
+IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx, bool bActive) const
 {
 	IdxVtxAct entry;
 	entry.key = key;
 	entry.bActive = bActive;
-	entry.pVtx = pVtx;
+	const size_t idx(pVtxPool->indexOf(pVtx));
+	if(idx > UINT32_MAX) reportFailedCondition("idx<=UINT32_MAX", __FILE__, __LINE__);
+	entry.vtxIdx = uint32_t(idx);
 	return entry;
 }
 
@@ -230,7 +232,7 @@ std::vector<size_t> VertexVault::predictFirstCorners(const uint64_t* aKeyPos, si
 	const bool bFound(firstTriangleEntries(
 		numOld + num, [&](size_t k) { return k >= numOld || bool(vIdxVtxAct[k].bActive); },
 		[&](size_t k) {
-			if(k < numOld) return Point2(vIdxVtxAct[k].pVtx->x(), vIdxVtxAct[k].pVtx->y());
+			if(k < numOld) return Point2(vertexOf(vIdxVtxAct[k])->x(), vertexOf(vIdxVtxAct[k])->y());
 			double x, y;
 			getXY(size_t(aKeyPos[k - numOld] & 0xffffffffu), x, y);
 			return Point2(x, y);
@@ -412,14 +414,20 @@ size_t VertexVault::lowerBoundSorted(uint32_t key) const
 
 size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 {
-	const uint32_t key(pDt2->keyOf(*pVtx));
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+	// Entries name their vertex by its pool number; a vertex of no record of
+	// this pool has no entry.
+	const size_t q(pVtxPool->indexOf(pVtx));
+	if(q != SIZE_MAX)
 	{
-		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
-	}
-	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
-	{
-		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
+		const uint32_t key(pDt2->keyOf(*pVtx));
+		for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+		{
+			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
+		}
+		for(size_t i = vIdxVtxAct.size(); i-- > 0;)
+		{
+			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
+		}
 	}
 	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
 	return size_t(INT_MAX);
@@ -430,11 +438,11 @@ size_t VertexVault::getIdxByCoordinates(const Point2& p) const
 	const uint32_t key(pDt2->keyOf(p));
 	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
 	{
-		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
 	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
 	{
-		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
 	return size_t(INT_MAX);
 }
@@ -443,13 +451,13 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
-	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vIdxVtxAct[idx].pVtx);
+	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
 }
 
 Triangle2* VertexVault::getCloT(uint32_t key) const
 {
 	// An entry serves as a start only when its vertex is part of the mesh.
-	auto usable = [](const IdxVtxAct& e) { return e.bActive && e.pVtx->getIncidentTriangle() != NULL; };
+	auto usable = [this](const IdxVtxAct& e) { return e.bActive && vertexOf(e)->getIncidentTriangle() != NULL; };
 	if(!vIdxVtxAct.empty())
 	{
 		size_t cand(0);
@@ -457,19 +465,19 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 		{
 			cand = lowerBoundSorted(key);
 			if(cand == numSorted) cand = numSorted - 1;
-			if(usable(vIdxVtxAct[cand])) return vIdxVtxAct[cand].pVtx->getIncidentTriangle();
+			if(usable(vIdxVtxAct[cand])) return vertexOf(vIdxVtxAct[cand])->getIncidentTriangle();
 			for(size_t i = cand + 1; i < numSorted; ++i)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 			}
 			for(size_t i = cand; i-- > 0;)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 			}
 		}
 		else if(usable(vIdxVtxAct[0]))
 		{
-			return vIdxVtxAct[0].pVtx->getIncidentTriangle();
+			return vertexOf(vIdxVtxAct[0])->getIncidentTriangle();
 		}
 		// The unsorted tail, up to the first vertex not yet in the mesh.
 		const IdxVtxAct* pBest(NULL);
@@ -478,7 +486,7 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 		{
 			const IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
-			if(e->pVtx->getIncidentTriangle() == NULL) break;
+			if(vertexOf(*e)->getIncidentTriangle() == NULL) break;
 			const int64_t d(keyDistance(e->key, key));
 			if(pBest == NULL || d < bestDist)
 			{
@@ -486,7 +494,7 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 				bestDist = d;
 			}
 		}
-		if(pBest != NULL) return pBest->pVtx->getIncidentTriangle();
+		if(pBest != NULL) return vertexOf(*pBest)->getIncidentTriangle();
 	}
 	printError("Vault", "getCloT() failed");
 	return NULL;
@@ -497,7 +505,7 @@ Triangle2* VertexVault::getOneValidTriangle() const
 	if(!bFullDimensional) return NULL;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+		if(vIdxVtxAct[i].bActive) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 	}
 	printWarning("getOneValidTriangle()", "No valid triangle found");
 	return NULL;
@@ -512,13 +520,13 @@ bool VertexVault::getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2
 	Orientation2 o(ORIENTATION2_COLLINEAR);
 	if(!firstTriangleEntries(
 		   vIdxVtxAct.size(), [this](size_t k) { return bool(vIdxVtxAct[k].bActive); },
-		   [this](size_t k) -> const Point2& { return *vIdxVtxAct[k].pVtx; }, pDt2->geomPredicates, g, i, j, o))
+		   [this](size_t k) -> const Point2& { return *vertexOf(vIdxVtxAct[k]); }, pDt2->geomPredicates, g, i, j, o))
 	{
 		return false;
 	}
-	p0 = vIdxVtxAct[g].pVtx;
-	p1 = vIdxVtxAct[i].pVtx;
-	p2 = vIdxVtxAct[j].pVtx;
+	p0 = vertexOf(vIdxVtxAct[g]);
+	p1 = vertexOf(vIdxVtxAct[i]);
+	p2 = vertexOf(vIdxVtxAct[j]);
 	if(o == ORIENTATION2_CW) std::swap(p1, p2);
 	return true;
 }
@@ -535,7 +543,7 @@ Point2* VertexVault::resolveLastDuplicate(Point2* pDup)
 	if(!bFullDimensional) reportFailedCondition("bFullDimensional", __FILE__, __LINE__);
 	if(mRedundant2UniqueVtx.size() != 1) reportFailedCondition("mRedundant2UniqueVtx.size()==1", __FILE__, __LINE__);
 	IdxVtxAct* pLastItem(&vIdxVtxAct.back());
-	if(pDup != pLastItem->pVtx) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
+	if(pDup != vertexOf(*pLastItem)) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
 	pLastItem->bActive = false;
 	std::map<Point2*, Point2*>::iterator q_it(mRedundant2UniqueVtx.find(pDup));
 	if(q_it == mRedundant2UniqueVtx.end()) reportFailedCondition("q_it!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
@@ -578,11 +586,11 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 			IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
 			std::pair<std::map<std::pair<double, double>, Point2*>::iterator, bool> r(
-				mCoords.insert(std::make_pair(std::make_pair(e->pVtx->x(), e->pVtx->y()), e->pVtx)));
+				mCoords.insert(std::make_pair(std::make_pair(vertexOf(*e)->x(), vertexOf(*e)->y()), vertexOf(*e))));
 			if(!r.second)
 			{
 				e->bActive = false;
-				mRedundant2UniqueVtx[e->pVtx] = r.first->second;
+				mRedundant2UniqueVtx[vertexOf(*e)] = r.first->second;
 			}
 		}
 		if(!mRedundant2UniqueVtx.empty())
@@ -600,10 +608,10 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 	for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
 	{
 		IdxVtxAct* e(&vIdxVtxAct[i]);
-		if(!e->bActive || e->pVtx->getIncidentTriangle() != NULL) continue;
-		if(mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx) == mRedundant2UniqueVtx.end())
+		if(!e->bActive || vertexOf(*e)->getIncidentTriangle() != NULL) continue;
+		if(mRedundant2UniqueVtx.find(vertexOf(vIdxVtxAct[i])) == mRedundant2UniqueVtx.end())
 		{
-			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
+			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
 		}
 		e->bActive = false;
 		++numFoundInIdxVtxAct;
@@ -656,7 +664,7 @@ void VertexVault::rekeyAll()
 {
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		vIdxVtxAct[i].key = pDt2->keyOf(*vIdxVtxAct[i].pVtx);
+		vIdxVtxAct[i].key = pDt2->keyOf(*vertexOf(vIdxVtxAct[i]));
 	}
 	// New keys: the old prefix is no longer known to be sorted.
 	numSorted = 0;
@@ -668,7 +676,7 @@ Bbox2 VertexVault::computeBoundingBox() const
 	Bbox2 box;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) box.add(*vIdxVtxAct[i].pVtx);
+		if(vIdxVtxAct[i].bActive) box.add(*vertexOf(vIdxVtxAct[i]));
 	}
 	return box;
 }
@@ -678,7 +686,7 @@ void VertexVault::getActiveVertices(std::vector<Point2*>& vOut) const
 	vOut.clear();
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) vOut.push_back(vIdxVtxAct[i].pVtx);
+		if(vIdxVtxAct[i].bActive) vOut.push_back(vertexOf(vIdxVtxAct[i]));
 	}
 }
 

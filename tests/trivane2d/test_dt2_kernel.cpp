@@ -178,7 +178,7 @@ TEST(VertexVault, CloTBeyondLargestKeyAndForeignVertex)
 	VertexVault& vv(dt.getVertexVault());
 	vv.compact(false);
 	const IdxVtxAct* last(vv.getEntry(vv.getNumSorted() - 1));
-	EXPECT_EQ(vv.getCloT(0xffffffffu), last->pVtx->getIncidentTriangle());
+	EXPECT_EQ(vv.getCloT(0xffffffffu), vv.vertexOf(*last)->getIncidentTriangle());
 
 	Point2 foreign(0.5, 0.5);
 	testing::internal::CaptureStdout();
