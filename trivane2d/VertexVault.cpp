@@ -221,11 +221,11 @@ bool firstTriangleEntries(size_t n, IsActive isActive, PointAt pointAt, const Ge
 } // namespace
 
 template<class GetXY>
-std::vector<size_t> VertexVault::predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, bool& bStaysEmpty) const
+size_t VertexVault::predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const
 {
-	std::vector<size_t> vCorners;
+	size_t numCorners(0);
 	bStaysEmpty = false;
-	if(bFullDimensional) return vCorners;
+	if(bFullDimensional) return numCorners;
 	const size_t numOld(vIdxVtxAct.size());
 	size_t g(0), i(0), j(0);
 	Orientation2 o;
@@ -241,13 +241,13 @@ std::vector<size_t> VertexVault::predictFirstCorners(const uint64_t* aKeyPos, si
 	if(!bFound)
 	{
 		bStaysEmpty = true;
-		return vCorners;
+		return numCorners;
 	}
 	for(size_t k: {g, i, j})
 	{
-		if(k >= numOld) vCorners.push_back(k - numOld);
+		if(k >= numOld) aCorners[numCorners++] = k - numOld;
 	}
-	return vCorners;
+	return numCorners;
 }
 
 template<class GetXY, class GetIndex>
@@ -255,7 +255,8 @@ void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY,
 							   Point2** pHandles, size_t firstNewIdx)
 {
 	bool bStaysEmpty(false);
-	const std::vector<size_t> vCorners(predictFirstCorners(aKeyPos, num, getXY, bStaysEmpty));
+	size_t aCorners[3];
+	const size_t numCorners(predictFirstCorners(aKeyPos, num, getXY, aCorners, bStaysEmpty));
 	vIdxVtxAct.resize(firstNewIdx + num);
 	auto positionOf = [aKeyPos](size_t j) { return size_t(aKeyPos[j] & 0xffffffffu); };
 	auto keyOfSorted = [aKeyPos](size_t j) { return uint32_t(aKeyPos[j] >> 32); };
@@ -274,7 +275,7 @@ void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY,
 	// earliest in the insertion order.
 	auto reachedBefore = [&](size_t a, size_t b) {
 		if(bStaysEmpty) return false;
-		if(std::find(vCorners.begin(), vCorners.end(), b) != vCorners.end()) return false;
+		if(std::find(aCorners, aCorners + numCorners, b) != aCorners + numCorners) return false;
 		return insertionRank(firstNewIdx + a, firstNewIdx, firstNewIdx + num) <
 			   insertionRank(firstNewIdx + b, firstNewIdx, firstNewIdx + num);
 	};

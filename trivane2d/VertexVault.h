@@ -99,9 +99,9 @@ private:
 	// Entries (existing ones, then the batch in sorted order) that become the
 	// corners of the first triangle when the batch makes it, as batch
 	// positions; none when the triangulation is 2D already or stays empty.
-	// Sets bStaysEmpty when no triangle can be made.
+	// Sets bStaysEmpty when no triangle can be made. Returns their number.
 	template<class GetXY>
-	std::vector<size_t> predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, bool& bStaysEmpty) const;
+	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 
