@@ -188,6 +188,14 @@ void BM_Trivane_Cycle24(benchmark::State& state)
 
 // Removes every other input point (the input order is random) from a
 // triangulation of n points; only the removals are timed.
+template<class Tri, class Handle>
+void removeEveryOther(benchmark::State& state, Tri& dt, const std::vector<Handle>& vH)
+{
+	const Clock::time_point t0(Clock::now());
+	for(size_t i = 0; i < vH.size(); i += 2) dt.remove(vH[i]);
+	state.SetIterationTime(seconds(t0, Clock::now()));
+}
+
 void BM_Trivane_Remove(benchmark::State& state)
 {
 	const Input kind(Input(state.range(0)));
@@ -198,10 +206,7 @@ void BM_Trivane_Remove(benchmark::State& state)
 		Trivane_2D dt(unsigned(pts.size()));
 		std::vector<Point2*> vH;
 		dt.insert(pts, vH);
-		const Clock::time_point t0(Clock::now());
-		for(size_t i = 0; i < vH.size(); i += 2) dt.remove(vH[i]);
-		const Clock::time_point t1(Clock::now());
-		state.SetIterationTime(seconds(t0, t1));
+		removeEveryOther(state, dt, vH);
 		numLeft = dt.numberOfPoints();
 	}
 	state.counters["vertices_left"] = double(numLeft);
@@ -258,10 +263,7 @@ void BM_Cgal_Remove(benchmark::State& state)
 		std::vector<CDT::Vertex_handle> vH(pts.size());
 		for(CDT::Finite_vertices_iterator v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v)
 			vH[size_t(v->info())] = v;
-		const Clock::time_point t0(Clock::now());
-		for(size_t i = 0; i < vH.size(); i += 2) dt.remove(vH[i]);
-		const Clock::time_point t1(Clock::now());
-		state.SetIterationTime(seconds(t0, t1));
+		removeEveryOther(state, dt, vH);
 		numLeft = dt.number_of_vertices();
 	}
 	state.counters["vertices_left"] = double(numLeft);
