@@ -286,6 +286,10 @@ private:
 	Publisher publisher;
 	unsigned walkRandomLimit;
 	std::vector<TriangleEdge> vVisibleEdges; // scratch of insertOnHullOrEdge
+	// Scratch of vertex removal (umbrella, next legalisation pass), kept so
+	// that a removal allocates nothing.
+	std::vector<Triangle2*> vRemovalUmbrella;
+	std::vector<Triangle2*> vRemovalNext;
 };
 
 } // namespace ORVEL_TRIVANE2D

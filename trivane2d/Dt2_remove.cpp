@@ -52,7 +52,8 @@ void Dt2::remove(Point2* pVtx)
 
 	// Umbrella, counter-clockwise from the incident triangle. The walk is
 	// bounded by the number of triangles so that a broken fan cannot hang.
-	std::vector<Triangle2*> vUmbrellaT;
+	std::vector<Triangle2*>& vUmbrellaT(vRemovalUmbrella);
+	vUmbrellaT.clear();
 	Triangle2* pStartT(pVtx->getIncidentTriangle());
 	Triangle2* pT(pStartT);
 	const size_t maxFan(numberOfTriangles());
@@ -250,7 +251,8 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 {
 	// Lawson flips on strictly inside answers only (cocircular rectangles
 	// stay), so the passes end.
-	std::vector<Triangle2*> vNext;
+	std::vector<Triangle2*>& vNext(vRemovalNext);
+	vNext.clear();
 	while(!vWork.empty())
 	{
 		for(Triangle2* pR: vWork)

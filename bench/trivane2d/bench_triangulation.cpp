@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -186,14 +187,22 @@ void BM_Trivane_Cycle24(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 
+double threadCpuSeconds()
+{
+	timespec ts;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+	return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
 // Removes every other input point (the input order is random) from a
-// triangulation of n points; only the removals are timed.
+// triangulation of n points; only the removals are timed, in the thread's
+// CPU time, which a machine busy with other work disturbs least.
 template<class Tri, class Handle>
 void removeEveryOther(benchmark::State& state, Tri& dt, const std::vector<Handle>& vH)
 {
-	const Clock::time_point t0(Clock::now());
+	const double t0(threadCpuSeconds());
 	for(size_t i = 0; i < vH.size(); i += 2) dt.remove(vH[i]);
-	state.SetIterationTime(seconds(t0, Clock::now()));
+	state.SetIterationTime(threadCpuSeconds() - t0);
 }
 
 void BM_Trivane_Remove(benchmark::State& state)
