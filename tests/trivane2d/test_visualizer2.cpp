@@ -243,13 +243,16 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 		}
 		std::remove(p.c_str());
 	}
-	// A file that cannot be opened: only the notice, no exception.
+	// A file that cannot be written: the notice and a warning, no
+	// exception, and false from writeFile.
 	testing::internal::CaptureStdout();
 	{
 		Visualizer2 vis(tempDir() + "no_such_dir/x.ps");
 		vis.addObject(Point2(1, 1), Color());
-		vis.writeFile();
+		EXPECT_FALSE(vis.writeFile());
 	}
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),
+			  "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n" +
+				  "\n      [Trivane2D-Message] Visualizer2::writeFile(), WARNING: Can't write " + tempDir() + "no_such_dir/x.ps\n\n");
 	rmdir(tempDir().c_str());
 }
