@@ -115,6 +115,17 @@ TEST(ReplaceWhole, SymbolicLinksKeepTheirTargetAndFilesTheirMode)
 	EXPECT_TRUE(isLink(wd.path("sub/dangling.txt")));
 	EXPECT_EQ(readAll(wd.path("sub/fresh.txt")), "new");
 
+	// A new file gets the usual permissions (0666 less the umask); the
+	// shortest contents arrive whole.
+	const mode_t mask(::umask(022));
+	::umask(mask);
+	for(const std::string& content: {std::string("1"), std::string()})
+	{
+		ASSERT_TRUE(writeFileAtomically(wd.path("new.txt"), content));
+		EXPECT_EQ(readAll(wd.path("new.txt")), content);
+		EXPECT_EQ(modeOf(wd.path("new.txt")), unsigned(0666 & ~mask));
+	}
+
 	// An executable script stays executable; a link loop is refused.
 	writePlain(wd.path("run.sh"), "#!/bin/sh\n");
 	ASSERT_EQ(::chmod(wd.path("run.sh").c_str(), 0751), 0);
