@@ -410,3 +410,45 @@ TEST(BodyMeshes, MergeOffsetsPartsInOrder)
     EXPECT_FALSE(model.partMeshes[17].vertices.empty());
     EXPECT_EQ(model.bodyMeshes[0].vertices.size(), corners);
 }
+
+// Finite joints whose proxies cannot be built in single precision (the
+// joints themselves overflow a float, or a bone length, a centre or a size
+// does) are refused before the collision world sees them, which would end
+// the process; the model stays as it was. Large but representable poses are
+// posed.
+TEST_F(BodyModelTest, PosesBeyondSinglePrecisionAreRefused)
+{
+    const Pose a = standing(m());
+    auto scaled = [](Pose pose, double s) {
+        for (Point3& p : pose)
+            p = p * s;
+        return pose;
+    };
+    const struct {
+        double scaleA, scaleB;
+    } refused[] = {{2e38, 2e38}, {1.0, 1e39}, {1e20, 1.0}, {1.0, -3e38}};
+    for (const auto& c : refused) {
+        pose(a, shifted(a, 10.0));
+        testing::internal::CaptureStdout();
+        const bool posed = m().computePenetrations(flattenPoints(scaled(a, c.scaleA)), flattenPoints(scaled(a, c.scaleB)));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(posed) << c.scaleA << " " << c.scaleB;
+        EXPECT_NE(out.find("cannot be posed in single precision"), std::string::npos) << out;
+        EXPECT_FALSE(updateBodyModel(scaled(a, c.scaleA), scaled(a, c.scaleB)));
+        EXPECT_EQ(m().bodyPenetrationAB, 0.0f);
+        EXPECT_FLOAT_EQ(m().bodyJoints[1][0][0], static_cast<float>(a[0].x + 10.0));
+    }
+    // A pair a million times the usual size still overlaps as it should.
+    EXPECT_TRUE(updateBodyModel(scaled(a, 1e6), scaled(a, 1e6)));
+    EXPECT_GT(m().bodyPenetrationAB, 0.0f);
+    EXPECT_TRUE(std::isfinite(m().bodyPenetrationAB));
+    // A hand as far out as the proxies are built for, and a little beyond.
+    Pose reaching = a;
+    reaching[LHA].x = kMaxProxyCoordinate;
+    EXPECT_TRUE(updateBodyModel(reaching, shifted(a, 10.0)));
+    EXPECT_TRUE(std::isfinite(m().bodySelfPenetrationA));
+    reaching[LHA].x = -1.01 * kMaxProxyCoordinate;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(updateBodyModel(shifted(a, 10.0), reaching));
+    testing::internal::GetCapturedStdout();
+}

@@ -262,12 +262,19 @@ TEST_F(MainWindowTest, NothingButBackgroundWithoutAFrame) {
     currentFrame = 0;
     displayedPairs.clear();
     EXPECT_EQ(analyse(renderView()).bottom, -1);
-    // A damaged entry (all zeros) shows no bodies and does not reach the
-    // collision world.
-    displayedPairs.assign(1, SkeletonPairJoints(std::vector<Point3>(17), std::vector<Point3>(17)));
-    Figures f = analyse(renderView());
-    if (!skeletons) {
-      EXPECT_EQ(f.bottom, -1);
+    // Damaged entries (all zeros; a pair scaled beyond single precision)
+    // show no bodies and do not reach the collision world, which would end
+    // the process.
+    SkeletonPairJoints huge = savedPairs[0];
+    for (std::vector<Point3>* person : {&huge.first, &huge.second})
+      for (Point3& p : *person) p = p * 2e38;
+    for (const SkeletonPairJoints& damaged :
+         {SkeletonPairJoints(std::vector<Point3>(17), std::vector<Point3>(17)), huge}) {
+      displayedPairs.assign(1, damaged);
+      Figures f = analyse(renderView());
+      if (!skeletons) {
+        EXPECT_EQ(f.bottom, -1);
+      }
     }
     displayedPairs = savedPairs;
   }
