@@ -165,7 +165,7 @@ TEST_F(PpmWriteTest, RefusalsAndFailedWritesKeepTheOldFile) {
   // A write cut short (file size limit) reports the error and leaves the
   // earlier picture of that name whole, with no leftover part file.
   writeFile("old.ppm", "an earlier picture");
-  EXPECT_EXIT(writeUnderSizeLimit(), ::testing::ExitedWithCode(0), "ppm_write: error writing old.ppm");
+  EXPECT_EXIT(writeUnderSizeLimit(), ::testing::ExitedWithCode(0), "ppm_write: error writing old.ppm: File too large");
 }
 
 TEST(PicAlloc, FailedAllocationEndsWithStatusOne) {
@@ -251,17 +251,40 @@ TEST_F(ScreenshotTest, FilesHoldTheViewTopRowFirst) {
     for (int x = 0; x < p.w; x += 40) ASSERT_TRUE(isBackground(p.at(x, y))) << x << "," << y;
 }
 
-TEST_F(ScreenshotTest, FailedSaveIsNotReportedAsSaved) {
+TEST_F(ScreenshotTest, FailedSaveSaysWhyAndIsNotReportedAsSaved) {
   displayedPairs.clear();
-  screenshotCounter = 5;
-  writeFile("scr00005.ppm", "an earlier picture");
-  ASSERT_EQ(mkdir("scr00005.ppm.part", 0755), 0);  // the write cannot start
-  testing::internal::CaptureStdout();
-  screenshotCallback(screenshotButton);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "File to save to: scr00005.ppm\nError in Saving\n");
-  EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
-  EXPECT_EQ(screenshotCounter, 6);  // the name is used up all the same
+  // Each case blocks the write in its own way; the message names the file
+  // and the system's reason, and an earlier picture stays.
+  struct Case {
+    const char* blocked;  // made a folder
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"scr00005.ppm.part", "Is a directory"},  // the write cannot start
+      {"scr00005.ppm", "Is a directory"},       // the finished file cannot replace it
+  };
+  for (const Case& c : cases) {
+    screenshotCounter = 5;
+    std::remove("scr00005.ppm");
+    if (std::string(c.blocked) != "scr00005.ppm") writeFile("scr00005.ppm", "an earlier picture");
+    ASSERT_EQ(mkdir(c.blocked, 0755), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    screenshotCallback(screenshotButton);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, std::string("File to save to: scr00005.ppm\nError in Saving scr00005.ppm: ") + c.reason + "\n")
+        << c.blocked;
+    const std::string blocked = c.blocked;
+    if (blocked != "scr00005.ppm") {
+      EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
+    }
+    if (blocked != "scr00005.ppm.part") {
+      EXPECT_FALSE(exists("scr00005.ppm.part"));
+    }
+    EXPECT_EQ(screenshotCounter, 6);  // the name is used up all the same
+    ASSERT_EQ(rmdir(c.blocked), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
