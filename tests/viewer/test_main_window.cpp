@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,45 @@ TEST_F(MainWindowTest, ParameterInputsClampWhatIsTyped) {
   EXPECT_EQ(framesPerSecond, 12);
   fpsInput->value(30);
   fpsInput->do_callback();
+}
+
+// Tab and Shift+Tab go round the controls a person can see; the panel
+// beyond the window's right edge never takes the focus, so Space can never
+// switch or run one of its controls.
+TEST_F(MainWindowTest, TabReachesOnlyTheControlsInsideTheWindow) {
+  for (int state : {0, FL_SHIFT}) {
+    targetSampleNumInput->take_focus();
+    std::set<Fl_Widget*> reached;
+    for (int i = 0; i < 60; ++i) {
+      Fl::e_keysym = FL_Tab;
+      Fl::e_state = state;
+      Fl::e_text = const_cast<char*>("\t");
+      Fl::e_length = 1;
+      Fl::handle(FL_KEYBOARD, mainWindow);
+      Fl_Widget* f = Fl::focus();
+      ASSERT_NE(f, nullptr);
+      const char* label = f->parent() && f->parent()->label() ? f->parent()->label() : f->label();
+      EXPECT_TRUE(f->visible_r()) << (label ? label : "");
+      EXPECT_TRUE(f->x() >= 0 && f->y() >= 0 && f->x() + f->w() <= mainWindow->w() &&
+                  f->y() + f->h() <= mainWindow->h())
+          << (label ? label : "") << " at " << f->x() << "," << f->y();
+      reached.insert(f);
+    }
+    // The inputs, the skeleton switch, three buttons, the playback row,
+    // "Start sampling from here", the slider and the FPS input.
+    EXPECT_GE(reached.size(), 12u);
+  }
+  // A click gives the view the keyboard; Tab leaves it for the next control.
+  Fl::e_state = 0;
+  Fl::e_x = 400;
+  Fl::e_y = 300;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  playerView->handle(FL_PUSH);
+  playerView->handle(FL_RELEASE);
+  ASSERT_EQ(Fl::focus(), playerView);
+  Fl::e_keysym = FL_Tab;
+  Fl::handle(FL_KEYBOARD, mainWindow);
+  EXPECT_EQ(Fl::focus(), frameSlider);
 }
 
 TEST_F(MainWindowTest, QuitKeysEndTheProgramWithStatusZero) {

@@ -145,35 +145,36 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// Starts the program, waits for its window to show both persons, then
-// types 'q' over the view and expects status 0.
-void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
+// Waits until the program's window shows both persons on the view.
+Window waitForPersons(Display* d, Program& program, const std::vector<Window>& known, const std::string& log,
+                      double startSeconds) {
   const char* title = ">> Kalvora | Executable Demo";
-  std::vector<Window> known;
-  findWindows(d, DefaultRootWindow(d), title, known);
-  Program program(args, log);
   Window w = 0;
   ViewPixels view;
   bool seen = false;
   auto end = Clock::now() + std::chrono::duration<double>(startSeconds);
   while (Clock::now() < end && !seen) {
-    ASSERT_TRUE(program.running()) << readFile(log);
+    if (!program.running()) {
+      ADD_FAILURE() << "the program ended\n" << readFile(log);
+      return 0;
+    }
     if (!w) w = findNewWindow(d, title, known);
     if (w && readView(d, w, view) && view.cornersBackground && view.orange > 500 && view.blue > 500)
       seen = true;
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_TRUE(seen) << "window " << w << " orange " << view.orange << " blue " << view.blue << "\n"
-                    << readFile(log);
+  if (!seen) {
+    ADD_FAILURE() << "window " << w << " orange " << view.orange << " blue " << view.blue << "\n" << readFile(log);
+    return 0;
+  }
   EXPECT_LT(view.orangeX, 420);
   EXPECT_GT(view.blueX, 420);
+  return w;
+}
 
-  XWarpPointer(d, None, w, 0, 0, 0, 0, 420, 300);
-  XSync(d, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+// A key pressed and released in window w, as the X server delivers it.
+void typeKey(Display* d, Window w, KeySym sym) {
   XKeyEvent key;
   std::memset(&key, 0, sizeof key);
   key.type = KeyPress;
@@ -182,12 +183,61 @@ void showAndQuit(const std::vector<std::string>& args, const std::string& log, d
   key.root = DefaultRootWindow(d);
   key.x = key.y = 300;
   key.same_screen = True;
-  key.keycode = XKeysymToKeycode(d, XK_q);
+  key.keycode = XKeysymToKeycode(d, sym);
   key.time = CurrentTime;
   XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
   key.type = KeyRelease;
   XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
   XFlush(d);
+}
+
+// A left click at (x, y) of window w.
+void click(Display* d, Window w, int x, int y) {
+  XButtonEvent button;
+  std::memset(&button, 0, sizeof button);
+  button.type = ButtonPress;
+  button.display = d;
+  button.window = w;
+  button.root = DefaultRootWindow(d);
+  button.x = x;
+  button.y = y;
+  button.button = Button1;
+  button.same_screen = True;
+  button.time = CurrentTime;
+  XSendEvent(d, w, True, ButtonPressMask, reinterpret_cast<XEvent*>(&button));
+  button.type = ButtonRelease;
+  button.state = Button1Mask;
+  XSendEvent(d, w, True, ButtonReleaseMask, reinterpret_cast<XEvent*>(&button));
+  XFlush(d);
+}
+
+// The 3D view: the child window of w that is 840 x 620 pixels.
+Window viewWindow(Display* d, Window w) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.width == 840 && a.height == 620) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Starts the program, waits for its window to show both persons, then
+// types 'q' over the view and expects status 0.
+void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  std::vector<Window> known;
+  findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
+  Program program(args, log);
+  Window w = waitForPersons(d, program, known, log, startSeconds);
+  ASSERT_NE(w, 0u);
+  XWarpPointer(d, None, w, 0, 0, 0, 0, 420, 300);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  typeKey(d, w, XK_q);
   EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
   XCloseDisplay(d);
 }
@@ -208,6 +258,38 @@ TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
   showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 180);
   std::string out = readFile(log);
   EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// After a number is typed into "# of samples:" that box has the keyboard
+// and takes letters as well; a click into the 3D view gives the view the
+// keyboard, and 'q' then ends the program.
+TEST(ProgramWindow, QuitKeysWorkAgainAfterAClickIntoTheView) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::string log = ::testing::TempDir() + "kalvora_focus.log";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  std::vector<Window> known;
+  findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
+  Program program({"-load", "wrestling/wrestling1.seed"}, log);
+  Window w = waitForPersons(d, program, known, log, 60);
+  ASSERT_NE(w, 0u);
+  Window view = viewWindow(d, w);
+  ASSERT_NE(view, 0u);
+
+  click(d, w, 140, 647);  // into "# of samples:"
+  typeKey(d, w, XK_7);
+  typeKey(d, w, XK_q);
+  EXPECT_EQ(program.waitExit(1.5), -1) << "the number box did not have the keyboard\n" << readFile(log);
+
+  click(d, view, 415, 295);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  typeKey(d, w, XK_q);
+  EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
+  XCloseDisplay(d);
 }
 
 }  // namespace
