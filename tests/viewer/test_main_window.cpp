@@ -4,6 +4,7 @@
 // photographs of the demo dataset.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -39,6 +40,7 @@
 #include "viewer/playback.h"
 #include "viewer/player_view.h"
 
+#include "damaged_sheets.h"
 #include "main_window_support.h"
 
 // Last: the X headers define macros that clash with the ones above.
@@ -648,22 +650,60 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
   std::remove(path.c_str());
 }
 
-TEST(EvidencePanel, MissingSheetBuildsNoPanel) {
+// In a folder of its own whose sheet is `bytes` (no sheet when `missing`):
+// the panel is built on placeholders without reading the sheet, reads it
+// when the window first shows the panel, says once that it cannot, and
+// shows grey placeholders for every tile asked for. Exits 0 when all holds.
+void showPanelOnUnreadableSheet(const std::string& folder, const std::string& bytes, bool missing) {
+  if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/wrestling").c_str(), 0755) != 0) std::exit(2);
+  if (!missing && !sheets::writeBytes(folder + "/wrestling/wrestling.jpg", bytes)) std::exit(2);
+  if (chdir(folder.c_str()) != 0) std::exit(2);
+  testing::internal::CaptureStdout();
+  Fl_Window window(1245, 700);
+  buildEvidencePhotos();
+  window.end();
+  bool lazy = evidencePanelBuilt && evidenceSheetState() == EvidenceSheetState::NotRead;
+  window.show();
+  for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+  // A two-frame chain whose frames name annotations 10 and 20.
+  annotationsA.assign(40, Annotation2D(17));
+  displayedPairs.assign(2, makeDefaultDisplayPair());
+  SampleEvidence ev;
+  ev.bestAnnotation = {10};
+  ev.bestError = {1.0};
+  mcmcSampler.chainEvidence.assign(2, ev);
+  mcmcSampler.chainEvidence[1].bestAnnotation = {20};
+  for (int frame : {0, 1}) {
+    currentFrame = frame;
+    updateEvidencePhotos();
+    Fl::wait(0.02);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string failed = "Fail to load ./wrestling/wrestling.jpg: ";
+  bool once = out.rfind("load ./wrestling/wrestling.jpg\n" + failed, 0) == 0 && out.find(failed) == out.rfind(failed) &&
+              out.find("; the evidence photos show placeholders\n") != std::string::npos;
+  bool grey = evidenceSheetState() == EvidenceSheetState::Unreadable && evidenceBoxTile(0) == 20 &&
+              evidenceBoxTile(1) == kPlaceholderTile;
+  for (int box = 0; box < kEvidenceBoxCount; ++box)
+    for (unsigned char v : boxPixels(box)) grey = grey && v == kOutsideSheetGrey;
+  std::fprintf(stderr, "lazy %d once %d grey %d\n%s", lazy, once, grey, out.c_str());
+  std::exit(lazy && once && grey ? 0 : 1);
+}
+
+// A missing sheet, and every kind of damaged sheet, of which some once
+// ended the program inside the toolkit's loader.
+TEST(EvidencePanel, UnreadableSheetShowsPlaceholdersAndSaysSoOnce) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string folder = ::testing::TempDir();
-        if (chdir(folder.c_str()) != 0) std::exit(2);
-        testing::internal::CaptureStdout();
-        buildEvidencePhotos();
-        updateEvidencePhotos();
-        std::string out = testing::internal::GetCapturedStdout();
-        bool ok = out == "load ./wrestling/wrestling.jpg\nFail to load ./wrestling/wrestling.jpg\n" &&
-                  !evidencePanelBuilt && evidenceGroup == nullptr;
-        std::fprintf(stderr, "%s", out.c_str());
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  std::vector<sheets::Damaged> cases = sheets::damagedSheets();
+  cases.push_back({"missing", "", ""});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string folder = ::testing::TempDir() + "evidence_panel_" + std::to_string(getpid()) + "_" + std::to_string(i);
+    const sheets::Damaged& c = cases[i];
+    EXPECT_EXIT(showPanelOnUnreadableSheet(folder, c.bytes, std::string(c.name) == "missing"),
+                ::testing::ExitedWithCode(0), "lazy 1 once 1 grey 1")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "model/pose_files.h"
+#include "viewer/photo_sheet.h"
+
+#include "damaged_sheets.h"
 
 namespace {
 
@@ -128,6 +131,53 @@ TEST(PhotoSheet, TilesOfTheDemoDataset) {
       }
     }
     EXPECT_GE(foundA * 10, countedA * 7) << "tile " << t;
+  }
+}
+
+// The reader against sheets written by libjpeg itself: a grey and a colour
+// sheet come back with their size and pixels.
+TEST(PhotoSheetReader, ReadsGreyAndColourSheets) {
+  for (int components : {1, 3}) {
+    const std::string path = ::testing::TempDir() + "sheet_" + std::to_string(components) + ".jpg";
+    ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, components)));
+    PhotoSheet sheet;
+    std::string error;
+    ASSERT_TRUE(readPhotoSheet(path, sheet, error)) << error;
+    EXPECT_EQ(sheet.width, 240);
+    EXPECT_EQ(sheet.height, 120);
+    ASSERT_EQ(sheet.channels, components);
+    ASSERT_EQ(sheet.pixels.size(), 240u * 120u * components);
+    int worst = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 240; ++x)
+        for (int c = 0; c < components; ++c)
+          worst = std::max(worst, std::abs(sheet.pixels[(y * 240 + x) * components + c] - sheets::pattern(x, y, c)));
+    EXPECT_LE(worst, 3) << components;
+    std::remove(path.c_str());
+  }
+}
+
+// Damaged sheets, each of which once ended the program inside the
+// toolkit's loader (a crash or an allocation failure), are refused with
+// the reason, and leave the sheet empty.
+TEST(PhotoSheetReader, RefusesDamagedSheetsWithTheReason) {
+  std::vector<sheets::Damaged> cases = sheets::damagedSheets();
+  cases.push_back({"missing", "", "No such file or directory"});
+  for (const sheets::Damaged& c : cases) {
+    const std::string path = ::testing::TempDir() + "damaged_sheet.jpg";
+    std::remove(path.c_str());
+    if (std::string(c.name) != "missing") {
+      ASSERT_TRUE(sheets::writeBytes(path, c.bytes));
+    }
+    PhotoSheet sheet;
+    sheet.width = 7;
+    sheet.pixels.assign(10, 1);
+    std::string error;
+    EXPECT_FALSE(readPhotoSheet(path, sheet, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(sheet.pixels.empty()) << c.name;
+    EXPECT_EQ(sheet.width, 0) << c.name;
+    std::remove(path.c_str());
   }
 }
 

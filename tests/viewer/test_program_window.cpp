@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <chrono>
@@ -22,16 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "damaged_sheets.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 class Program {
  public:
-  Program(const std::vector<std::string>& args, const std::string& log) {
+  // Runs the program in `folder` (the data folder unless given).
+  Program(const std::vector<std::string>& args, const std::string& log, const std::string& folder = KALVORA_DATA_DIR) {
     pid_ = fork();
     if (pid_ == 0) {
-      if (chdir(KALVORA_DATA_DIR) != 0) _exit(120);
+      if (chdir(folder.c_str()) != 0) _exit(120);
       int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
@@ -226,12 +232,13 @@ Window viewWindow(Display* d, Window w) {
 
 // Starts the program, waits for its window to show both persons, then
 // types 'q' over the view and expects status 0.
-void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
+void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds,
+                 const std::string& folder = KALVORA_DATA_DIR) {
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   std::vector<Window> known;
   findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
-  Program program(args, log);
+  Program program(args, log, folder);
   Window w = waitForPersons(d, program, known, log, startSeconds);
   ASSERT_NE(w, 0u);
   XWarpPointer(d, None, w, 0, 0, 0, 0, 420, 300);
@@ -290,6 +297,67 @@ TEST(ProgramWindow, QuitKeysWorkAgainAfterAClickIntoTheView) {
   typeKey(d, w, XK_q);
   EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
   XCloseDisplay(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the data folder (links to its files) whose photograph sheet is
+// made by `makeSheet`, given the sheet's path.
+template <class MakeSheet>
+std::string dataFolderWithSheet(const std::string& name, MakeSheet makeSheet) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "wrestling");
+  for (const fs::directory_entry& e : fs::directory_iterator(KALVORA_DATA_DIR))
+    if (e.path().filename() != "wrestling") fs::create_symlink(e.path(), folder / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KALVORA_DATA_DIR) / "wrestling"))
+    if (e.path().filename() != "wrestling.jpg") fs::create_symlink(e.path(), folder / "wrestling" / e.path().filename());
+  makeSheet((folder / "wrestling" / "wrestling.jpg").string());
+  return folder.string();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A batch run never shows the window, so it never opens the sheet: here the
+// sheet is a pipe with no writer, which would block the program that opens it.
+TEST(ProgramWindow, BatchRunNeverOpensThePhotographSheet) {
+  const std::string folder =
+      dataFolderWithSheet("sheet_pipe", [](const std::string& sheet) { ASSERT_EQ(mkfifo(sheet.c_str(), 0644), 0); });
+  const std::string log = ::testing::TempDir() + "kalvora_batch_sheet.log";
+  Program program({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "batch_sheet.pp3d", "1", "1"}, log,
+                  folder);
+  EXPECT_EQ(program.waitExit(60), 0) << readFile(log);
+  EXPECT_EQ(readFile(log).find("load ./wrestling/wrestling.jpg"), std::string::npos) << readFile(log);
+}
+
+// Damaged sheets once ended every mode inside the toolkit's loader. A batch
+// run does not read them; the window reports the sheet once, shows
+// placeholders and runs on.
+TEST(ProgramWindow, DamagedSheetsLeaveEveryModeWorking) {
+  for (const sheets::Damaged& damaged : sheets::damagedSheets()) {
+    const std::string name = damaged.name;
+    if (name != "absurd size" && name != "size beyond int" && name != "corrupt data") continue;
+    const std::string folder = dataFolderWithSheet("sheet_damaged", [&](const std::string& sheet) {
+      ASSERT_TRUE(sheets::writeBytes(sheet, damaged.bytes));
+    });
+    const std::string log = ::testing::TempDir() + "kalvora_damaged_sheet.log";
+    {
+      Program batch({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "damaged_sheet.pp3d", "1", "1"},
+                    log, folder);
+      EXPECT_EQ(batch.waitExit(60), 0) << name << "\n" << readFile(log);
+    }
+    if (!std::getenv("DISPLAY")) continue;
+    showAndQuit({"-load", "wrestling/wrestling1.seed"}, log, 60, folder);
+    const std::string out = readFile(log);
+    EXPECT_EQ(count(out, "Fail to load ./wrestling/wrestling.jpg: "), 1u) << name << "\n" << out;
+  }
 }
 
 }  // namespace
