@@ -58,8 +58,7 @@ bool decodeSheet(std::FILE* file, PhotoSheet& sheet, std::string& error) {
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
 
-  const long long pixels = static_cast<long long>(cinfo.image_width) * cinfo.image_height;
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || pixels > kMaxSheetPixels) {
+  if (!photoSheetSizeAccepted(cinfo.image_width, cinfo.image_height)) {
     std::snprintf(manager.message, sizeof manager.message, "its size %u x %u is out of range (at most %lld pixels)",
                   cinfo.image_width, cinfo.image_height, kMaxSheetPixels);
     refuseSheet(cinfo);
@@ -92,6 +91,10 @@ bool decodeSheet(std::FILE* file, PhotoSheet& sheet, std::string& error) {
 }
 
 }  // namespace
+
+bool photoSheetSizeAccepted(long long width, long long height) {
+  return width > 0 && height > 0 && width * height <= kMaxSheetPixels;
+}
 
 bool readPhotoSheet(const std::string& path, PhotoSheet& sheet, std::string& error) {
   sheet = PhotoSheet();

@@ -20,6 +20,7 @@ struct PhotoSheet {
 // the demo sheet (12000 x 10560). A header beyond it is refused before any
 // pixel memory is taken.
 constexpr long long kMaxSheetPixels = 1LL << 28;
+bool photoSheetSizeAccepted(long long width, long long height);
 
 // Reads the sheet at `path` into `sheet`. On failure `sheet` is left empty
 // and `error` says why: the file cannot be opened, is not a JPEG file, its

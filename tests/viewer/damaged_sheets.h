@@ -17,8 +17,8 @@ namespace sheets {
 inline unsigned char pattern(int x, int y, int c) { return static_cast<unsigned char>((x + y) / 3 + c * 40 + 20); }
 
 // A JPEG file of width x height pixels (1 or 3 components) of the pattern,
-// quality 100 without chroma subsampling.
-inline std::string encode(int width, int height, int components) {
+// quality 100 without chroma subsampling, baseline or progressive.
+inline std::string encode(int width, int height, int components, bool progressive = false) {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * components);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -37,6 +37,7 @@ inline std::string encode(int width, int height, int components) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 100, TRUE);
   for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = &pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * components];
@@ -49,10 +50,12 @@ inline std::string encode(int width, int height, int components) {
   return bytes;
 }
 
-// The same file with the frame header's size replaced.
+// The same file with the frame header's size replaced (baseline or
+// progressive frame).
 inline std::string withSize(std::string jpeg, int width, int height) {
   for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+        (static_cast<unsigned char>(jpeg[i + 1]) == 0xC0 || static_cast<unsigned char>(jpeg[i + 1]) == 0xC2)) {
       jpeg[i + 5] = static_cast<char>(height >> 8);
       jpeg[i + 6] = static_cast<char>(height & 0xFF);
       jpeg[i + 7] = static_cast<char>(width >> 8);
@@ -90,6 +93,9 @@ inline std::vector<Damaged> damagedSheets() {
       // with wrapped arithmetic is far too small for the rows written.
       {"size beyond int", withSize(colour, 40000, 40000), "out of range"},
       {"absurd size, cut short", withSize(grey, 65500, 65500).substr(0, 171), "Premature end"},
+      // Within the pixel limit, but a progressive file makes libjpeg keep
+      // every coefficient: 1.5 GB for 16000 x 16000 colour pixels.
+      {"progressive, too much decoder memory", withSize(encode(16, 16, 3, true), 16000, 16000), "Backing store"},
       {"cut short", colour.substr(0, colour.size() / 2), "Premature end"},
       {"corrupt data", garbled(colour), "Corrupt JPEG data"},
       {"empty", "", "Empty input file"},

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,6 +158,63 @@ TEST(PhotoSheetReader, ReadsGreyAndColourSheets) {
     EXPECT_LE(worst, 3) << components;
     std::remove(path.c_str());
   }
+}
+
+// Every read, good or refused, closes the file it opened.
+TEST(PhotoSheetReader, LeavesNoFileOpen) {
+  auto openFiles = [] {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.exists() ? 1 : 0;
+    return n;
+  };
+  const std::string good = ::testing::TempDir() + "sheet_good.jpg", bad = ::testing::TempDir() + "sheet_bad.jpg";
+  ASSERT_TRUE(sheets::writeBytes(good, sheets::encode(120, 120, 3)));
+  ASSERT_TRUE(sheets::writeBytes(bad, "not a sheet"));
+  const std::size_t before = openFiles();
+  for (int i = 0; i < 5; ++i) {
+    PhotoSheet sheet;
+    std::string error;
+    EXPECT_TRUE(readPhotoSheet(good, sheet, error));
+    EXPECT_FALSE(readPhotoSheet(bad, sheet, error));
+  }
+  EXPECT_EQ(openFiles(), before);
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+TEST(PhotoSheetReader, SizeLimit) {
+  EXPECT_TRUE(photoSheetSizeAccepted(12000, 10560));
+  EXPECT_TRUE(photoSheetSizeAccepted(16384, 16384));  // the limit itself
+  EXPECT_FALSE(photoSheetSizeAccepted(16384, 16385));
+  EXPECT_FALSE(photoSheetSizeAccepted(65500, 65500));
+  EXPECT_FALSE(photoSheetSizeAccepted(0, 100));
+  EXPECT_FALSE(photoSheetSizeAccepted(100, 0));
+}
+
+// Pixels that cannot be had are a refusal with a reason, not an exception:
+// here the process may map only 128 MB more than it has, and the sheet's
+// header asks for 16000 x 16000 grey pixels (256 MB).
+TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = ::testing::TempDir() + "sheet_beyond_memory.jpg";
+  ASSERT_TRUE(sheets::writeBytes(path, sheets::withSize(sheets::encode(16, 16, 1), 16000, 16000)));
+  EXPECT_EXIT(
+      {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+        std::fclose(statm);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (128L << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        PhotoSheet sheet;
+        std::string error;
+        bool read = readPhotoSheet(path, sheet, error);
+        std::fprintf(stderr, "%d %s\n", read, error.c_str());
+        std::exit(read ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "0 not enough memory for its 16000 x 16000 pixels");
+  std::remove(path.c_str());
 }
 
 // Damaged sheets, each of which once ended the program inside the

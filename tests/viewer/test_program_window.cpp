@@ -179,42 +179,39 @@ Window waitForPersons(Display* d, Program& program, const std::vector<Window>& k
   return w;
 }
 
-// A key pressed and released in window w, as the X server delivers it.
+// An input event for window w at (x, y), with the fields the X server
+// fills in; sent as pressed, then as released.
+template <class Event>
+void sendPressAndRelease(Display* d, Window w, Event event, int press, long pressMask, int release,
+                         long releaseMask) {
+  event.display = d;
+  event.window = w;
+  event.root = DefaultRootWindow(d);
+  event.same_screen = True;
+  event.time = CurrentTime;
+  event.type = press;
+  XSendEvent(d, w, True, pressMask, reinterpret_cast<XEvent*>(&event));
+  event.type = release;
+  XSendEvent(d, w, True, releaseMask, reinterpret_cast<XEvent*>(&event));
+  XFlush(d);
+}
+
 void typeKey(Display* d, Window w, KeySym sym) {
   XKeyEvent key;
   std::memset(&key, 0, sizeof key);
-  key.type = KeyPress;
-  key.display = d;
-  key.window = w;
-  key.root = DefaultRootWindow(d);
   key.x = key.y = 300;
-  key.same_screen = True;
   key.keycode = XKeysymToKeycode(d, sym);
-  key.time = CurrentTime;
-  XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  key.type = KeyRelease;
-  XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
-  XFlush(d);
+  sendPressAndRelease(d, w, key, KeyPress, KeyPressMask, KeyRelease, KeyReleaseMask);
 }
 
 // A left click at (x, y) of window w.
 void click(Display* d, Window w, int x, int y) {
   XButtonEvent button;
   std::memset(&button, 0, sizeof button);
-  button.type = ButtonPress;
-  button.display = d;
-  button.window = w;
-  button.root = DefaultRootWindow(d);
   button.x = x;
   button.y = y;
   button.button = Button1;
-  button.same_screen = True;
-  button.time = CurrentTime;
-  XSendEvent(d, w, True, ButtonPressMask, reinterpret_cast<XEvent*>(&button));
-  button.type = ButtonRelease;
-  button.state = Button1Mask;
-  XSendEvent(d, w, True, ButtonReleaseMask, reinterpret_cast<XEvent*>(&button));
-  XFlush(d);
+  sendPressAndRelease(d, w, button, ButtonPress, ButtonPressMask, ButtonRelease, ButtonReleaseMask);
 }
 
 // The 3D view: the child window of w that is 840 x 620 pixels.
