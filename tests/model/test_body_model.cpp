@@ -352,14 +352,18 @@ TEST_F(BodyModelTest, DegenerateJointListsAreSurvived)
     EXPECT_TRUE(std::isfinite(m().bodyPenetrationAB));
     EXPECT_GT(m().bodyPenetrationAB, 0.0f);
 
-    // Lists that are too short, or not finite, leave the model as it was.
+    // Lists that are too short, or not finite (first, middle or last
+    // coordinate), are refused and leave the model as it was.
     const Pose a = standing(m());
     pose(a, shifted(a, 10.0));
-    Pose broken = a;
-    broken[5].y = std::nan("");
     testing::internal::CaptureStdout();
-    computePenetrations(std::vector<double>(10, 0.0), flattenPoints(a));
-    pose(a, broken);
+    EXPECT_FALSE(computePenetrations(std::vector<double>(10, 0.0), flattenPoints(a)));
+    for (int coordinate : {0, 16, 50}) {
+        std::vector<double> broken = flattenPoints(a);
+        broken[coordinate] = std::nan("");
+        EXPECT_FALSE(computePenetrations(flattenPoints(a), broken)) << coordinate;
+        EXPECT_FALSE(computePenetrations(broken, flattenPoints(a))) << coordinate;
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("expected 51 joint coordinates"), std::string::npos);
     EXPECT_NE(out.find("not finite"), std::string::npos);
@@ -434,7 +438,9 @@ TEST_F(BodyModelTest, PosesBeyondSinglePrecisionAreRefused)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(posed) << c.scaleA << " " << c.scaleB;
         EXPECT_NE(out.find("cannot be posed in single precision"), std::string::npos) << out;
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(updateBodyModel(scaled(a, c.scaleA), scaled(a, c.scaleB)));
+        testing::internal::GetCapturedStdout();
         EXPECT_EQ(m().bodyPenetrationAB, 0.0f);
         EXPECT_FLOAT_EQ(m().bodyJoints[1][0][0], static_cast<float>(a[0].x + 10.0));
     }
@@ -450,5 +456,5 @@ TEST_F(BodyModelTest, PosesBeyondSinglePrecisionAreRefused)
     reaching[LHA].x = -1.01 * kMaxProxyCoordinate;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(updateBodyModel(shifted(a, 10.0), reaching));
-    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be posed"), std::string::npos);
 }
