@@ -32,7 +32,9 @@
 #include <FL/gl.h>
 
 #include "model/body_model.h"
+#include "../model/comma_locale.h"
 #include "model/pose_files.h"
+#include "platform/platform.h"
 #include "sampler/dataset_synthesis.h"
 #include "sampler/app_globals.h"
 #include "viewer/main_window.h"
@@ -437,14 +439,33 @@ TEST_F(ObjExportTest, TwoFramesParseBackPosedOnTheirPairs) {
 
   // A file that cannot be written keeps the previous export's content.
   const std::string before = readFile("expObj/f1b.obj");
-  ASSERT_EQ(mkdir("expObj/f1b.obj.part", 0755), 0);
+  kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == "expObj/f1b.obj"; });
   displayedPairs = {second, first};
   testing::internal::CaptureStdout();
   exportObjCallback(exportObjButton);
   out = testing::internal::GetCapturedStdout();
+  kv::setReplaceFileFaultForTesting(nullptr);
   EXPECT_NE(out.find("Fail to write expObj/f1b.obj"), std::string::npos) << out;
   EXPECT_EQ(readFile("expObj/f1b.obj"), before);
   EXPECT_NE(readFile("expObj/f1a.obj"), readFile("expObj/f0a.obj"));  // the others were replaced
+}
+
+TEST_F(ObjExportTest, NumbersAreWrittenTheSameUnderACommaLocale) {
+  displayedPairs = {makeDefaultDisplayPair()};
+  {
+    testlocale::CommaLocale comma;
+    exportObjCallback(exportObjButton);
+  }
+  const std::size_t vertices = getBodyMeshA().vertexToCorner.size();
+  ASSERT_GT(vertices, 1000u);  // face numbers past 999 would show a grouping
+  for (const char* name : {"expObj/f0a.obj", "expObj/f0b.obj"}) {
+    SCOPED_TRACE(name);
+    ObjFile obj = readObj(name);
+    EXPECT_TRUE(obj.bad.empty()) << obj.bad.front();
+    EXPECT_EQ(obj.v.size(), vertices);
+    ASSERT_FALSE(obj.v.empty());
+    EXPECT_EQ(obj.v[0][4], 0.5);  // both colours have a green of 0.5
+  }
 }
 
 TEST_F(ObjExportTest, EmptyListMakesTheFolderOnlyAndABlockedFolderWritesNothing) {
