@@ -1,9 +1,8 @@
 #include "viewer/screenshot.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ostream>
 #include <string>
 
 #include <FL/Fl_Button.H>
@@ -131,33 +130,19 @@ int ppm_write(const char* path, const Pic* pic, std::string* reason) {
     return fail("not 3 bytes per pixel");
   }
   if (pic->width < 0 || pic->height < 0) return fail("negative picture size");
-  // Written beside the target and renamed over it at the end, so a failed
-  // write never leaves a truncated picture in place of an older one.
-  const std::string temp = std::string(path) + ".part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return fail(std::strerror(errno));
-  // The first failing call's errno is the reason; later calls may reset it.
-  int error = 0;
-  auto check = [&](bool ok) {
-    if (!ok && error == 0) error = errno ? errno : EIO;
-    return ok;
-  };
-  const std::size_t rowBytes = static_cast<std::size_t>(pic->width) * 3;
-  errno = 0;
-  bool ok = check(std::fprintf(f, "P6 %d %d 255\n", pic->width, pic->height) > 0);
-  int rows = 0;
-  if (ok && rowBytes > 0) {
-    for (; rows < pic->height; ++rows)
-      if (!check(std::fwrite(pic->data + rows * rowBytes, rowBytes, 1, f) == 1)) break;
-    ok = rows == pic->height;
-  }
-  if (!check(std::fflush(f) == 0)) ok = false;
-  if (!check(std::fclose(f) == 0)) ok = false;
-  if (ok && !check(std::rename(temp.c_str(), path) == 0)) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "ppm_write: error writing %s: %s\n", path, std::strerror(error));
-    std::remove(temp.c_str());
-    return fail(std::strerror(error));
+  // A failed write never leaves a truncated picture in place of an older one.
+  std::string why;
+  const bool written = kv::replaceFile(
+      path,
+      [&](std::ostream& out) {
+        out << "P6 " << pic->width << " " << pic->height << " 255\n";
+        out.write(reinterpret_cast<const char*>(pic->data),
+                  static_cast<std::streamsize>(pic->width) * pic->height * 3);
+      },
+      &why);
+  if (!written) {
+    std::fprintf(stderr, "ppm_write: error writing %s: %s\n", path, why.c_str());
+    return fail(why);
   }
   return 1;
 }

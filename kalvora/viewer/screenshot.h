@@ -35,6 +35,6 @@ Pic* pic_alloc(int width, int height);
 void pic_free(Pic* pic);
 
 // Writes `pic` as binary PPM to `path`: 1 written, 0 failed, with the
-// reason (the system's error text) in `reason` when given. The file is
-// replaced only once the whole picture is written.
+// reason in `reason` when given. The file is replaced only once the whole
+// picture is written (kv::replaceFile).
 int ppm_write(const char* path, const Pic* pic, std::string* reason = nullptr);

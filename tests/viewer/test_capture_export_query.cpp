@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -150,7 +151,10 @@ void writeUnderSizeLimit() {
   Pic* pic = pic_alloc(100, 100);
   std::memset(pic->data, 7, 100 * 100 * 3);
   int written = ppm_write("old.ppm", pic);
-  bool intact = readFile("old.ppm") == "an earlier picture" && !exists("old.ppm.part");
+  // Nothing but the earlier picture: no temporary file is left behind.
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) entries += entry.exists() ? 1 : 0;
+  bool intact = readFile("old.ppm") == "an earlier picture" && entries == 1;
   std::fflush(stderr);
   std::_Exit(written == 0 && intact ? 0 : 2);
 }
@@ -255,37 +259,35 @@ TEST_F(ScreenshotTest, FilesHoldTheViewTopRowFirst) {
 
 TEST_F(ScreenshotTest, FailedSaveSaysWhyAndIsNotReportedAsSaved) {
   displayedPairs.clear();
-  // Each case blocks the write in its own way; the message names the file
-  // and the system's reason, and an earlier picture stays.
+  // The name taken by a folder, and a disk that runs full: the message
+  // names the file and the reason, and an earlier picture stays.
   struct Case {
-    const char* blocked;  // made a folder
+    bool folder;
     const char* reason;
   };
-  const Case cases[] = {
-      {"scr00005.ppm.part", "Is a directory"},  // the write cannot start
-      {"scr00005.ppm", "Is a directory"},       // the finished file cannot replace it
-  };
+  const Case cases[] = {{true, "it is a folder"}, {false, "No space left on device"}};
   for (const Case& c : cases) {
     screenshotCounter = 5;
-    std::remove("scr00005.ppm");
-    if (std::string(c.blocked) != "scr00005.ppm") writeFile("scr00005.ppm", "an earlier picture");
-    ASSERT_EQ(mkdir(c.blocked, 0755), 0);
+    if (c.folder) {
+      ASSERT_EQ(mkdir("scr00005.ppm", 0755), 0);
+    } else {
+      writeFile("scr00005.ppm", "an earlier picture");
+      kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == "scr00005.ppm"; });
+    }
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     screenshotCallback(screenshotButton);
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, std::string("File to save to: scr00005.ppm\nError in Saving scr00005.ppm: ") + c.reason + "\n")
-        << c.blocked;
-    const std::string blocked = c.blocked;
-    if (blocked != "scr00005.ppm") {
-      EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
-    }
-    if (blocked != "scr00005.ppm.part") {
-      EXPECT_FALSE(exists("scr00005.ppm.part"));
-    }
+    kv::setReplaceFileFaultForTesting(nullptr);
+    EXPECT_EQ(out, std::string("File to save to: scr00005.ppm\nError in Saving scr00005.ppm: ") + c.reason + "\n");
     EXPECT_EQ(screenshotCounter, 6);  // the name is used up all the same
-    ASSERT_EQ(rmdir(c.blocked), 0);
+    if (c.folder) {
+      EXPECT_EQ(rmdir("scr00005.ppm"), 0);
+    } else {
+      EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
+      std::remove("scr00005.ppm");
+    }
   }
 }
 
