@@ -529,11 +529,18 @@ class UserQueryTest : public ::testing::Test {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
     ensureMainWindow();
   }
+  // The program builds the window once; a test that builds it again frees
+  // the one before, as the program would have no second.
+  static Fl_Window* rebuildUserQueryWindow() {
+    delete userQueryWindow;
+    userQueryWindow = nullptr;
+    return buildUserQueryWindow();
+  }
 };
 
 TEST_F(UserQueryTest, BuiltHiddenWithThreeViewsAndButtons) {
   ASSERT_GE(queryCandidates.size(), 3u);
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   ASSERT_EQ(window, userQueryWindow);
   EXPECT_STREQ(window->label(), " Choose the best pose-pair");
   EXPECT_EQ(window->w(), 1560);
@@ -578,16 +585,16 @@ TEST_F(UserQueryTest, BuiltHiddenWithThreeViewsAndButtons) {
   // With fewer than three candidates the views past the list show nothing.
   std::vector<SkeletonPairJoints> saved = queryCandidates;
   queryCandidates.resize(1);
-  buildUserQueryWindow();
+  rebuildUserQueryWindow();
   EXPECT_EQ(userQueryViews[0]->candidate, &queryCandidates[0]);
   EXPECT_EQ(userQueryViews[1]->candidate, nullptr);
   EXPECT_EQ(userQueryViews[2]->candidate, nullptr);
   queryCandidates = saved;
-  buildUserQueryWindow();
+  rebuildUserQueryWindow();
 }
 
 TEST_F(UserQueryTest, ViewsDrawTheCandidatesAndTurnTogether) {
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   window->show();
   for (int i = 0; i < 20; ++i) Fl::wait(0.02);
 
@@ -631,7 +638,7 @@ TEST_F(UserQueryTest, ViewsDrawTheCandidatesAndTurnTogether) {
 }
 
 TEST_F(UserQueryTest, PicksCountUntilTheWindowHides) {
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   window->show();
   for (int i = 0; i < 10; ++i) Fl::wait(0.02);
   const Fl_Color savedColour = Fl::get_color(Fl_Color(49));
