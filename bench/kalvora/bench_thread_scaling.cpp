@@ -10,10 +10,10 @@
 // also ends by itself after kHogSeconds and dies with this program.
 //
 //   Chain           initChain + a 40-sample chain from the demo seed
-//   ViewLikelihood  20 view-likelihood evaluations of the demo seed
-//   Retrieval       the retrieval tool ("-retrieval") over 16 pose-pairs
+//   ViewLikelihood  30 view-likelihood evaluations of the demo seed
+//   Retrieval       the retrieval tool ("-retrieval") over 32 pose-pairs
 //   DistanceMatrix  the distance-matrix tool ("-exportIcoordDisMat") over
-//                   200 annotations
+//                   400 annotations
 //
 // Random sources are fixed, so every thread count does the same work; the
 // closing table says whether the results were bit-identical to one thread's.
@@ -54,9 +54,9 @@ constexpr int kThreadCounts[] = {1, 2, 4, 8};
 constexpr int kHogs = 8;
 constexpr unsigned kHogSeconds = 900;
 constexpr int kChainTarget = 40;
-constexpr int kLikelihoods = 20;
-constexpr int kRetrievalPoses = 16;
-constexpr int kMatrixAnnotations = 200;
+constexpr int kLikelihoods = 30;
+constexpr int kRetrievalPoses = 32;
+constexpr int kMatrixAnnotations = 400;
 
 // --- Background load -------------------------------------------------------
 
@@ -111,17 +111,24 @@ struct Key {
   }
 };
 std::map<Key, std::vector<double>> seconds, cpuSeconds;
-std::map<std::string, std::string> reference;  // workload -> 1-thread result
-std::map<Key, bool> identical;
+std::map<Key, std::vector<std::string>> results;
 std::map<bool, std::string> passLoad, passLoadEnd;
 
-void record(const Key& key, double s, double cpu, const std::string& result) {
+void record(const Key& key, double s, double cpu, std::string result) {
   seconds[key].push_back(s);
   cpuSeconds[key].push_back(cpu);
-  if (key.threads == 1 && !reference.count(key.workload)) reference[key.workload] = result;
-  if (!reference.count(key.workload)) return;
-  const bool same = reference[key.workload] == result;
-  identical[key] = identical.count(key) ? identical[key] && same : same;
+  results[key].push_back(std::move(result));
+}
+
+// Whether every run of `key` made what the first 1-thread run of its
+// workload made; "-" without a 1-thread run.
+const char* sameAsOneThread(const Key& key) {
+  auto one = results.find({key.workload, false, 1});
+  if (one == results.end()) one = results.find({key.workload, true, 1});
+  if (one == results.end()) return "-";
+  for (const std::string& r : results[key])
+    if (r != one->second.front()) return "NO";
+  return "yes";
 }
 
 double median(std::vector<double> v) {
@@ -285,13 +292,13 @@ void printTable() {
     const auto one = seconds.find({k.workload, k.loaded, 1});
     const bool hasOne = one != seconds.end();
     const double ratio = hasOne ? m / median(one->second) : 0;
-    const char* same = !identical.count(k) ? "-" : identical[k] ? "yes" : "NO";
+    const char* same = sameAsOneThread(k);
     char ratioText[16] = "-";
     if (hasOne) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
     std::printf("%-15s %-7s %8d %10.3f %12s %10.2f %10s\n", k.workload.c_str(),
                 k.loaded ? "loaded" : "quiet", k.threads, m, ratioText,
                 median(cpuSeconds[k]) / m, same);
-    allSame = allSame && !(identical.count(k) && !identical[k]);
+    allSame = allSame && std::string(same) != "NO";
     if (!hasOne || k.threads == 1) continue;
     if (k.loaded) {
       ++loadedChecked;

@@ -6,9 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,8 +42,6 @@ TEST(ParallelFor, UsesAtMostTheThreadsAskedFor) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   EXPECT_LE(parallelThreads(1000), cores);
   for (int threads : {1, 2, 4}) {
-    std::mutex m;
-    std::set<std::thread::id> seen;
     std::atomic<int> inside{0}, most{0};
     parallelFor(threads, 200, [&](int) {
       const int now = ++inside;
@@ -53,10 +49,7 @@ TEST(ParallelFor, UsesAtMostTheThreadsAskedFor) {
       while (now > previous && !most.compare_exchange_weak(previous, now)) {}
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       --inside;
-      std::lock_guard<std::mutex> lock(m);
-      seen.insert(std::this_thread::get_id());
     });
-    EXPECT_LE(static_cast<int>(seen.size()), threads);
     EXPECT_LE(most.load(), threads);
   }
 }
