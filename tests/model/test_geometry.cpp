@@ -58,6 +58,11 @@ TEST(Point3Test, ParallelDirectionsMakeExactAngles) {
   }
   // Nearly parallel is not parallel.
   EXPECT_GT(Point3(1, 0, 0).angle(Point3(1, 1e-3, 0)), 0.0);
+  // Not parallel, but the single-precision lengths push the cosine just past
+  // +-1 (1 + 2.5e-8): clamped, not NaN.
+  const Point3 a(0.1, 0.7, 0.3), b(0.1, 0.7 + 2e-7, 0.3), opposite(-0.1, -(0.7 + 2e-7), -0.3);
+  EXPECT_EQ(a.angle(b), 0.0);
+  EXPECT_EQ(a.angle(opposite), std::acos(-1.0));
 }
 
 // Lengths round the double sum of squares to float and take a float root.
