@@ -56,6 +56,7 @@ class Pacer {
   // Whether loops of `threads` threads run in parallel now.
   bool parallelNow(int threads) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!pacing_) return true;
     if (threads != threads_) {  // another width: measure afresh
       threads_ = threads;
       parallel_ = true;
@@ -64,6 +65,12 @@ class Pacer {
       nextTry_ = Clock::time_point{};
     }
     return parallel_;
+  }
+
+  void setPacing(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pacing_ = on;
+    threads_ = 0;  // measure afresh
   }
 
   // Loop time spent running one way: `parallel` or on the calling thread.
@@ -91,6 +98,7 @@ class Pacer {
   static constexpr double kMargin = 1.2;
 
   std::mutex mutex_;
+  bool pacing_ = true;
   int threads_ = 0;
   bool parallel_ = true;
   bool trying_ = false;
@@ -249,6 +257,8 @@ Pool& pool() {
 }
 
 }  // namespace
+
+void setParallelLoopPacing(bool on) { pacer().setPacing(on); }
 
 int parallelThreads(int threads) { return std::max(1, std::min(threads, usableCores())); }
 

@@ -23,3 +23,7 @@ void parallelFor(int threads, int count, const std::function<void(int)>& body);
 
 // The most threads a loop asked for `threads` runs on at a time.
 int parallelThreads(int threads);
+
+// Test seam: with pacing off, every loop keeps its helpers whatever the
+// processor time it obtains.
+void setParallelLoopPacing(bool on);

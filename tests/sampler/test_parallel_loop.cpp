@@ -37,11 +37,13 @@ TEST(ParallelFor, RunsEveryIterationOnce) {
 }
 
 TEST(ParallelFor, UsesAtMostTheThreadsAskedFor) {
+  // Helpers always join here, even on a machine too busy for them to pay.
+  setParallelLoopPacing(false);
   EXPECT_EQ(parallelThreads(0), 1);
   EXPECT_EQ(parallelThreads(1), 1);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   EXPECT_LE(parallelThreads(1000), cores);
-  for (int threads : {1, 2, 4}) {
+  for (int threads : {8, 1, 2, 4}) {
     std::atomic<int> inside{0}, most{0};
     parallelFor(threads, 200, [&](int) {
       const int now = ++inside;
@@ -52,6 +54,7 @@ TEST(ParallelFor, UsesAtMostTheThreadsAskedFor) {
     });
     EXPECT_LE(most.load(), threads);
   }
+  setParallelLoopPacing(true);
 }
 
 TEST(ParallelFor, RethrowsTheFirstErrorAfterTheRestHaveRun) {
