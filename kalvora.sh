@@ -64,7 +64,7 @@ case "${1:-demo}" in
     install_packages; build
     for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   sanitize)
-    PACKAGES+=(clang libclang-rt-14-dev libomp-dev)
+    PACKAGES+=(clang libclang-rt-14-dev)
     install_packages
     SAN=${SAN_BUILD_DIR:-$ROOT/build-sanitize}
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$SAN" -DCMAKE_BUILD_TYPE=Release \

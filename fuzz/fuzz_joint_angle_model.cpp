@@ -5,7 +5,7 @@
 //
 // A damaged file ends the process by design (status 1, tested with the
 // model's own suite), so inputs the loader would refuse are skipped here:
-// the same count of formatted extractions decides.
+// the same count of formatted extractions and the same bin check decide.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +58,7 @@ bool loaderAccepts(const std::string& text, int count) {
   for (int i = 0; i < count; ++i) {
     double v = 0.0;
     in >> v;
+    if (!in.fail() && !isUsableBoundaryBin(v)) return false;
   }
   return !in.fail() && !in.bad();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <iostream>
 
 #include "Diagnostics.h"
@@ -330,6 +331,8 @@ bool readXY(const char* filename, std::vector<Point2>& vPointsOut)
 		std::cout << filename << " is unreadable" << std::endl;
 		return false;
 	}
+	// Files hold numbers with a decimal point whatever the global locale.
+	in.imbue(std::locale::classic());
 	double x, y;
 	while(in >> x >> y) vPointsOut.push_back(Point2(x, y));
 	return true;

@@ -249,6 +249,24 @@ TEST_P(LocaleOutput, PostScriptPageRunsAndKeepsItsRanges)
 	}
 }
 
+TEST_P(LocaleOutput, PointFilesAreReadWithADecimalPoint)
+{
+	WorkDir wd("locxy");
+	const std::string path(wd.path("points.xy"));
+	{
+		std::ofstream out(path.c_str());
+		out << "0.5 0.25\n1 2\n-3.75 1e-3\n";
+	}
+	std::vector<Point2> v;
+	{
+		CommaLocale comma(GetParam());
+		ASSERT_TRUE(readXY(path.c_str(), v));
+	}
+	const std::vector<Point2> expected = {Point2(0.5, 0.25), Point2(1, 2), Point2(-3.75, 1e-3)};
+	EXPECT_EQ(coordinateSet(expected), coordinateSet(v));
+	EXPECT_EQ(3u, v.size());
+}
+
 TEST_P(LocaleOutput, MeshDrawingObjAndWebSceneReadBackExactly)
 {
 	WorkDir wd("locmesh");
