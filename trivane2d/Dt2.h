@@ -189,6 +189,15 @@ public:
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	// Handle checks of the public calls: pure address comparisons, so a
+	// handle of another triangulation is recognised without being read.
+	// A vertex record of this triangulation (live or not).
+	bool ownsVertex(const Point2* pVtx) const { return vtxPool.owns(pVtx); }
+	// A triangle record of this triangulation (in the mesh or released).
+	bool ownsTriangle(const Triangle2* pT) const { return triPool.owns(pT); }
+	// Every triangle is a record of this triangulation that is part of the
+	// mesh now (not a released one).
+	bool ownsLiveTriangles(const std::vector<Triangle2*>& vT) const;
 	std::string getName() const { return name; }
 	void setName(const std::string& name_) { name = name_; }
 	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;
@@ -228,6 +237,9 @@ private:
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
 	bool createFirstTriangle(size_t numPreExistingVtx);
 	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);
+	// insertPoint for a store entry: equal points of a batch share one
+	// record, which only the first of their entries inserts.
+	Triangle2* insertEntry(Point2* pVtx, Triangle2* pStartT);
 	Triangle2* triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int code);
 	Triangle2* insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge);
 	void getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
@@ -283,6 +295,10 @@ private:
 	unsigned walkRandomLimit;
 	WalkRandom walkRandom; // start edges of long walks, this object's own
 	std::vector<TriangleEdge> vVisibleEdges; // scratch of insertOnHullOrEdge
+	// Scratch of vertex removal (umbrella, next legalisation pass), kept so
+	// that a removal allocates nothing.
+	std::vector<Triangle2*> vRemovalUmbrella;
+	std::vector<Triangle2*> vRemovalNext;
 };
 
 } // namespace ORVEL_TRIVANE2D
