@@ -148,7 +148,8 @@ void RefineCandidate::computeSqEdgeLengths()
 	vSqEdgeLengths.push_back(sqDistance25D(c2, c0));
 	vSqEdgeLengths.push_back(sqDistance25D(c0, c1));
 	std::sort(vSqEdgeLengths.begin(), vSqEdgeLengths.end());
-	area = pBadTriangle->getArea();
+	// Heron's formula would turn overflowed lengths into a NaN and warn.
+	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
 }
 
 bool RefineCandidate::isUnchanged() const

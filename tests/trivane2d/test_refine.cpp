@@ -744,6 +744,9 @@ TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 		const size_t first(out.find(warning));
 		EXPECT_NE(first, std::string::npos) << out;
 		EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << out;
+		// No measurement is attempted that could only fail.
+		EXPECT_EQ(out.find("nan value"), std::string::npos) << out;
+		EXPECT_EQ(out.find("no area"), std::string::npos) << out;
 	}
 	// Large but measurable coordinates are refined as usual.
 	std::vector<Point2> corners{Point2(0, 0), Point2(1e70, 0), Point2(0.1e70, 0.8e70)};
