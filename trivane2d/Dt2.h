@@ -285,6 +285,9 @@ private:
 	std::vector<Triangle2*> vFlipStackNext;
 	bool bMultithreading;
 	std::set<Point2*> sSteinerVertices;
+	// Triangles of the running refinement that doubles cannot measure,
+	// reported once at its end.
+	std::set<Triangle2*> sBeyondRangeTriangles;
 	std::string name;
 	ConstraintMgr* pConstraintMgr;
 	bool bCutMode;

@@ -137,6 +137,7 @@ void Dt2::refineMain(MeshGenParams* pParams)
 		return;
 	}
 	if(!acceptableLimits(pParams)) return;
+	sBeyondRangeTriangles.clear();
 	int quiet(0);
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
@@ -168,8 +169,14 @@ void Dt2::refineMain(MeshGenParams* pParams)
 		else
 		{
 			++quiet;
-			if(quiet > 1) return;
+			if(quiet > 1) break;
 		}
+	}
+	if(!sBeyondRangeTriangles.empty())
+	{
+		printWarning("Dt2::refineMain()", std::to_string(sBeyondRangeTriangles.size()) +
+			" triangle(s) can not be measured in double precision (coordinates too large or triangle too flat), left unrefined");
+		sBeyondRangeTriangles.clear();
 	}
 }
 
@@ -189,8 +196,13 @@ void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<Refin
 	{
 		if(!std::binary_search(vZoneT.begin(), vZoneT.end(), pT)) continue;
 		RefineCandidate* pC(new RefineCandidate(this, pT));
-		if(pC->needRefinement(pParams)) vOut.push_back(pC);
-		else delete pC;
+		if(pC->needRefinement(pParams))
+		{
+			vOut.push_back(pC);
+			continue;
+		}
+		if(pC->isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
+		delete pC;
 	}
 	std::stable_sort(vOut.begin(), vOut.end(), candidateLess);
 }

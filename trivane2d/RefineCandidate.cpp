@@ -17,15 +17,20 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 	steinerPoint(),
 	circumradius(0.0),
 	location(-1),
-	bValidDual(false)
+	bValidDual(false),
+	area(0.0)
 {
 	std::pair<Point2, bool> dual(pT->getDual());
 	steinerPoint = dual.first;
 	bValidDual = dual.second;
-	circumradius = std::sqrt(sqDistance25D(*pT->getCorner(0), steinerPoint));
+	// A walk toward a point that is not finite would never end (no
+	// orientation test can place it); needRefinement gives such a candidate
+	// up.
+	const bool bFinite(std::isfinite(steinerPoint.x()) && std::isfinite(steinerPoint.y()));
+	circumradius = bFinite ? std::sqrt(sqDistance25D(*pT->getCorner(0), steinerPoint)) : HUGE_VAL;
 	// A degenerate triangle's far point is never used (needRefinement
 	// rejects it first); walking there would only cost time.
-	if(bValidDual) location = locateSteinerPoint(&steinerPoint, pReachedTriangle);
+	if(bValidDual && bFinite) location = locateSteinerPoint(&steinerPoint, pReachedTriangle);
 	for(int i = 0; i < 3; ++i)
 	{
 		badCorners[i] = pBadTriangle->getCorner(i);
@@ -80,10 +85,11 @@ int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
 bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 {
 	if(!bValidDual) return false;
+	// Overflowed lengths or area would exceed every size limit for ever.
+	if(isBeyondDoubleRange()) return false;
 	if(location >= 0 && !pParams->bConstraintSplitting) return false;
-	computeSqEdgeLengths();
 	if(pParams->getMaxEdgeLength(pBadTriangle) < std::sqrt(vSqEdgeLengths[2])) return true;
-	if(pParams->getMaxTriangleArea(pBadTriangle) < pBadTriangle->getArea()) return true;
+	if(pParams->getMaxTriangleArea(pBadTriangle) < area) return true;
 	const double shortest(std::sqrt(vSqEdgeLengths[0]));
 	// No angle can be below a limit of zero or less; a negative sine would
 	// otherwise call every triangle bad.
@@ -124,6 +130,14 @@ bool RefineCandidate::isConstraintAngle(double minAngleDegree)
 	return false;
 }
 
+bool RefineCandidate::isBeyondDoubleRange()
+{
+	if(!bValidDual) return false;
+	computeSqEdgeLengths();
+	return !std::isfinite(steinerPoint.x()) || !std::isfinite(steinerPoint.y()) || !std::isfinite(vSqEdgeLengths[2]) ||
+		!std::isfinite(area);
+}
+
 void RefineCandidate::computeSqEdgeLengths()
 {
 	if(!vSqEdgeLengths.empty()) return;
@@ -134,6 +148,8 @@ void RefineCandidate::computeSqEdgeLengths()
 	vSqEdgeLengths.push_back(sqDistance25D(c2, c0));
 	vSqEdgeLengths.push_back(sqDistance25D(c0, c1));
 	std::sort(vSqEdgeLengths.begin(), vSqEdgeLengths.end());
+	// Heron's formula would turn overflowed lengths into a NaN and warn.
+	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
 }
 
 bool RefineCandidate::isUnchanged() const

@@ -26,6 +26,10 @@ public:
 	// minAngleDegree: such a triangle cannot be improved.
 	bool isConstraintAngle(double minAngleDegree);
 	void computeSqEdgeLengths();
+	// A regular circumcentre, a squared edge length or the area that is not
+	// finite: coordinates too large or a triangle too flat for doubles. Such
+	// a triangle can be neither judged nor split and is left alone.
+	bool isBeyondDoubleRange();
 	// Both triangles still have their recorded corners.
 	bool isUnchanged() const;
 	// Larger circumradius first.
@@ -54,6 +58,7 @@ private:
 	Point2* badCorners[3];
 	Point2* reachedCorners[3];
 	std::vector<double> vSqEdgeLengths;
+	double area; // of the bad triangle, with vSqEdgeLengths
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -710,3 +710,56 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 }
 
 } // namespace
+
+// Triangles whose circumcentre, squared edge lengths or area leave the range
+// of doubles cannot be judged: refinement leaves them alone, says so once
+// and ends with a valid mesh instead of walking toward an infinite point or
+// splitting an infinitely large triangle for ever.
+TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
+{
+	struct Case { const char* name; std::vector<Point2> corners; };
+	const std::vector<Case> cases = {
+		{"subnormal sliver of huge extent (circumcentre NaN)",
+			{Point2(0, 0), Point2(-3.1051664771048916e+231, 3.1e-322), Point2(0, 3.476677903918e-310)}},
+		{"right triangle at 1e200 (squared lengths overflow)", {Point2(0, 0), Point2(1e200, 0), Point2(0, 1e200)}},
+		{"triangle at 1e80 (area overflows)", {Point2(0, 0), Point2(1e80, 0), Point2(0.1e80, 0.8e80)}},
+		{"ordinary sliver (circumcentre overflows)", {Point2(0, 0), Point2(1e10, 0), Point2(5e9, 1e-310)}},
+	};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<Point2> corners(c.corners);
+		Trivane_2D dt(10);
+		Zone2* pZone(dt.importTriangles(corners, true, false));
+		ASSERT_NE(pZone, nullptr);
+		Bbox2 box(corners.begin(), corners.end(), NULL);
+		const double extent(box.getMaxRange());
+		::testing::internal::CaptureStderr();
+		::testing::internal::CaptureStdout();
+		dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
+		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		EXPECT_EQ(dt.numberOfPoints(), 3u);
+		EXPECT_TRUE(dt.checkValidity(false, "beyondRange"));
+		const std::string warning("can not be measured in double precision");
+		const size_t first(out.find(warning));
+		EXPECT_NE(first, std::string::npos) << out;
+		EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << out;
+		// No measurement is attempted that could only fail.
+		EXPECT_EQ(out.find("nan value"), std::string::npos) << out;
+		EXPECT_EQ(out.find("no area"), std::string::npos) << out;
+	}
+	// Large but measurable coordinates are refined as usual.
+	std::vector<Point2> corners{Point2(0, 0), Point2(1e70, 0), Point2(0.1e70, 0.8e70)};
+	Trivane_2D dt(10);
+	Zone2* pZone(dt.importTriangles(corners, true, false));
+	ASSERT_NE(pZone, nullptr);
+	::testing::internal::CaptureStdout();
+	dt.refine(pZone, 20.0, 1e67, 0.3e70, true);
+	const std::string out(::testing::internal::GetCapturedStdout());
+	EXPECT_EQ(out.find("double precision"), std::string::npos) << out;
+	EXPECT_GT(dt.numberOfPoints(), 3u);
+	std::vector<Triangle2*> vT;
+	pZone->getTriangles(vT);
+	for(Triangle2* pT: vT) EXPECT_LE(maxEdge(pT), 0.3e70);
+	EXPECT_TRUE(dt.checkValidity(true, "measurable"));
+}
