@@ -152,7 +152,7 @@ TEST_F(InTempFolder, RetrievalFindsThePoseAQueryWasProjectedFrom) {
   ASSERT_EQ(directions.size(), 1152u);
 
   // Every entry is a view of pose 0, except the chosen ones: chosen entry m
-  // is pose (m + 1) % 4 seen along one of the tool's own directions.
+  // is pose 1 + m % 3 seen along one of the tool's own directions.
   auto viewOf = [&](int pose, int direction) {
     const SkeletonPairJoints& p = poses[pose];
     std::vector<Point3> joints = p.first;
@@ -160,14 +160,14 @@ TEST_F(InTempFolder, RetrievalFindsThePoseAQueryWasProjectedFrom) {
     return pairCoordSys(p.first, p.second).project(joints, directions[direction]);
   };
   std::vector<Annotation2D> annotations(kRetrievalMinAnnotations, viewOf(0, 5));
-  for (int m = 0; m < 32; ++m) annotations[chosen[m]] = viewOf((m + 1) % 4, (m * 37 + 11) % 1152);
+  for (int m = 0; m < 32; ++m) annotations[chosen[m]] = viewOf(1 + m % 3, (m * 37 + 11) % 1152);
 
   testing::internal::CaptureStdout();
   const std::vector<int> found = retrievalEvaluation(annotations, poses);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(found.size(), 3200u);
   for (int m = 0; m < 32; ++m) {
-    EXPECT_EQ(found[100 * m], (m + 1) % 4) << "annotation " << m;
+    EXPECT_EQ(found[100 * m], 1 + m % 3) << "annotation " << m;
     // All four poses are listed once, the never-filled rest is pose 0.
     const std::set<int> firstFour(found.begin() + 100 * m, found.begin() + 100 * m + 4);
     EXPECT_EQ(firstFour.size(), 4u) << "annotation " << m;

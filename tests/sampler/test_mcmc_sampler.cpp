@@ -129,6 +129,32 @@ TEST_F(SamplerFlow, DensityBelowAThousandthOfTheSeedIsNeverAccepted) {
   EXPECT_EQ(s.lastStop, McmcSampler::Stop::NoProgress);
 }
 
+TEST_F(SamplerFlow, ClampBoundsDecideAgainstALowerChainDensity) {
+  // The seed's density is 1; the last entry's may lie below its thousandth.
+  struct Case {
+    double last, candidate;
+    bool accepted;
+    double stored;
+  };
+  const Case cases[] = {
+      {0.0005, 0.0009995, false, 0},  // below seed / 1000: counts as 0
+      {0.0005, 0.0010005, true, 0.0010005},
+      {1000.0, 2000.0, true, 1000.0},  // above 1000 x seed: counts as 1000
+  };
+  for (const Case& c : cases) {
+    chainOf(2);
+    s.chainDensity[1] = c.last;
+    s.evaluations = 0;
+    s.maxEvaluationsWithoutAcceptance = 1;
+    s.script = [&c](int) { return c.candidate; };
+    const auto out = s.sample(SkeletonPair(), 3);
+    ASSERT_EQ(out.size(), c.accepted ? 3u : 2u) << c.candidate;
+    if (c.accepted) {
+      EXPECT_EQ(s.chainDensity[2], c.stored) << c.candidate;
+    }
+  }
+}
+
 TEST_F(SamplerFlow, MetropolisAcceptsHalfTheDensityAboutHalfTheTime) {
   // Alternate 1 and 0.5 relative to the last entry: accepted r = 0.5
   // candidates move to 0.5, from where 1.0 is always accepted.
@@ -275,6 +301,48 @@ TEST_F(SamplerFlow, BackOffsRecordTheirPositionsOnEitherSideOfThePop) {
   for (int k = 0; k < 9; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
   EXPECT_LT(tagOf(out[9]), 100000);
   EXPECT_EQ(s.evaluations, 607 + 1);
+}
+
+TEST_F(SamplerFlow, RejectionBackOffPopsATwoEntryChainToTheSeed) {
+  chainOf(2);
+  s.script = [](int k) { return k < 201 ? 0.0 : 1.0; };
+  const auto out = s.sample(SkeletonPair(), 3);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(tagOf(out[0]), 100000);
+  EXPECT_LT(tagOf(out[1]), 100000);  // entry 1 was popped
+  EXPECT_EQ(s.evaluations, 203);
+}
+
+TEST_F(SamplerFlow, ProposalsTakeTheJointWeightsOfTheLastEntryAlsoAfterAPop) {
+  // Entry k's evidence carries 34 weights of value k + 1.
+  chainOf(3);
+  for (int k = 0; k < 3; ++k) s.chainEvidence[k].jointWeights.assign(34, k + 1.0);
+  std::vector<std::vector<double>> seen;
+  auto propose = s.proposeStep;
+  s.proposeStep = [&](const SkeletonPair& current, double step, std::vector<double> w) {
+    seen.push_back(w);
+    return propose(current, step, w);
+  };
+  valid = [](int k) { return k >= 201; };
+  s.sample(SkeletonPair(), 4);
+  ASSERT_EQ(seen.size(), 203u);
+  EXPECT_EQ(seen[0], std::vector<double>(34, 3.0));
+  EXPECT_EQ(seen[200], std::vector<double>(34, 3.0));
+  EXPECT_EQ(seen[201], std::vector<double>(34, 2.0));  // entry 2 popped with its evidence
+}
+
+TEST_F(SamplerFlow, AnnotationZeroCanBeTheOneThatDecays) {
+  chainOf(1);
+  s.annotationWeights.assign(3, 1.0);
+  s.views = [](SampleEvidence& e) {
+    e.bestAnnotation = {2, 0};
+    e.bestError = {0.5, 0.25};
+    e.weight = {0.1, 0.2};
+    e.viewAngles.assign(2, ViewAngle(0, 0));
+  };
+  parameters::mcmc::annotationDecay = 0.5;
+  s.sample(SkeletonPair(), 2);
+  EXPECT_EQ(s.annotationWeights, (std::vector<double>{0.5, 1, 1}));
 }
 
 TEST_F(SamplerFlow, StallRuleNeedsFourHistoryEntries) {
