@@ -184,6 +184,22 @@ TEST_F(InTempFolder, RetrievalFindsThePoseAQueryWasProjectedFrom) {
   EXPECT_GT(values[0], 1e-3);
 }
 
+TEST(RetrievalViewNumbers, DirectionsArePitchedAboutXThenYawedAboutY) {
+  // (0, 0, 1) pitched by a about x gives (0, -sin a, cos a); yawing that by
+  // b about y gives (cos a sin b, -sin a, cos a cos b); degrees with pi 3.14.
+  const std::vector<Point3> views = retrievalViewDirections();
+  struct Case {
+    int yaw, pitch;
+  };
+  for (const Case c : {Case{45, -30}, Case{95, -75}, Case{300, -10}}) {
+    const double a = c.pitch * 3.14 / 180, b = c.yaw * 3.14 / 180;
+    const Point3& v = views[(c.yaw / 5) * 16 + (-c.pitch / 5)];
+    EXPECT_NEAR(v.x, std::cos(a) * std::sin(b), 1e-6) << c.yaw << " " << c.pitch;
+    EXPECT_NEAR(v.y, -std::sin(a), 1e-6) << c.yaw << " " << c.pitch;
+    EXPECT_NEAR(v.z, std::cos(a) * std::cos(b), 1e-6) << c.yaw << " " << c.pitch;
+  }
+}
+
 class SynthesisNumbers : public InTempFolder {};
 
 Point3 turnedBy(Point3 v, const Eigen::Vector3d& axis, double angle) {

@@ -241,6 +241,7 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
   std::vector<Point2D> view = model_->normalizedAnnotations[12];
   EXPECT_EQ(model_->nearestAnnotations(few, view, 4), few);
   EXPECT_EQ(model_->nearestAnnotations(few, view, 10), few);
+  EXPECT_TRUE(model_->nearestAnnotations(few, view, 0).empty());
 
   // An independent ranking: mean weighted edge-length difference along the
   // view's own mesh.
