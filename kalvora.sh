@@ -4,6 +4,10 @@
 #   ./kalvora.sh test   install packages, build, run every test
 #   ./kalvora.sh build  install packages and build only
 #   ./kalvora.sh bench  also install the peer libraries, build, run the benchmarks
+#   ./kalvora.sh sanitize  build with clang under AddressSanitizer and
+#                       UndefinedBehaviorSanitizer (fuzz targets with libFuzzer)
+#                       and run every test there, then the library's
+#                       concurrency tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -58,6 +62,26 @@ case "${1:-demo}" in
     PACKAGES+=(libcgal-dev)
     install_packages; build
     for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  sanitize)
+    PACKAGES+=(clang libclang-rt-14-dev libomp-dev)
+    install_packages
+    SAN=${SAN_BUILD_DIR:-$ROOT/build-sanitize}
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$SAN" -DCMAKE_BUILD_TYPE=Release \
+      -DKALVORA_SANITIZE=ON -DKALVORA_FUZZ_ENGINE=ON -DKALVORA_BUILD_BENCH=OFF
+    cmake --build "$SAN" -j "$JOBS"
+    # Failed allocations must reach the program's own checks; the system's
+    # X, font and GL libraries keep allocations until exit.
+    export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+    export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    (cd "$SAN" && with_display ctest --output-on-failure -j "$JOBS" --timeout 900)
+    TSAN=${TSAN_BUILD_DIR:-$ROOT/build-tsan}
+    cmake -S "$ROOT" -B "$TSAN" -DCMAKE_BUILD_TYPE=Release -DKALVORA_BUILD_BENCH=OFF \
+      -DKALVORA_BUILD_FUZZ=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+    cmake --build "$TSAN" -j "$JOBS" --target test_trivane2d
+    TSAN_OPTIONS=halt_on_error=1 "$TSAN/tests/test_trivane2d" \
+      --gtest_filter='*Thread*:*Concurrent*' ;;
   *)
-    echo "usage: $0 [demo|test|build|bench]" >&2; exit 2 ;;
+    echo "usage: $0 [demo|test|build|bench|sanitize]" >&2; exit 2 ;;
 esac

@@ -1,6 +1,5 @@
 // Program start: background colour, random seed, windows, command line,
 // then the FLTK event loop.
-#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -17,7 +16,7 @@
 
 int main(int argc, char** argv) {
   Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
-  kv::srand15(static_cast<unsigned>(std::time(nullptr)));
+  kv::srand15(kv::clockSeed());
 
   buildMainWindow();
   buildUserQueryWindow();

@@ -1,5 +1,6 @@
 #include "ConstraintGraph2.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Color.h"
@@ -15,6 +16,20 @@ namespace ORVEL_TRIVANE2D {
 namespace {
 
 typedef std::multimap<Point2*, ConstraintSegment2*> VtxSegMap;
+typedef std::pair<Point2*, ConstraintSegment2*> VtxSeg;
+typedef std::vector<VtxSeg> VtxSegVector;
+
+inline VtxSegVector::const_iterator lowerBound(const VtxSegVector& v, Point2* pVtx)
+{
+	return std::lower_bound(v.begin(), v.end(), pVtx, [](const VtxSeg& e, Point2* p) { return std::less<Point2*>()(e.first, p); });
+}
+
+inline size_t countOf(const VtxSegVector& v, Point2* pVtx)
+{
+	size_t n(0);
+	for(VtxSegVector::const_iterator it(lowerBound(v, pVtx)); it != v.end() && it->first == pVtx; ++it) ++n;
+	return n;
+}
 
 // The endpoint of pSeg that is not pVtx.
 inline Point2* otherEnd(ConstraintSegment2* pSeg, Point2* pVtx)
@@ -98,12 +113,15 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 {
 	if(vSegs.size() < 3) return false;
 
-	VtxSegMap mVtxSeg;
+	// Vertex -> segment entries as a vector sorted by vertex, each vertex's
+	// entries in input order (a multimap's order, one allocation).
+	VtxSegVector mVtxSeg;
+	mVtxSeg.reserve(2 * vSegs.size());
 	Point2* pP(NULL);
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
-		mVtxSeg.insert(std::make_pair(pSeg->getSrc(), pSeg));
-		mVtxSeg.insert(std::make_pair(pSeg->getTrg(), pSeg));
+		mVtxSeg.push_back(std::make_pair(pSeg->getSrc(), pSeg));
+		mVtxSeg.push_back(std::make_pair(pSeg->getTrg(), pSeg));
 		Point2* aEnds[2] = {pSeg->getSrc(), pSeg->getTrg()};
 		for(Point2* pV: aEnds)
 		{
@@ -111,8 +129,9 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		}
 	}
 
-	if(mVtxSeg.count(pP) != 2) return false;
-	VtxSegMap::iterator it(mVtxSeg.lower_bound(pP));
+	std::stable_sort(mVtxSeg.begin(), mVtxSeg.end(), [](const VtxSeg& a, const VtxSeg& b) { return std::less<Point2*>()(a.first, b.first); });
+	if(countOf(mVtxSeg, pP) != 2) return false;
+	VtxSegVector::const_iterator it(lowerBound(mVtxSeg, pP));
 	ConstraintSegment2* pS0(it->second);
 	++it;
 	ConstraintSegment2* pS1(it->second);
@@ -138,8 +157,8 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		Point2 *pA, *pT;
 		getDirected(vSegments.back(), pA, pT);
 		if(pT == pP) return vSegments.size() == vSegs.size();
-		if(mVtxSeg.count(pT) != 2) return false;
-		VtxSegMap::iterator itH(mVtxSeg.lower_bound(pT));
+		if(countOf(mVtxSeg, pT) != 2) return false;
+		VtxSegVector::const_iterator itH(lowerBound(mVtxSeg, pT));
 		ConstraintSegment2* pH(itH->second);
 		++itH;
 		ConstraintSegment2* pG(itH->second);
@@ -205,70 +224,88 @@ void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, bool bRever
 
 void ConstraintGraph2::getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut)
 {
+	std::vector<std::pair<ConstraintSegment2*, Point2*> > vWalk;
+	if(!walkAliveChain(vWalk))
+	{
+		vOut.clear();
+		return;
+	}
+	for(const std::pair<ConstraintSegment2*, Point2*>& piece: vWalk) vOut.push_back(piece.first);
+}
+
+bool ConstraintGraph2::walkAliveChain(std::vector<std::pair<ConstraintSegment2*, Point2*> >& vOut)
+{
+	std::vector<ConstraintSegment2*> vLeaves;
+	VtxSegMap mVtxLeaf;
+	std::set<ConstraintSegment2*> sUsed;
 	for(ConstraintSegment2* pSeg: vSegments)
 	{
-		if(pSeg->isAlive())
-		{
-			vOut.push_back(pSeg);
-			continue;
-		}
 		Point2 *pA, *pB;
 		getDirected(pSeg, pA, pB);
-		std::vector<ConstraintSegment2*> vLeaves;
+		if(pSeg->isAlive())
+		{
+			vOut.push_back(std::make_pair(pSeg, pA));
+			continue;
+		}
+		vLeaves.clear();
 		pSeg->getChildrenRec(vLeaves);
-		VtxSegMap mVtxLeaf;
+		mVtxLeaf.clear();
 		for(ConstraintSegment2* pLeaf: vLeaves)
 		{
 			mVtxLeaf.insert(std::make_pair(pLeaf->getSrc(), pLeaf));
 			mVtxLeaf.insert(std::make_pair(pLeaf->getTrg(), pLeaf));
 		}
-		std::set<ConstraintSegment2*> sUsed;
+		sUsed.clear();
 		Point2* pCur(pA);
 		while(pCur != pB)
 		{
-			bool bFound(false);
+			// A leaf that leaves pCur in graph direction; else one met against
+			// its flag where a vertex split this graph twice; else any unused
+			// leaf at pCur: the leaves of one segment tile it, and a leaf shared
+			// with a part of the graph that runs the other way (a ring that
+			// comes back over its own edge) carries that part's flag.
+			ConstraintSegment2* pNext(NULL);
+			ConstraintSegment2* pAny(NULL);
 			std::pair<VtxSegMap::iterator, VtxSegMap::iterator> range(mVtxLeaf.equal_range(pCur));
 			for(VtxSegMap::iterator it = range.first; it != range.second; ++it)
 			{
 				ConstraintSegment2* pLeaf(it->second);
-				if(!sUsed.insert(pLeaf).second) continue;
+				if(sUsed.count(pLeaf)) continue;
+				if(pAny == NULL) pAny = pLeaf;
 				Point2 *pX, *pY;
 				getDirected(pLeaf, pX, pY);
-				if(pX == pCur)
+				if(pX == pCur || (pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2)))
 				{
-					vOut.push_back(pLeaf);
-					pCur = pY;
-					bFound = true;
-					break;
-				}
-				if(pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2))
-				{
-					vOut.push_back(pLeaf);
-					pCur = pX;
-					bFound = true;
+					pNext = pLeaf;
 					break;
 				}
 			}
-			if(!bFound)
+			if(pNext == NULL) pNext = pAny;
+			if(pNext == NULL)
 			{
 				printWarning("ConstraintGraph2::getAliveConstraintChain()", "numerical issue, bFound=false, returning an empty chain");
 				vOut.clear();
-				return;
+				return false;
 			}
+			sUsed.insert(pNext);
+			vOut.push_back(std::make_pair(pNext, pCur));
+			pCur = (pNext->getSrc() == pCur ? pNext->getTrg() : pNext->getSrc());
 		}
 	}
+	return true;
 }
 
 void ConstraintGraph2::getPolygonVertices(std::vector<Point2*>& vOut)
 {
-	std::vector<ConstraintSegment2*> vChain;
-	getAliveConstraintChain(vChain);
-	for(ConstraintSegment2* pSeg: vChain)
+	// Each piece from the vertex where the walk enters it: a piece that the
+	// graph passes twice, once each way, is listed once each way.
+	std::vector<std::pair<ConstraintSegment2*, Point2*> > vWalk;
+	walkAliveChain(vWalk);
+	for(const std::pair<ConstraintSegment2*, Point2*>& piece: vWalk)
 	{
-		Point2 *pA, *pB;
-		getDirected(pSeg, pA, pB);
-		vOut.push_back(pA);
-		vOut.push_back(pB);
+		Point2* pStart(piece.second);
+		vOut.push_back(pStart);
+		vOut.push_back(piece.first->getSrc() == pStart ? piece.first->getTrg() : piece.first->getSrc());
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "ConstraintGraph2.h"
@@ -9,6 +10,7 @@
 #include "Dt2.h"
 #include "FileUtils.h"
 #include "Segment2.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -19,9 +21,18 @@ inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 	return std::less<Point2*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+// Puts the alive leaves of a dead segment on the stack so that they are
+// popped in tree order.
+inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
+{
+	const size_t first(vStack.size());
+	pSeg->getChildrenRec(vStack);
+	std::reverse(vStack.begin() + std::ptrdiff_t(first), vStack.end());
+}
+
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0)
 {
 }
 
@@ -30,9 +41,13 @@ ConstraintMgr::~ConstraintMgr()
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
 	sAlive.clear();
-	sDead.clear();
-	for(ConstraintSegment2* pSeg: sAllSegments) delete pSeg;
-	sAllSegments.clear();
+	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
+	{
+		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));
+		const size_t n(b + 1 < vSegmentBlocks.size() ? SEGMENTS_PER_BLOCK : numInLastBlock);
+		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
+	}
+	vSegmentBlocks.clear();
 }
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
@@ -40,15 +55,22 @@ ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) 
 	if(sAlive.empty()) return NULL;
 	std::pair<Point2*, Point2*> pr(ordered(p0, p1));
 	ConstraintSegment2 key(pr.first, pr.second, CIS_KEEP_DELAUNAY);
-	std::set<ConstraintSegment2*, ConstraintSegmentLess>::const_iterator it(sAlive.find(&key));
+	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::const_iterator it(sAlive.find(&key));
 	return it != sAlive.end() ? *it : NULL;
 }
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
-	ConstraintSegment2* pSeg(new ConstraintSegment2(pLow, pHigh, cis));
-	sAllSegments.insert(pSeg);
-	return pSeg;
+	// Segments live in blocks until the manager goes: one allocation for
+	// many segments, and no per-segment allocation overhead.
+	if(vSegmentBlocks.empty() || numInLastBlock == SEGMENTS_PER_BLOCK)
+	{
+		vSegmentBlocks.emplace_back(new unsigned char[SEGMENTS_PER_BLOCK * sizeof(ConstraintSegment2)]);
+		numInLastBlock = 0;
+	}
+	void* pMem(vSegmentBlocks.back().get() + numInLastBlock * sizeof(ConstraintSegment2));
+	++numInLastBlock;
+	return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
 }
 
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
@@ -97,14 +119,32 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	// custom index.
 	std::stable_sort(vPoints.begin(), vPoints.end());
 	vPoints.erase(std::unique(vPoints.begin(), vPoints.end()), vPoints.end());
-	pDt2->insert(vPoints, NULL);
+	// Only the points that are no vertex yet go to the bulk insertion: end
+	// points are mostly vertices already, and an insertion of a point that
+	// is one gives that vertex back anyway.
+	std::vector<Point2*> vHandles(vPoints.size(), NULL);
+	std::vector<Point2> vMissing;
+	for(size_t i = 0; i < vPoints.size(); ++i)
+	{
+		vHandles[i] = pDt2->getVertexAt(vPoints[i]);
+		if(vHandles[i] == NULL) vMissing.push_back(vPoints[i]);
+	}
+	if(!vMissing.empty())
+	{
+		pDt2->insert(vMissing, NULL);
+		for(size_t i = 0; i < vPoints.size(); ++i)
+		{
+			if(vHandles[i] == NULL) vHandles[i] = pDt2->getVertexAt(vPoints[i]);
+		}
+	}
 
+	auto handleOf = [&](const Point2& p) -> Point2* {
+		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
+		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
+	};
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vSegments.size());
-	for(const Segment2& seg: vSegments)
-	{
-		vPairs.push_back(std::make_pair(pDt2->getVertexAt(seg.getSrc()), pDt2->getVertexAt(seg.getTrg())));
-	}
+	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
 	return createConstraintGraph(vPairs, cis);
 }
 
@@ -167,77 +207,212 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 	return createConstraintGraph(vPairs, CIS_IGNORE_DELAUNAY);
 }
 
+void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
+{
+	vOut.assign(sAlive.begin(), sAlive.end());
+	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
+}
+
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
 {
 	// Erase by identity: the set finds the parent by its vertex pair, which
-	// an unrelated segment could carry.
-	std::set<ConstraintSegment2*, ConstraintSegmentLess>::iterator it(sAlive.find(pParent));
+	// an unrelated segment could carry. A dead segment stays reachable
+	// through its graphs and its split tree.
+	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::iterator it(sAlive.find(pParent));
 	if(it != sAlive.end() && *it == pParent) sAlive.erase(it);
-	sDead.insert(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
+	// Reported once per owner graph: recorded once.
+	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent) vRecentlySplit.push_back(pParent);
+	++numSplits;
+}
+
+void ConstraintMgr::legalizeFormerConstraintEdges()
+{
+	// A split can leave the parent's edge in the mesh (a crossing that
+	// rounds onto a vertex off the segment, a vertex met beside it): no
+	// constraint any more, it must be as Delaunay as the constraints allow.
+	std::vector<ConstraintSegment2*> vSplit;
+	vSplit.swap(vRecentlySplit);
+	std::vector<Triangle2*> vT;
+	std::vector<Point2*> vSplitVertices;
+	for(ConstraintSegment2* pSeg: vSplit)
+	{
+		Point2* p(pSeg->getSrc());
+		Point2* q(pSeg->getTrg());
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
+		if(getConstraintSegment(p, q) != NULL) continue;
+		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
+		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
+		if(pT == NULL) continue;
+		vT.push_back(pT);
+	}
+	// The fan of each split vertex: its edges changed their constraint
+	// status (a crossing splits two segments at one vertex).
+	std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
+	vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
+	for(Point2* pSplit: vSplitVertices) pDt2->getIncidentTriangles(pSplit, vT);
+	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
+}
+
+bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
+{
+	Point2* p(pSeg->getSrc());
+	Point2* q(pSeg->getTrg());
+	Triangle2* pStartT(p->getIncidentTriangle());
+	if(pStartT == NULL || q->getIncidentTriangle() == NULL) return false;
+	// Counter-clockwise around p; at the hull, clockwise from the start.
+	Triangle2* pT(pStartT);
+	do
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
+		pT = pT->getOppositeTriangle(next3(i));
+	} while(pT != NULL && pT != pStartT);
+	if(pT == pStartT) return false;
+	pT = pStartT->getOppositeTriangle(prev3(pStartT->getIntraTriangleIndex(p)));
+	while(pT != NULL)
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
+		pT = pT->getOppositeTriangle(prev3(i));
+	}
+	return false;
+}
+
+void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack)
+{
+	// The insertion of the split vertex flips away only edges between two
+	// vertices that become its neighbours.
+	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+	Point2* pSplit(NULL);
+	pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+	if(pSplit == NULL) return;
+	std::vector<Triangle2*> vFan;
+	pDt2->getIncidentTriangles(pSplit, vFan);
+	std::vector<Point2*> vNeighbours;
+	for(Triangle2* pT: vFan)
+	{
+		const int i(pT->getIntraTriangleIndex(pSplit));
+		vNeighbours.push_back(pT->getCorner(next3(i)));
+		vNeighbours.push_back(pT->getCorner(prev3(i)));
+	}
+	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
+	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
+	for(size_t i = 0; i < vNeighbours.size(); ++i)
+	{
+		for(size_t j = i + 1; j < vNeighbours.size(); ++j)
+		{
+			ConstraintSegment2* pSeg(getConstraintSegment(vNeighbours[i], vNeighbours[j]));
+			if(pSeg != NULL && !isMeshEdge(pSeg)) vStack.push_back(pSeg);
+		}
+	}
 }
 
 void ConstraintMgr::apply()
 {
 	std::vector<ConstraintSegment2*> vWork;
-	vWork.reserve(sAlive.size());
-	for(ConstraintSegment2* pSeg: sAlive)
-	{
-		if(pSeg->isAlive()) vWork.push_back(pSeg);
-		else pSeg->getChildrenRec(vWork);
-	}
+	getAliveSegments(vWork);
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
+	// Splits made since the last apply (by refinement or by the caller).
+	legalizeFormerConstraintEdges();
 
-	int left(499);
-	for(;;)
+	// Conforming insertion of constraints that meet at tiny angles or cross
+	// splits without end in exact terms; its splits are bounded by a budget
+	// far above what any conforming input needs.
+	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 100000);
+	uint64_t numConformingSplits(0);
+
+	// A pass takes every piece of its work list and, when a piece is split,
+	// its children at once (depth first, explicit stack), so that a long run
+	// of collinear vertices costs one pass. A piece that stays no edge is
+	// tried again in the next pass when anything changed meanwhile (a split
+	// or a new edge; every new vertex comes with a split). Once nothing is
+	// left, every alive piece is checked, since a later vertex insertion may
+	// have flipped an earlier piece away.
+	std::vector<ConstraintSegment2*> vStack, vLeft;
+	uint64_t changes(0), changesAtSweep(~uint64_t(0));
+	bool bOverBudget(false);
+	for(int left = 499;; --left)
 	{
-		if(vWork.empty()) break;
-		std::vector<ConstraintSegment2*> vNext;
-		bool bSplit(false);
-		for(ConstraintSegment2* pSeg: vWork)
+		const uint64_t changesBefore(changes + numSplits);
+		vStack.assign(vWork.rbegin(), vWork.rend());
+		vLeft.clear();
+		while(!vStack.empty())
 		{
+			ConstraintSegment2* pSeg(vStack.back());
+			vStack.pop_back();
 			pPublisher->step(1);
-			if(pSeg->isAlive())
+			if(!pSeg->isAlive())
 			{
-				switch(pSeg->getInsertionStrategy())
-				{
-					case CIS_KEEP_DELAUNAY: pDt2->insertConstraintSegmentKeepDelaunay(pSeg); break;
-					case CIS_IGNORE_DELAUNAY: pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg); break;
-					default:
-						printError("ConstraintMgr::apply()", "Unknown CIS");
-						continue;
-				}
-				if(pSeg->isAlive()) vNext.push_back(pSeg);
-				else
-				{
-					pSeg->getChildrenRec(vNext);
-					if(pPublisher->hasSubscribers()) pPublisher->addToTotal(2);
-					bSplit = true;
-				}
+				// Split meanwhile by the insertion of another piece.
+				pushChildren(pSeg, vStack);
+				continue;
 			}
+			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+			if(cis == CIS_KEEP_DELAUNAY)
+			{
+				if(isMeshEdge(pSeg)) continue;
+				if(numConformingSplits >= maxConformingSplits)
+				{
+					bOverBudget = true;
+					vLeft.push_back(pSeg);
+					continue;
+				}
+				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
+				if(!pSeg->isAlive())
+				{
+					++numConformingSplits;
+					requeueFlippedAround(pSeg, vStack);
+				}
+				// A conforming split leaves no former edge behind (the piece was
+				// no edge) and its vertex came in by Delaunay insertion: nothing
+				// to legalise.
+				vRecentlySplit.clear();
+			}
+			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
 			else
 			{
-				pSeg->getChildrenRec(vNext);
-				bSplit = true;
+				printError("ConstraintMgr::apply()", "Unknown CIS");
+				continue;
 			}
+			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges();
+			if(pSeg->isAlive())
+			{
+				if(isMeshEdge(pSeg)) ++changes;
+				else vLeft.push_back(pSeg);
+				continue;
+			}
+			if(pPublisher->hasSubscribers()) pPublisher->addToTotal(2);
+			pushChildren(pSeg, vStack);
 		}
-		if(!bSplit) break;
-		// A piece can be reached twice in one pass (a child shared by two
-		// overlapping constraints); one insertion per pass is enough.
-		vWork.clear();
-		std::set<ConstraintSegment2*> sSeen;
-		for(ConstraintSegment2* pSeg: vNext)
+		if(bOverBudget) break;
+		const bool bChanged(changes + numSplits != changesBefore);
+		vWork.swap(vLeft);
+		if(vWork.empty() || !bChanged)
 		{
-			if(sSeen.insert(pSeg).second) vWork.push_back(pSeg);
+			// Every alive piece that is no edge (any more).
+			vWork.clear();
+			for(ConstraintSegment2* pSeg: sAlive)
+			{
+				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
+			}
+			std::sort(vWork.begin(), vWork.end(), ConstraintSegmentLess());
+			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
+			changesAtSweep = changes + numSplits;
 		}
-		if(--left == 0)
+		if(left == 1)
 		{
-			printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
+			bOverBudget = true;
 			break;
 		}
 	}
+	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,24 +58,57 @@ public:
 	// One file prefix + "_c" + i + ".con" per graph.
 	void writeConstraints(const std::string& prefix);
 
+	// The segment's two vertices are joined by a mesh edge.
+	static bool isMeshEdge(const ConstraintSegment2* pSeg);
+
 	size_t numberOfGraphs() const { return vGraphs.size(); }
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
-	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
+	// In (src, trg) address order.
+	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
 	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+	// Puts on the stack the alive segments that the insertion of pParent's
+	// split vertex flipped out of the mesh.
+	void requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack);
+	// Delaunay flips around the mesh edges of recently split segments that
+	// carry no constraint any more.
+	void legalizeFormerConstraintEdges();
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
-	std::set<ConstraintSegment2*, ConstraintSegmentLess> sAlive;
-	std::set<ConstraintSegment2*, ConstraintSegmentLess> sDead;
+	// Hash and equality of a segment's (src, trg) pair: the alive set
+	// answers every constraint-edge test of the mesh code, in constant time.
+	struct PairHash
+	{
+		size_t operator()(const ConstraintSegment2* pSeg) const
+		{
+			const uint64_t a(reinterpret_cast<uintptr_t>(pSeg->getSrc())), b(reinterpret_cast<uintptr_t>(pSeg->getTrg()));
+			uint64_t h(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
+			h ^= h >> 29;
+			return size_t(h * 0xBF58476D1CE4E5B9ull);
+		}
+	};
+	struct PairEqual
+	{
+		bool operator()(const ConstraintSegment2* a, const ConstraintSegment2* b) const { return a->getSrc() == b->getSrc() && a->getTrg() == b->getTrg(); }
+	};
+	// Every alive segment; where an order matters (apply's work list, the
+	// listing) it is the (src, trg) address order.
+	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual> sAlive;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;
-	// Every segment made, by identity: a vertex pair that carries a dead
-	// segment can get a new one, which the pair-ordered sets cannot both
-	// hold.
-	std::set<ConstraintSegment2*> sAllSegments;
+	// Storage of every segment made, alive or dead (a vertex pair that
+	// carries a dead segment can get a new one): full blocks, then the last
+	// one with numInLastBlock segments.
+	static const size_t SEGMENTS_PER_BLOCK = 256;
+	std::vector<std::unique_ptr<unsigned char[]> > vSegmentBlocks;
+	size_t numInLastBlock;
+	// Splits registered so far: apply's measure of progress.
+	uint64_t numSplits;
+	// Segments split since their former edges were last legalised.
+	std::vector<ConstraintSegment2*> vRecentlySplit;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -1,5 +1,6 @@
 #include "ConstraintSegment2.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -12,8 +13,29 @@
 namespace ORVEL_TRIVANE2D {
 
 ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
-	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), adjacentArea(DBL_MAX)
+	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), pFirstOwner(NULL), adjacentArea(DBL_MAX)
 {
+	aChildren[0] = aChildren[1] = NULL;
+}
+
+void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner)
+{
+	std::less<ConstraintGraph2*> lt;
+	if(pFirstOwner == NULL || pOwner == pFirstOwner)
+	{
+		pFirstOwner = pOwner;
+		return;
+	}
+	if(lt(pOwner, pFirstOwner)) std::swap(pOwner, pFirstOwner);
+	std::vector<ConstraintGraph2*>::iterator it(std::lower_bound(vMoreOwners.begin(), vMoreOwners.end(), pOwner, lt));
+	if(it == vMoreOwners.end() || *it != pOwner) vMoreOwners.insert(it, pOwner);
+}
+
+void ConstraintSegment2::getOwners(std::vector<ConstraintGraph2*>& vOut) const
+{
+	vOut.clear();
+	if(pFirstOwner != NULL) vOut.push_back(pFirstOwner);
+	vOut.insert(vOut.end(), vMoreOwners.begin(), vMoreOwners.end());
 }
 
 ConstraintSegment2::~ConstraintSegment2()
@@ -51,23 +73,24 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	// segment: at most one alive segment per vertex pair, and every segment
 	// stays known to the manager.
 	ConstraintMgr* pMgr(NULL);
-	if(!sOwners.empty() && (*sOwners.begin())->getDt2() != NULL)
+	if(pFirstOwner != NULL && pFirstOwner->getDt2() != NULL)
 	{
-		pMgr = (*sOwners.begin())->getDt2()->getConstraintMgr();
+		pMgr = pFirstOwner->getDt2()->getConstraintMgr();
 	}
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
-	for(ConstraintGraph2* pOwner: sOwners)
+	// A copy: the graphs' bookkeeping must not see a changing owner set.
+	std::vector<ConstraintGraph2*> vOwnersNow;
+	getOwners(vOwnersNow);
+	for(ConstraintGraph2* pOwner: vOwnersNow)
 	{
 		pC0->addOwner(pOwner);
 		pC1->addOwner(pOwner);
 	}
-	vChildren.push_back(pC0);
-	vChildren.push_back(pC1);
+	aChildren[0] = pC0;
+	aChildren[1] = pC1;
 
-	// Copy: the graphs' bookkeeping must not see a changing owner set.
-	std::vector<ConstraintGraph2*> vOwners(sOwners.begin(), sOwners.end());
-	for(ConstraintGraph2* pOwner: vOwners)
+	for(ConstraintGraph2* pOwner: vOwnersNow)
 	{
 		pOwner->addSplitChildren(this, bReversed0, bReversed1, pC0, pC1);
 	}
@@ -77,8 +100,8 @@ bool ConstraintSegment2::split(Point2* pSplit)
 bool ConstraintSegment2::splitAndRemovePrev(Point2* pSplit)
 {
 	if(!split(pSplit)) return false;
-	if(sOwners.empty()) return true;
-	Dt2* pDt2((*sOwners.begin())->getDt2());
+	if(pFirstOwner == NULL) return true;
+	Dt2* pDt2(pFirstOwner->getDt2());
 	if(pDt2 != NULL) pDt2->removeNearbySteinerPoints(pSplit, sqDistance25D(*pSrc, *pSplit));
 	return true;
 }
@@ -90,8 +113,8 @@ void ConstraintSegment2::getChildrenAndSplitPoint(ConstraintSegment2*& pC0, Cons
 		printWarning("ConstraintSegment2::getChildrenAndSplitPoint()", "*this is still alive!");
 		return;
 	}
-	pC0 = vChildren[0];
-	pC1 = vChildren[1];
+	pC0 = aChildren[0];
+	pC1 = aChildren[1];
 	pSplit = NULL;
 	if(pC0->pSrc == pC1->pSrc || pC0->pSrc == pC1->pTrg) pSplit = pC0->pSrc;
 	if(pC0->pTrg == pC1->pSrc || pC0->pTrg == pC1->pTrg) pSplit = pC0->pTrg;
@@ -99,10 +122,23 @@ void ConstraintSegment2::getChildrenAndSplitPoint(ConstraintSegment2*& pC0, Cons
 
 void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) const
 {
-	for(ConstraintSegment2* pChild: vChildren)
+	// Depth-first with an explicit stack: a segment split at many collinear
+	// vertices one after the other has a tree as deep as its piece count.
+	if(isAlive()) return;
+	std::vector<ConstraintSegment2*> vStack;
+	vStack.push_back(aChildren[1]);
+	vStack.push_back(aChildren[0]);
+	while(!vStack.empty())
 	{
-		if(pChild->isAlive()) vOut.push_back(pChild);
-		else pChild->getChildrenRec(vOut);
+		ConstraintSegment2* pSeg(vStack.back());
+		vStack.pop_back();
+		if(pSeg->isAlive())
+		{
+			vOut.push_back(pSeg);
+			continue;
+		}
+		vStack.push_back(pSeg->aChildren[1]);
+		vStack.push_back(pSeg->aChildren[0]);
 	}
 }
 

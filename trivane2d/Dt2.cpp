@@ -98,6 +98,24 @@ void Dt2::getTrianglePointers(std::vector<Triangle2*>& vOut) const
 	}
 }
 
+bool Dt2::ownsLiveTriangles(const std::vector<Triangle2*>& vT) const
+{
+	if(vT.empty()) return true;
+	if(!is2D()) return false;
+	for(const Triangle2* pT: vT)
+	{
+		if(!triPool.owns(pT)) return false;
+	}
+	if(vFreeTriangles.empty()) return true;
+	std::vector<Triangle2*> vFree(vFreeTriangles);
+	std::sort(vFree.begin(), vFree.end());
+	for(Triangle2* pT: vT)
+	{
+		if(std::binary_search(vFree.begin(), vFree.end(), pT)) return false;
+	}
+	return true;
+}
+
 size_t Dt2::numberOfTriangles() const
 {
 	// A record is either in the mesh or in vFreeTriangles, never both.

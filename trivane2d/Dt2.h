@@ -18,6 +18,7 @@
 #include "SimplePool.h"
 #include "Triangle2.h"
 #include "VertexVault.h"
+#include "WalkRandom.h"
 #include "Zone2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -93,8 +94,8 @@ public:
 	void removeHullVertex(Point2* pVtx);
 
 	// ---- validity
-	// Structure (false on a fault) and, on request, the empty-circle
-	// property of every non-constraint edge (pictures and exception).
+	// Structure and, on request, the empty-circle property of every
+	// non-constraint edge (with pictures); false on any fault.
 	bool checkValidity(bool bCheckEmptyCircle, const std::string& name);
 
 	// ---- constraints (Dt2_constraints.cpp)
@@ -110,9 +111,9 @@ public:
 	Point2* treatConstraintZone(Point2* p, Point2* q);
 	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
 	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
-	// No chain vertex other than the three corners lies in the closed
-	// triangle (pA, pB, pD).
-	bool isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const;
+	// No candidate vertex other than the three corners lies in the closed
+	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
+	bool isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
 
 	// ---- zones (Dt2_zones.cpp)
 	// Zones are owned here until deleteZone or the destruction.
@@ -134,9 +135,13 @@ public:
 	void refineMain(MeshGenParams* pParams);
 	void collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
 	void refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates);
+	bool isReleased(Triangle2* pT) const;
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
+	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
+	void markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep);
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
+	int drawWalkRandom() { return walkRandom.next(); }
 
 	// ---- output (Dt2_export.cpp)
 	// Every mesh edge once; constraint edges in red on request.
@@ -184,6 +189,15 @@ public:
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	// Handle checks of the public calls: pure address comparisons, so a
+	// handle of another triangulation is recognised without being read.
+	// A vertex record of this triangulation (live or not).
+	bool ownsVertex(const Point2* pVtx) const { return vtxPool.owns(pVtx); }
+	// A triangle record of this triangulation (in the mesh or released).
+	bool ownsTriangle(const Triangle2* pT) const { return triPool.owns(pT); }
+	// Every triangle is a record of this triangulation that is part of the
+	// mesh now (not a released one).
+	bool ownsLiveTriangles(const std::vector<Triangle2*>& vT) const;
 	std::string getName() const { return name; }
 	void setName(const std::string& name_) { name = name_; }
 	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;
@@ -223,6 +237,9 @@ private:
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
 	bool createFirstTriangle(size_t numPreExistingVtx);
 	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);
+	// insertPoint for a store entry: equal points of a batch share one
+	// record, which only the first of their entries inserts.
+	Triangle2* insertEntry(Point2* pVtx, Triangle2* pStartT);
 	Triangle2* triangulateCoplanarOrDuplicate(Point2* pVtx, Triangle2* pT, int code);
 	Triangle2* insertOnHullOrEdge(Point2* pVtx, Triangle2* pT, int edge);
 	void getVisibleHullEdgesBackward(std::vector<TriangleEdge>& vEdges, Triangle2* pT, int edge, Point2* pVtx);
@@ -273,7 +290,12 @@ private:
 	bool bCutMode;
 	Publisher publisher;
 	unsigned walkRandomLimit;
+	WalkRandom walkRandom; // start edges of long walks, this object's own
 	std::vector<TriangleEdge> vVisibleEdges; // scratch of insertOnHullOrEdge
+	// Scratch of vertex removal (umbrella, next legalisation pass), kept so
+	// that a removal allocates nothing.
+	std::vector<Triangle2*> vRemovalUmbrella;
+	std::vector<Triangle2*> vRemovalNext;
 };
 
 } // namespace ORVEL_TRIVANE2D

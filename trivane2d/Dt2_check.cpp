@@ -1,6 +1,7 @@
 // Self-test of a triangulation: structure (distinct corners, orientation,
 // symmetric neighbour links) and, on request, the empty-circle property of
-// every edge that is not a constraint.
+// every edge that is not a constraint. Every fault is reported and gives
+// false; nothing is thrown.
 #include <iostream>
 #include <vector>
 
@@ -104,7 +105,8 @@ bool Dt2::checkValidity(bool bCheckEmptyCircle, const std::string& name)
 		}
 		vis.writeFile();
 	}
-	reportFailedCondition("false", __FILE__, __LINE__);
+	// A check reports what it found; the caller decides what to do.
+	return false;
 }
 
 } // namespace ORVEL_TRIVANE2D

@@ -27,7 +27,65 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
 }
 
-typedef std::map<std::pair<Point2*, Point2*>, std::pair<Triangle2*, int> > EdgeMap;
+// Directed edge -> (triangle, index) as a sorted vector: a cavity has a few
+// dozen edges, built once and looked up once each.
+class EdgeMap
+{
+public:
+	typedef std::pair<Point2*, Point2*> Key;
+	typedef std::pair<Triangle2*, int> Value;
+	void add(Point2* pA, Point2* pB, Triangle2* pT, int idx) { v.push_back(std::make_pair(Key(pA, pB), Value(pT, idx))); }
+	// Keys are distinct: directed edges of one cavity.
+	void seal() { std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; }); }
+	const Value* find(Point2* pA, Point2* pB) const
+	{
+		const Key k(pA, pB);
+		std::vector<Entry>::const_iterator it(std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const Key& key) { return e.first < key; }));
+		if(it == v.end() || it->first != k) return NULL;
+		return &it->second;
+	}
+
+private:
+	typedef std::pair<Key, Value> Entry;
+	std::vector<Entry> v;
+};
+
+// A vertex's coordinate along one axis.
+inline double axisKey(const Point2* p, bool bAlongX)
+{
+	return bAlongX ? p->x() : p->y();
+}
+
+// v lies in the closed axis-parallel box of p and q, and is neither.
+inline bool isInClosedBox(const Point2& v, const Point2& p, const Point2& q)
+{
+	if(v == p || v == q) return false;
+	return std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y());
+}
+
+// v is within tol of the segment p-q and projects strictly inside it. The
+// coordinates are taken relative to p and scaled by a power of two first,
+// so that nothing overflows at any magnitude.
+inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+{
+	if(v == p || v == q) return false;
+	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
+	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
+	double t(tol * 0.5);
+	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
+	if(!(big > 0.0) || !std::isfinite(big)) return false;
+	const int e(std::ilogb(big));
+	dx = std::scalbn(dx, -e);
+	dy = std::scalbn(dy, -e);
+	wx = std::scalbn(wx, -e);
+	wy = std::scalbn(wy, -e);
+	t = std::scalbn(t, -e);
+	const double len2(dx * dx + dy * dy);
+	const double dot(wx * dx + wy * dy);
+	if(!(dot > 0.0) || !(dot < len2)) return false;
+	const double cross(wx * dy - wy * dx);
+	return cross * cross <= t * t * len2;
+}
 
 } // namespace
 
@@ -68,11 +126,13 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
 
-	const double sqPQ(sqDistance25D(*p, *q));
+	// A neighbour exactly on the segment. Collinear, so it lies strictly
+	// between p and q exactly when it lies in their box (no squared
+	// distances: they overflow above about 1e154).
 	for(Point2* pV: vNeighbours)
 	{
 		if(geomPredicates.getOrientation2(*p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
-		if(sqDistance25D(*p, *pV) < sqPQ && sqDistance25D(*q, *pV) < sqPQ)
+		if(isInClosedBox(*pV, *p, *q))
 		{
 			pCSeg->split(pV);
 			return;
@@ -85,30 +145,49 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
 		return;
 	}
+
+	// A neighbour closer to the segment than the resolution above: a
+	// midpoint could land no nearer to the segment than that vertex, and the
+	// two would split each other's pieces without end (constraints that are
+	// collinear on paper but not in doubles, or that cross). Split at it.
+	for(Point2* pV: vNeighbours)
+	{
+		if(isNearlyOnSegment(*pV, *p, *q, 10.0 * u))
+		{
+			pCSeg->split(pV);
+			return;
+		}
+	}
 	Point2* pV(insert(centerWithShift(*p, *q)));
 	if(pV != NULL) pCSeg->split(pV);
 }
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 {
-	Point2* pV(treatConstraintZone(pCSeg->getSrc(), pCSeg->getTrg()));
-	if(pV == NULL) return;
-	if(!pCSeg->split(pV)) return;
-	std::vector<ConstraintSegment2*> vStack;
-	pCSeg->getChildrenRec(vStack);
+	// The pieces wait on an explicit stack, the last child first, as the
+	// recursion over the children would take them: a segment through a long
+	// run of collinear vertices splits once per vertex.
+	std::vector<std::pair<ConstraintSegment2*, bool> > vStack(1, std::make_pair(pCSeg, true));
+	std::vector<ConstraintSegment2*> vChildren;
 	while(!vStack.empty())
 	{
-		ConstraintSegment2* pChild(vStack.back());
+		ConstraintSegment2* pSeg(vStack.back().first);
+		const bool bFirst(vStack.back().second);
 		vStack.pop_back();
-		if(pChild->isAlive())
+		if(!bFirst && !pSeg->isAlive())
 		{
-			insertConstraintSegmentIgnoreDelaunay(pChild);
+			printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
+			std::cout << "Constraint child-segment is dead: " << std::endl;
+			std::cout << *pSeg << std::endl;
+			std::cout << "length was: " << std::sqrt(sqDistance25D(*pSeg->getSrc(), *pSeg->getTrg())) << std::endl;
 			continue;
 		}
-		printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
-		std::cout << "Constraint child-segment is dead: " << std::endl;
-		std::cout << *pChild << std::endl;
-		std::cout << "length was: " << std::sqrt(sqDistance25D(*pChild->getSrc(), *pChild->getTrg())) << std::endl;
+		Point2* pV(treatConstraintZone(pSeg->getSrc(), pSeg->getTrg()));
+		if(pV == NULL) continue;
+		if(!pSeg->split(pV)) continue;
+		vChildren.clear();
+		pSeg->getChildrenRec(vChildren);
+		for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
 	}
 }
 
@@ -220,9 +299,10 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 				for(const CavityEdge& rec: (side == 0 ? vRight : vLeft))
 				{
 					if(rec.pOut != NULL && std::binary_search(vRemovedSorted.begin(), vRemovedSorted.end(), rec.pOut)) continue;
-					mOuter[std::make_pair(rec.pA, rec.pB)] = std::make_pair(rec.pOut, rec.outIdx);
+					mOuter.add(rec.pA, rec.pB, rec.pOut, rec.outIdx);
 				}
 			}
+			mOuter.seal();
 
 			std::vector<Triangle2*> vNew;
 			fillCavity(vRight, vNew);
@@ -232,24 +312,26 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			EdgeMap mNew;
 			for(Triangle2* pT: vNew)
 			{
-				for(int i = 0; i < 3; ++i) mNew[std::make_pair(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))] = std::make_pair(pT, i);
+				for(int i = 0; i < 3; ++i) mNew.add(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT, i);
 			}
+			mNew.seal();
 			for(Triangle2* pT: vNew)
 			{
 				for(int i = 0; i < 3; ++i)
 				{
-					std::pair<Point2*, Point2*> edge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3));
-					EdgeMap::const_iterator itNew(mNew.find(std::make_pair(edge.second, edge.first)));
-					if(itNew != mNew.end())
+					Point2* pA(pT->getCorner((i + 1) % 3));
+					Point2* pB(pT->getCorner((i + 2) % 3));
+					const EdgeMap::Value* pInner(mNew.find(pB, pA));
+					if(pInner != NULL)
 					{
-						pT->setOppTriangle(i, itNew->second.first);
+						pT->setOppTriangle(i, pInner->first);
 						continue;
 					}
-					EdgeMap::const_iterator itOut(mOuter.find(edge));
-					TRIVANE_ASSERT(itOut != mOuter.end());
-					Triangle2* pOut(itOut->second.first);
+					const EdgeMap::Value* pOuter(mOuter.find(pA, pB));
+					TRIVANE_ASSERT(pOuter != NULL);
+					Triangle2* pOut(pOuter->first);
 					pT->setOppTriangle(i, pOut);
-					if(pOut != NULL) pOut->setOppTriangle(itOut->second.second, pT);
+					if(pOut != NULL) pOut->setOppTriangle(pOuter->second, pT);
 				}
 			}
 			for(Triangle2* pT: vRemoved) vFreeTriangles.push_back(pT);
@@ -277,10 +359,27 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
 	// other chain vertex in its closed triangle: the side of a long segment
 	// is in general not convex, and a convex corner alone can overlap the
-	// rest of the chain.
+	// rest of the chain. Only a vertex where the chain does not turn strictly
+	// counter-clockwise (or an end) can lie in an ear, and cutting ears never
+	// makes such vertices: they are listed once per pass, and the emptiness
+	// test looks at them alone instead of at the whole chain.
+	// The candidates are sorted along the chain's main axis, so that an
+	// ear looks only at those within its own extent on that axis.
 	Triangle2* pLast(NULL);
+	std::vector<Point2*> vCandidates;
+	const Point2* pFirst(vChain.front().pA);
+	const Point2* pEnd(vChain.back().pB);
+	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
 	while(vChain.size() > 1)
 	{
+		vCandidates.clear();
+		vCandidates.push_back(vChain.front().pA);
+		for(size_t k = 0; k + 1 < vChain.size(); ++k)
+		{
+			if(geomPredicates.getOrientation2(*vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
+		}
+		vCandidates.push_back(vChain.back().pB);
+		std::sort(vCandidates.begin(), vCandidates.end(), [bAlongX](const Point2* a, const Point2* b) { return axisKey(a, bAlongX) < axisKey(b, bAlongX); });
 		bool bCut(false);
 		size_t k(0);
 		while(k + 1 < vChain.size())
@@ -288,7 +387,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
 			Point2* pD(vChain[k + 1].pB);
-			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vChain, pA, pB, pD))
+			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
 				Triangle2* pN(createTriangle(pA, pB, pD));
 				vNewT.push_back(pN);
@@ -307,11 +406,14 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	return pLast;
 }
 
-bool Dt2::isEmptyEar(const std::vector<CavityEdge>& vChain, Point2* pA, Point2* pB, Point2* pD) const
+bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
 {
-	for(size_t k = 0; k <= vChain.size(); ++k)
+	const double lo(std::min(axisKey(pA, bAlongX), std::min(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
+	const double hi(std::max(axisKey(pA, bAlongX), std::max(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
+	std::vector<Point2*>::const_iterator it(std::lower_bound(vCandidates.begin(), vCandidates.end(), lo, [bAlongX](const Point2* p, double v) { return axisKey(p, bAlongX) < v; }));
+	for(; it != vCandidates.end() && axisKey(*it, bAlongX) <= hi; ++it)
 	{
-		Point2* pX(k < vChain.size() ? vChain[k].pA : vChain.back().pB);
+		Point2* pX(*it);
 		if(pX == pA || pX == pB || pX == pD) continue;
 		if(geomPredicates.getOrientation2(*pA, *pB, *pX) == ORIENTATION2_CW) continue;
 		if(geomPredicates.getOrientation2(*pB, *pD, *pX) == ORIENTATION2_CW) continue;
@@ -333,9 +435,11 @@ void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 			{
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN == NULL) continue;
-				if(isConstraint(pT, i)) continue;
 				const int j(pN->getIntraTriangleIndex(pT));
+				// The in-circle test first: most edges pass it, and it is
+				// cheaper than the constraint lookup.
 				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
+				if(isConstraint(pT, i)) continue;
 				flipEdge(pT, i);
 				vNext.push_back(pT);
 				vNext.push_back(pN);

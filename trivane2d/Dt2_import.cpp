@@ -174,20 +174,31 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 	Zone2* pZone(createInsideZone(vGraphs));
 
 	Dt2* pTmp(new Dt2(1000));
+	// Without the frame the filling ends at the convex hull of the points
+	// themselves. Making the frame and removing it again would not do:
+	// removal legalises freely and would flip imported edges.
 	std::vector<Point2*> vFrame;
-	CAT_addFrameVertices(mVertexOf, *pTmp, vFrame);
+	if(bKeepFrame) CAT_addFrameVertices(mVertexOf, *pTmp, vFrame);
 	if(!vRingSegments.empty()) pTmp->createConstraint(vRingSegments, CIS_IGNORE_DELAUNAY, false);
 	if(pTmp->is2D()) pTmp->applyConstraintsAndZones();
+	// The sides of the frame, or the hull edges, stay open.
+	size_t numOpenExpected(4);
+	if(!bKeepFrame)
+	{
+		numOpenExpected = 0;
+		std::vector<Triangle2*> vTmpT;
+		pTmp->getTrianglePointers(vTmpT);
+		for(Triangle2* pT: vTmpT)
+		{
+			for(int i = 0; i < 3; ++i) if(pT->getOppositeTriangle(i) == NULL) ++numOpenExpected;
+		}
+	}
 
 	Zone2* pResult(NULL);
 	if(CAT_createOuterTrianglesAndConnect(*pTmp, mOpenEdges, mVertexOf))
 	{
-		if(mOpenEdges.m.size() == 4)
+		if(mOpenEdges.m.size() == numOpenExpected)
 		{
-			if(!bKeepFrame)
-			{
-				for(Point2* pV: vFrame) remove(pV);
-			}
 			vertexVault.compact(false);
 			applyConstraintsAndZones();
 			pResult = pZone;

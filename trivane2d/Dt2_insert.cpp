@@ -182,7 +182,7 @@ Point2* Dt2::insert(const Point2& p)
 	}
 	for(size_t i = 0; i < vertexVault.size(); ++i)
 	{
-		Point2* pOther(vertexVault.getEntry(i)->pVtx);
+		Point2* pOther(vertexVault.vertexAt(i));
 		if(*pOther == p) return pOther;
 	}
 	Point2* pVtx(vtxPool.newRecord());
@@ -206,14 +206,14 @@ Triangle2* Dt2::insertRecursive(size_t first, size_t last, Triangle2* pStartT)
 	if(count <= 15)
 	{
 		Triangle2* pT(pStartT);
-		for(size_t i = first; i < last; ++i) pT = insertPoint(vertexVault.getEntry(i)->pVtx, pT);
+		for(size_t i = first; i < last; ++i) pT = insertEntry(vertexVault.vertexAt(i), pT);
 		return pT;
 	}
 	const size_t mid(first + count / 2);
 	IdxVtxAct* pMid(vertexVault.getEntry(mid));
-	Triangle2* pR(insertPoint(pMid->pVtx, pStartT));
+	Triangle2* pR(insertEntry(vertexVault.vertexOf(*pMid), pStartT));
 	insertRecursive(first, mid, pR);
-	Triangle2* pIncT(pMid->pVtx->getIncidentTriangle());
+	Triangle2* pIncT(vertexVault.vertexOf(*pMid)->getIncidentTriangle());
 	if(pIncT == NULL)
 	{
 		// The middle vertex became a duplicate.
@@ -322,6 +322,17 @@ Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
 	splitTriangle(pVtx, pT);
 	flipPasses(pVtx, false);
 	return pT;
+}
+
+Triangle2* Dt2::insertEntry(Point2* pVtx, Triangle2* pStartT)
+{
+	// A vertex already in the mesh (a first-triangle corner, or a record
+	// shared with an entry inserted before), or one found to repeat an
+	// older vertex, is not inserted again; it still counts as progress.
+	Triangle2* pIncT(pVtx->getIncidentTriangle());
+	if(pIncT == NULL && !vertexVault.isPendingDuplicate(pVtx)) return insertPoint(pVtx, pStartT);
+	if(publisher.hasSubscribers()) publisher.step(1);
+	return pIncT != NULL ? pIncT : pStartT;
 }
 
 void Dt2::flipEdge(Triangle2* pT, int ith)

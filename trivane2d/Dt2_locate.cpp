@@ -40,7 +40,7 @@ int Dt2::locateWalk(const Point2* pQuery, Triangle2*& pT)
 			{
 				// Cycles are possible only on meshes that are not Delaunay; a
 				// random start edge breaks them.
-				e = std::rand() % 3;
+				e = walkRandom.next() % 3;
 				tries = 3;
 			}
 			else

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <iostream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ConstraintMgr.h"
@@ -36,9 +39,53 @@ bool candidateLess(const RefineCandidate* pA, const RefineCandidate* pB)
 	return pA->getBadTriangle() < pB->getBadTriangle();
 }
 
+std::string valueText(double value)
+{
+	std::ostringstream oss;
+	oss.precision(17);
+	oss << value;
+	return oss.str();
+}
+
+// Limits that would never let refinement end (a size limit of zero, below
+// zero or NaN asks for ever smaller triangles) or that mean nothing (a NaN
+// or negative angle) are refused before anything changes. An infinite size
+// limit means no limit, like DBL_MAX.
+bool acceptableLimits(const MeshGenParams* pParams)
+{
+	struct Limit { const char* name; double value; bool bZeroAllowed; };
+	const Limit limits[] = {
+		{"minAngleDegree", pParams->minAngleDegree, true},
+		{"minEdgeLength", pParams->minEdgeLength, false},
+		{"maxEdgeLength", pParams->maxEdgeLength, false},
+		{"maxTriangleArea", pParams->maxTriangleArea, false},
+	};
+	for(const Limit& lim: limits)
+	{
+		const bool bOk(lim.bZeroAllowed ? lim.value >= 0.0 : lim.value > 0.0);
+		if(bOk) continue;
+		printError("Dt2::refine(..)", std::string(lim.name) + (lim.bZeroAllowed ? " must be >=0, " : " must be >0, ") +
+			"value=" + valueText(lim.value) + ", return");
+		return false;
+	}
+	return true;
+}
+
 // Passes of one sweep (each inserts at least one vertex). A refinement that
 // keeps inserting and removing the same points would otherwise never end.
 const unsigned MAX_PASSES_PER_SWEEP(1000);
+
+double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
+{
+	const double ux(b.x() - a.x()), uy(b.y() - a.y());
+	const double wx(p.x() - a.x()), wy(p.y() - a.y());
+	const double len2(ux * ux + uy * uy);
+	double t(len2 > 0.0 ? (wx * ux + wy * uy) / len2 : 0.0);
+	if(t < 0.0) t = 0.0;
+	else if(t > 1.0) t = 1.0;
+	const double dx(wx - t * ux), dy(wy - t * uy);
+	return dx * dx + dy * dy;
+}
 
 } // namespace
 
@@ -89,6 +136,7 @@ void Dt2::refineMain(MeshGenParams* pParams)
 		printError("Dt2::refine(..)", "minAngleDegree must be <=30.0, return");
 		return;
 	}
+	if(!acceptableLimits(pParams)) return;
 	int quiet(0);
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
@@ -135,7 +183,8 @@ void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<Refin
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
-	std::sort(vZoneT.begin(), vZoneT.end());
+	// getTriangles gives them in address order; sorting is for safety.
+	if(!std::is_sorted(vZoneT.begin(), vZoneT.end())) std::sort(vZoneT.begin(), vZoneT.end());
 	for(Triangle2* pT: sWork)
 	{
 		if(!std::binary_search(vZoneT.begin(), vZoneT.end(), pT)) continue;
@@ -153,8 +202,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 	{
 		if(!pC->isUnchanged()) continue;
 		Triangle2* pReached(pC->getReachedTriangle());
-		if(sWork.find(pReached) != sWork.end() ||
-		   std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pReached) != vFreeTriangles.end())
+		if(sWork.find(pReached) != sWork.end() || isReleased(pReached))
 		{
 			sWork.insert(pC->getBadTriangle());
 			continue;
@@ -210,35 +258,107 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 	}
 }
 
+// pT was released by a removal (its record waits in vFreeTriangles). A
+// released record has no neighbours, which a triangle of a mesh of more
+// than one triangle always has; only then is the list searched.
+bool Dt2::isReleased(Triangle2* pT) const
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pT->getOppositeTriangle(i) != NULL) return false;
+	}
+	return std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pT) != vFreeTriangles.end();
+}
+
 void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
 {
+	if(sSteinerVertices.empty()) return;
 	std::vector<Point2*> vRemove;
-	std::vector<Triangle2*> vFan;
-	for(Point2* pW: sSteinerVertices)
+	if(pV->getIncidentTriangle() != NULL) collectSteinerPointsNear(pV, sqRadius, vRemove);
+	else
 	{
-		if(pW == pV || !(sqDistance25D(*pV, *pW) < sqRadius)) continue;
-		vRemove.push_back(pW);
-	}
-	for(Point2* pW: vRemove)
-	{
-		sSteinerVertices.erase(pW);
-		if(pW->getIncidentTriangle() == NULL) continue;
-		// A Steiner point that a later constraint runs through is a
-		// constraint vertex now; removing it would cut the constraint.
-		vFan.clear();
-		getIncidentTriangles(pW, vFan);
-		bool bOnConstraint(false);
-		for(Triangle2* pT: vFan)
+		for(Point2* pW: sSteinerVertices)
 		{
-			const int k(pT->getIntraTriangleIndex(pW));
-			if(pConstraintMgr->hasConstraintSegment(pW, pT->getCorner((k + 1) % 3)) ||
-			   pConstraintMgr->hasConstraintSegment(pW, pT->getCorner((k + 2) % 3)))
+			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius) vRemove.push_back(pW);
+		}
+	}
+	if(vRemove.empty()) return;
+	std::sort(vRemove.begin(), vRemove.end(), std::less<Point2*>());
+	std::vector<bool> vKeep;
+	markConstraintVertices(vRemove, vKeep);
+	for(size_t i = 0; i < vRemove.size(); ++i)
+	{
+		Point2* pW(vRemove[i]);
+		sSteinerVertices.erase(pW);
+		if(!vKeep[i] && pW->getIncidentTriangle() != NULL) remove(pW);
+	}
+}
+
+// The Steiner points at a squared distance below sqRadius from pV (a vertex
+// of the mesh), found by a flood over the triangles that meet the disk: the
+// part of the disk inside the hull is convex, so those triangles are
+// connected across edges that meet it too. Appended in no particular order.
+void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Point2*>& vOut)
+{
+	// The flood may enter a few triangles too many, never too few: its edge
+	// test has a margin; the distance test on the vertices has none.
+	const double sqReach(sqRadius * (1.0 + 1e-6));
+	std::vector<Triangle2*> vStack;
+	getIncidentTriangles(pV, vStack);
+	std::unordered_set<Triangle2*> sVisited(vStack.begin(), vStack.end());
+	std::unordered_set<Point2*> sFound;
+	while(!vStack.empty())
+	{
+		Triangle2* pT(vStack.back());
+		vStack.pop_back();
+		for(int i = 0; i < 3; ++i)
+		{
+			Point2* pW(pT->getCorner(i));
+			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius && sSteinerVertices.count(pW) != 0 && sFound.insert(pW).second)
 			{
-				bOnConstraint = true;
-				break;
+				vOut.push_back(pW);
+			}
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL || sVisited.count(pN) != 0) continue;
+			if(sqDistanceToSegment(*pV, *pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)) < sqReach)
+			{
+				sVisited.insert(pN);
+				vStack.push_back(pN);
 			}
 		}
-		if(!bOnConstraint) remove(pW);
+	}
+}
+
+// vKeep[i]: vCandidates[i] (sorted by address) ends a live constraint
+// segment or lies inside one, whether that segment is a mesh edge yet or
+// still waits for its insertion. Removing such a vertex would take a
+// constraint's end point away or cut the constraint.
+void Dt2::markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep)
+{
+	vKeep.assign(vCandidates.size(), false);
+	std::vector<ConstraintSegment2*> vAlive;
+	pConstraintMgr->getAliveSegments(vAlive);
+	for(ConstraintSegment2* pSeg: vAlive)
+	{
+		Point2* p0(pSeg->getSrc());
+		Point2* p1(pSeg->getTrg());
+		const double xlo(std::min(p0->x(), p1->x())), xhi(std::max(p0->x(), p1->x()));
+		const double ylo(std::min(p0->y(), p1->y())), yhi(std::max(p0->y(), p1->y()));
+		for(size_t i = 0; i < vCandidates.size(); ++i)
+		{
+			if(vKeep[i]) continue;
+			Point2* pW(vCandidates[i]);
+			if(pW == p0 || pW == p1)
+			{
+				vKeep[i] = true;
+				continue;
+			}
+			if(pW->x() < xlo || pW->x() > xhi || pW->y() < ylo || pW->y() > yhi) continue;
+			if(geomPredicates.getOrientation2(*p0, *p1, *pW) == ORIENTATION2_COLLINEAR && !(*pW == *p0) && !(*pW == *p1))
+			{
+				vKeep[i] = true;
+			}
+		}
 	}
 }
 

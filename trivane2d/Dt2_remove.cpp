@@ -20,6 +20,14 @@ void Dt2::remove(Point2* pVtx)
 		printWarning("Dt2::remove(..)", "pVtx==NULL, nothing to do");
 		return;
 	}
+	// A vertex of another triangulation would have this one flip and free
+	// the other's triangles: refused before anything changes, and without
+	// reading the record, which may belong to an object already gone.
+	if(!ownsVertex(pVtx))
+	{
+		printWarning("Dt2::remove()", "vertex does not belong to the triangulation, return");
+		return;
+	}
 	vertexVault.compact(true);
 	if(pVtx->getIncidentTriangle() == NULL)
 	{
@@ -30,7 +38,7 @@ void Dt2::remove(Point2* pVtx)
 			for(size_t i = 0; i < vertexVault.size(); ++i)
 			{
 				const IdxVtxAct* pEntry(vertexVault.getEntry(i));
-				if(pEntry->bActive && pEntry->pVtx == pVtx)
+				if(pEntry->bActive && vertexVault.vertexOf(*pEntry) == pVtx)
 				{
 					vertexVault.removeVertex(pVtx);
 					return;
@@ -44,7 +52,8 @@ void Dt2::remove(Point2* pVtx)
 
 	// Umbrella, counter-clockwise from the incident triangle. The walk is
 	// bounded by the number of triangles so that a broken fan cannot hang.
-	std::vector<Triangle2*> vUmbrellaT;
+	std::vector<Triangle2*>& vUmbrellaT(vRemovalUmbrella);
+	vUmbrellaT.clear();
 	Triangle2* pStartT(pVtx->getIncidentTriangle());
 	Triangle2* pT(pStartT);
 	const size_t maxFan(numberOfTriangles());
@@ -242,7 +251,8 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 {
 	// Lawson flips on strictly inside answers only (cocircular rectangles
 	// stay), so the passes end.
-	std::vector<Triangle2*> vNext;
+	std::vector<Triangle2*>& vNext(vRemovalNext);
+	vNext.clear();
 	while(!vWork.empty())
 	{
 		for(Triangle2* pR: vWork)

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
 #include <utility>
+
+#include <gmp.h>
 
 #include "Diagnostics.h"
 
@@ -186,7 +190,118 @@ struct RingKeyLess
 	}
 };
 
+// The double nearest to q (ties to the even one).
+double roundToNearest(const mpq_t q)
+{
+	const int sign(mpq_sgn(q));
+	const double d(mpq_get_d(q)); // towards zero
+	if(sign == 0 || std::isinf(d)) return d;
+	const double other(std::nextafter(d, sign > 0 ? HUGE_VAL : -HUGE_VAL));
+	if(std::isinf(other)) return d;
+	mpq_t mid, tmp;
+	mpq_inits(mid, tmp, NULL);
+	mpq_set_d(mid, d);
+	mpq_set_d(tmp, other);
+	mpq_add(mid, mid, tmp);
+	mpz_mul_2exp(mpq_denref(mid), mpq_denref(mid), 1);
+	mpq_canonicalize(mid);
+	int c(mpq_cmp(q, mid));
+	if(sign < 0) c = -c; // c > 0: q lies beyond the midpoint, away from zero
+	mpq_clears(mid, tmp, NULL);
+	if(c > 0) return other;
+	if(c < 0) return d;
+	uint64_t bits;
+	std::memcpy(&bits, &d, sizeof bits);
+	return (bits & 1u) == 0 ? d : other;
+}
+
+// base + t * (e - s) exactly, t = c1 / c2, rounded once.
+bool exactCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, double& x, double& y)
+{
+	mpq_t q[8], u[2], v[2], w[2], c1, c2, tmp, t, r;
+	const double in[8] = {a0.x(), a0.y(), a1.x(), a1.y(), b0.x(), b0.y(), b1.x(), b1.y()};
+	for(int i = 0; i < 8; ++i)
+	{
+		mpq_init(q[i]);
+		mpq_set_d(q[i], in[i]);
+	}
+	mpq_inits(u[0], u[1], v[0], v[1], w[0], w[1], c1, c2, tmp, t, r, NULL);
+	for(int k = 0; k < 2; ++k)
+	{
+		mpq_sub(u[k], q[2 + k], q[k]);
+		mpq_sub(v[k], q[6 + k], q[4 + k]);
+		mpq_sub(w[k], q[4 + k], q[k]);
+	}
+	mpq_mul(c1, w[0], v[1]);
+	mpq_mul(tmp, w[1], v[0]);
+	mpq_sub(c1, c1, tmp);
+	mpq_mul(c2, u[0], v[1]);
+	mpq_mul(tmp, u[1], v[0]);
+	mpq_sub(c2, c2, tmp);
+	const bool bCross(mpq_sgn(c2) != 0);
+	if(bCross)
+	{
+		mpq_div(t, c1, c2);
+		for(int k = 0; k < 2; ++k)
+		{
+			mpq_mul(r, t, u[k]);
+			mpq_add(r, r, q[k]);
+			(k == 0 ? x : y) = roundToNearest(r);
+		}
+	}
+	for(int i = 0; i < 8; ++i) mpq_clear(q[i]);
+	mpq_clears(u[0], u[1], v[0], v[1], w[0], w[1], c1, c2, tmp, t, r, NULL);
+	return bCross;
+}
+
+// base + dx with dx known up to err: the correctly rounded sum when the
+// interval around it cannot reach a rounding boundary, else NaN.
+double roundedIfCertain(double base, double dx, double err)
+{
+	const double s(base + dx);
+	if(!std::isfinite(s) || !std::isfinite(err)) return std::nan("");
+	const double bb(s - base);
+	const double residual((base - (s - bb)) + (dx - bb)); // exact: base + dx - s
+	const double halfUp((std::nextafter(s, HUGE_VAL) - s) / 2.0);
+	const double halfDown((s - std::nextafter(s, -HUGE_VAL)) / 2.0);
+	const double reach((std::fabs(residual) + err) * (1.0 + 1e-12));
+	if(reach < std::min(halfUp, halfDown) && std::min(halfUp, halfDown) > DBL_MIN) return s;
+	return std::nan("");
+}
+
 } // namespace
+
+bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, double& x, double& y)
+{
+	// Relative to a0, so that the offsets carry the precision and only the
+	// final addition of a0 rounds; an error bound decides whether that
+	// rounding is certain, else the crossing is computed exactly.
+	const double u(DBL_EPSILON / 2.0);
+	const double ux(a1.x() - a0.x()), uy(a1.y() - a0.y());
+	const double vx(b1.x() - b0.x()), vy(b1.y() - b0.y());
+	const double wx(b0.x() - a0.x()), wy(b0.y() - a0.y());
+	const double c1(wx * vy - wy * vx);
+	const double c2(ux * vy - uy * vx);
+	const double e1(8.0 * u * (std::fabs(wx * vy) + std::fabs(wy * vx)));
+	const double e2(8.0 * u * (std::fabs(ux * vy) + std::fabs(uy * vx)));
+	if(std::fabs(c2) > 2.0 * e2 && std::isfinite(c1) && std::isfinite(c2))
+	{
+		const double t(c1 / c2);
+		const double et((std::fabs(c1) * e2 + std::fabs(c2) * e1) / (std::fabs(c2) * (std::fabs(c2) - e2)) + 2.0 * u * std::fabs(t));
+		const double dx(t * ux), dy(t * uy);
+		const double ex((et * std::fabs(ux) + (std::fabs(t) + et) * 2.0 * u * std::fabs(ux) + 2.0 * u * std::fabs(dx)) * (1.0 + 16.0 * u));
+		const double ey((et * std::fabs(uy) + (std::fabs(t) + et) * 2.0 * u * std::fabs(uy) + 2.0 * u * std::fabs(dy)) * (1.0 + 16.0 * u));
+		const double rx(roundedIfCertain(a0.x(), dx, ex));
+		const double ry(roundedIfCertain(a0.y(), dy, ey));
+		if(!std::isnan(rx) && !std::isnan(ry))
+		{
+			x = rx;
+			y = ry;
+			return true;
+		}
+	}
+	return exactCrossing(a0, a1, b0, b1, x, y);
+}
 
 double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step)
 {
@@ -281,14 +396,12 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 		return true;
 	}
 
-	// 3. Line intersection.
-	const double D((b0.y() - b1.y()) * (a0.x() - a1.x()) - (a0.y() - a1.y()) * (b0.x() - b1.x()));
-	const double Ca(a0.x() * a1.y() - a1.x() * a0.y());
-	const double Cb(b0.x() * b1.y() - b1.x() * b0.y());
-	if(!(D == 0.0))
+	// 3. Line intersection: the crossing rounded once from its exact value,
+	// so that it does not depend on where the segments lie.
+	double cx(0.0), cy(0.0);
+	if(lineCrossing(a0, a1, b0, b1, cx, cy))
 	{
-		out = Point2(((b0.x() - b1.x()) * Ca - (a0.x() - a1.x()) * Cb) / D,
-			((b0.y() - b1.y()) * Ca - (a0.y() - a1.y()) * Cb) / D);
+		out = Point2(cx, cy);
 		vCand.clear();
 		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(sqDistance25D(a0, out), a0));
 		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(sqDistance25D(a1, out), a1));
@@ -310,6 +423,7 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 	}
 
 	// 4. Parallel lines.
+	const double D((b0.y() - b1.y()) * (a0.x() - a1.x()) - (a0.y() - a1.y()) * (b0.x() - b1.x()));
 	std::cout << "denomx=" << D << ", denomy=" << D << std::endl;
 	const double angle(angleBetween(a0, a1, b0, b1));
 	if(angle > 2.0 && angle < 178.0)

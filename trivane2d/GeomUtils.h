@@ -31,6 +31,10 @@ double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double 
 // inside pT (orientations by the caller's test).
 Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test);
 
+// The crossing of the lines a0a1 and b0b1, each coordinate the double
+// nearest to the exact one; false when the lines are parallel.
+bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, double& x, double& y);
+
 // Floating-point intersection of segments a0a1 and b0b1 with snapping to
 // endpoints within 1e-5. False when no usable point exists.
 bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out);

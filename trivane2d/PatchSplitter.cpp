@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "GeomUtils.h"
 
@@ -131,7 +133,65 @@ void PatchSplitter::makeComponentPatches()
 {
 	std::vector<std::vector<Triangle2*> > vComponents;
 	getConnectedComponents(vInput, vComponents);
-	for(const std::vector<Triangle2*>& vC: vComponents) vPatches.push_back(new TrianglePatch(vC));
+	for(const std::vector<Triangle2*>& vC: vComponents) growDiskPatches(vC);
+}
+
+// Grows pieces that stay topological disks, so that splitting at pinch
+// vertices (which takes off only the triangles at one vertex per round and
+// rescans the whole patch each time) is rarely needed: a triangle joins the
+// growing piece across one shared edge only when its third corner is new to
+// the piece, or across two shared edges (it fills a notch). A triangle that
+// would close a ring around a hole or touch the piece at a lone vertex waits
+// for a later piece. Linear in the number of triangles, apart from hashing.
+void PatchSplitter::growDiskPatches(const std::vector<Triangle2*>& vComponent)
+{
+	std::unordered_set<Triangle2*> sFree(vComponent.begin(), vComponent.end());
+	std::unordered_map<Triangle2*, size_t> mPieceOf;
+	std::unordered_map<Point2*, size_t> mVertexPiece;
+	size_t pieceId(0);
+	for(Triangle2* pSeed: vComponent)
+	{
+		if(sFree.count(pSeed) == 0) continue;
+		++pieceId;
+		std::vector<Triangle2*> vPiece;
+		std::vector<Triangle2*> vQueue(1, pSeed);
+		for(size_t head = 0; head < vQueue.size(); ++head)
+		{
+			Triangle2* pT(vQueue[head]);
+			if(sFree.count(pT) == 0) continue;
+			int numShared(0);
+			int sharedIdx(-1);
+			for(int i = 0; i < 3; ++i)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				std::unordered_map<Triangle2*, size_t>::const_iterator it(pN != NULL ? mPieceOf.find(pN) : mPieceOf.end());
+				if(it != mPieceOf.end() && it->second == pieceId)
+				{
+					++numShared;
+					sharedIdx = i;
+				}
+			}
+			bool bJoin(false);
+			if(vPiece.empty()) bJoin = true;
+			else if(numShared == 2) bJoin = true;
+			else if(numShared == 1)
+			{
+				std::unordered_map<Point2*, size_t>::const_iterator it(mVertexPiece.find(pT->getCorner(sharedIdx)));
+				bJoin = it == mVertexPiece.end() || it->second != pieceId;
+			}
+			if(!bJoin) continue;
+			sFree.erase(pT);
+			mPieceOf[pT] = pieceId;
+			vPiece.push_back(pT);
+			for(int i = 0; i < 3; ++i)
+			{
+				mVertexPiece[pT->getCorner(i)] = pieceId;
+				Triangle2* pN(pT->getOppositeTriangle(i));
+				if(pN != NULL && sFree.count(pN) != 0) vQueue.push_back(pN);
+			}
+		}
+		vPatches.push_back(new TrianglePatch(vPiece));
+	}
 }
 
 void PatchSplitter::splitAll()

@@ -60,6 +60,7 @@ private:
 	PatchSplitter& operator=(const PatchSplitter&) = delete;
 
 	void makeComponentPatches();
+	void growDiskPatches(const std::vector<Triangle2*>& vComponent);
 	void splitAll();
 
 	std::vector<Triangle2*> vInput;

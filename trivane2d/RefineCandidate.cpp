@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 
 #include "Diagnostics.h"
 #include "MeshGenParams.h"
@@ -57,7 +56,7 @@ int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
 			++steps;
 			if(steps > 2000)
 			{
-				e = std::rand() % 3;
+				e = pDt2->drawWalkRandom() % 3;
 				tries = 3;
 				// The random walk ends with probability one; this bound makes
 				// sure it ends. The candidate is then left alone (code 4).

@@ -3,7 +3,9 @@
 // obtained with malloc, never move, and are freed when the pool dies.
 #pragma once
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -18,7 +20,7 @@ public:
 	// releaseReportLimit: more blocks than this are reported at destruction.
 	explicit SimplePool(int releaseReportLimit_ = 300):
 		firstBlock(NULL), firstSize(0), currentBlock(NULL), cursor(-1), capacity(0), initialSize(0), nextSize(-1),
-		bInitialized(false), maxPerBlock(INT_MAX), releaseReportLimit(releaseReportLimit_)
+		bInitialized(false), maxPerBlock(INT_MAX), releaseReportLimit(releaseReportLimit_), numTaken(0)
 	{}
 
 	~SimplePool()
@@ -52,6 +54,7 @@ public:
 	// The next record: default-initialised storage that the owner fills.
 	T* newRecord()
 	{
+		++numTaken;
 		++cursor;
 		if(cursor >= capacity)
 		{
@@ -85,6 +88,7 @@ public:
 		}
 		else
 		{
+			moreStarts.push_back(moreStarts.empty() ? size_t(firstSize) : moreStarts.back() + size_t(moreSizes.back()));
 			moreSizes.push_back(count);
 			moreBlocks.push_back(pBlock);
 		}
@@ -93,7 +97,44 @@ public:
 		capacity = count;
 	}
 
+	// Records are numbered in the order handed out, across blocks.
+	size_t numRecords() const { return numTaken; }
+	// Record number idx (< numRecords()).
+	T* at(size_t idx) const
+	{
+		if(idx < size_t(firstSize)) return firstBlock + idx;
+		const size_t b(size_t(std::upper_bound(moreStarts.begin(), moreStarts.end(), idx) - moreStarts.begin()) - 1);
+		return moreBlocks[b] + (idx - moreStarts[b]);
+	}
+	// The number of record p, which this pool handed out.
+	size_t indexOf(const T* p) const
+	{
+		if(p == currentBlock + cursor) return numTaken - 1;
+		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
+		if(inBlock(a, firstBlock, firstSize)) return size_t(p - firstBlock);
+		for(size_t i = 0; i < moreBlocks.size(); ++i)
+		{
+			if(inBlock(a, moreBlocks[i], moreSizes[i])) return moreStarts[i] + size_t(p - moreBlocks[i]);
+		}
+		return SIZE_MAX;
+	}
+
 	size_t numBlocks() const { return (firstBlock != NULL ? 1 : 0) + moreBlocks.size(); }
+
+	// Whether p is a record this pool has handed out: it lies in one of the
+	// blocks on a record boundary and before the cursor of the block being
+	// filled. Compares addresses as integers, so a pointer into another
+	// object's memory is answered, not dereferenced.
+	bool owns(const T* p) const
+	{
+		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
+		if(inBlock(a, firstBlock, firstSize)) return true;
+		for(size_t i = 0; i < moreBlocks.size(); ++i)
+		{
+			if(inBlock(a, moreBlocks[i], moreSizes[i])) return true;
+		}
+		return false;
+	}
 	// Sizes of all blocks in the order obtained (a copy made on request).
 	const std::vector<int>& getBlockSizes() const
 	{
@@ -105,6 +146,17 @@ public:
 
 private:
 	SimplePool(const SimplePool&) = delete;
+
+	bool inBlock(uintptr_t a, const T* pBlock, int count) const
+	{
+		if(pBlock == NULL) return false;
+		const uintptr_t b(reinterpret_cast<uintptr_t>(pBlock));
+		if(a < b || (a - b) % sizeof(T) != 0) return false;
+		const uintptr_t idx((a - b) / sizeof(T));
+		// Only the records up to the cursor of the current block are out.
+		const uintptr_t numOut(pBlock == currentBlock ? uintptr_t(cursor + 1) : uintptr_t(count));
+		return idx < numOut;
+	}
 	SimplePool& operator=(const SimplePool&) = delete;
 
 	// The first block is held here and the others in the vectors: a pool
@@ -114,6 +166,7 @@ private:
 	int firstSize;
 	std::vector<T*> moreBlocks;
 	std::vector<int> moreSizes;
+	std::vector<size_t> moreStarts; // number of the first record of each further block
 	mutable std::vector<int> allSizes;
 	T* currentBlock;
 	int cursor;
@@ -123,6 +176,7 @@ private:
 	bool bInitialized;
 	int maxPerBlock;
 	int releaseReportLimit;
+	size_t numTaken;
 };
 
 } // namespace ORVEL_TRIVANE2D

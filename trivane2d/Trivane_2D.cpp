@@ -105,13 +105,35 @@ void Trivane_2D::getVertexPointers(std::vector<Point2*>& vVertices) const
 	pImpl->getVertexPointers(vVertices);
 }
 
+namespace {
+
+// Handles of another triangulation are refused: answering from them would
+// hand out that triangulation's triangles as this one's.
+bool refuseForeignVertex(const Dt2* pDt2, const Point2* pVtx, const char* where)
+{
+	if(pVtx == NULL || pDt2->ownsVertex(pVtx)) return false;
+	printWarning(where, "vertex does not belong to the triangulation, return");
+	return true;
+}
+
+bool refuseForeignTriangles(const Dt2* pDt2, const std::vector<Triangle2*>& vT, const char* where)
+{
+	if(pDt2->ownsLiveTriangles(vT)) return false;
+	printWarning(where, "triangle does not belong to the triangulation, return");
+	return true;
+}
+
+} // namespace
+
 void Trivane_2D::getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vIncidentT) const
 {
+	if(refuseForeignVertex(pImpl, pVtx, "Trivane_2D::getIncidentTriangles()")) return;
 	pImpl->getIncidentTriangles(pVtx, vIncidentT);
 }
 
 Triangle2* Trivane_2D::getAdjacentTriangle(Point2* p0, Point2* p1) const
 {
+	if(refuseForeignVertex(pImpl, p0, "Trivane_2D::getAdjacentTriangle()")) return NULL;
 	return pImpl->getAdjacentTriangle(p0, p1);
 }
 
@@ -157,6 +179,11 @@ bool Trivane_2D::isConstraint(Point2* p0, Point2* p1) const
 
 bool Trivane_2D::isConstraint(Triangle2* pT, int ith) const
 {
+	if(pT != NULL && !pImpl->ownsTriangle(pT))
+	{
+		printWarning("Trivane_2D::isConstraint()", "triangle does not belong to the triangulation, return");
+		return false;
+	}
 	return pImpl->isConstraint(pT, ith);
 }
 
@@ -215,6 +242,7 @@ Zone2* Trivane_2D::createZone(std::vector<ConstraintGraph2*> vConstraintGraphs, 
 
 Zone2* Trivane_2D::createZone(std::vector<Triangle2*>& vTriangles, bool bVerbose)
 {
+	if(refuseForeignTriangles(pImpl, vTriangles, "Trivane_2D::createZone()")) return reportNullZone(NULL, bVerbose);
 	return reportNullZone(pImpl->createZone(vTriangles), bVerbose);
 }
 

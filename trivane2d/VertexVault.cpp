@@ -11,6 +11,7 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomTest.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -140,7 +141,7 @@ inline int64_t keyDistance(uint32_t a, uint32_t b)
 } // namespace
 
 VertexVault::VertexVault(Dt2* pDt2_):
-	bFullDimensional(false), numSorted(0), pDt2(pDt2_), numDeleted(0)
+	bFullDimensional(false), numSorted(0), pDt2(pDt2_), pVtxPool(&pDt2_->vtxPool), numDeleted(0)
 {
 }
 
@@ -148,12 +149,14 @@ VertexVault::~VertexVault()
 {
 }
 
-IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx)
+IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx, bool bActive) const
 {
 	IdxVtxAct entry;
 	entry.key = key;
-	entry.bActive = true;
-	entry.pVtx = pVtx;
+	entry.bActive = bActive;
+	const size_t idx(pVtxPool->indexOf(pVtx));
+	if(idx > UINT32_MAX) reportFailedCondition("idx<=UINT32_MAX", __FILE__, __LINE__);
+	entry.vtxIdx = uint32_t(idx);
 	return entry;
 }
 
@@ -162,23 +165,195 @@ void VertexVault::addVertex(uint32_t key, Point2* pVtx)
 	vIdxVtxAct.push_back(newEntry(key, pVtx));
 }
 
+namespace {
+
+// Position of entry e in the order in which Dt2::insertRecursive inserts
+// the entries [first, last): the middle one, then the lower half, then the
+// upper half, runs of at most 15 in order.
+size_t insertionRank(size_t e, size_t first, size_t last)
+{
+	size_t base(0);
+	for(;;)
+	{
+		const size_t count(last - first);
+		if(count <= 15) return base + (e - first);
+		const size_t mid(first + count / 2);
+		if(e == mid) return base;
+		if(e < mid)
+		{
+			base += 1;
+			last = mid;
+		}
+		else
+		{
+			base += 1 + (mid - first);
+			first = mid + 1;
+		}
+	}
+}
+
+// The first three entries that span a triangle, in the order of the
+// triangulation's first-triangle rule: the first active entry, the first
+// after it with other coordinates, the first after that not collinear
+// with both. false when there are none.
+template<class IsActive, class PointAt>
+bool firstTriangleEntries(size_t n, IsActive isActive, PointAt pointAt, const GeomTest& gt, size_t& g, size_t& i,
+						  size_t& j, Orientation2& o)
+{
+	g = 0;
+	while(g < n && !isActive(g)) ++g;
+	if(g == n) return false;
+	const Point2 pG(pointAt(g));
+	i = g + 1;
+	while(i < n && (!isActive(i) || pointAt(i) == pG)) ++i;
+	if(i == n) return false;
+	const Point2 pI(pointAt(i));
+	o = ORIENTATION2_COLLINEAR;
+	for(j = i + 1; j < n; ++j)
+	{
+		if(!isActive(j)) continue;
+		o = gt.getOrientation2(pG, pI, pointAt(j));
+		if(o != ORIENTATION2_COLLINEAR) return true;
+	}
+	return false;
+}
+
+} // namespace
+
+template<class GetXY>
+size_t VertexVault::predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const
+{
+	size_t numCorners(0);
+	bStaysEmpty = false;
+	if(bFullDimensional) return numCorners;
+	const size_t numOld(vIdxVtxAct.size());
+	size_t g(0), i(0), j(0);
+	Orientation2 o;
+	const bool bFound(firstTriangleEntries(
+		numOld + num, [&](size_t k) { return k >= numOld || bool(vIdxVtxAct[k].bActive); },
+		[&](size_t k) {
+			if(k < numOld) return Point2(vertexOf(vIdxVtxAct[k])->x(), vertexOf(vIdxVtxAct[k])->y());
+			double x, y;
+			getXY(size_t(aKeyPos[k - numOld] & 0xffffffffu), x, y);
+			return Point2(x, y);
+		},
+		pDt2->geomPredicates, g, i, j, o));
+	if(!bFound)
+	{
+		bStaysEmpty = true;
+		return numCorners;
+	}
+	for(size_t k: {g, i, j})
+	{
+		if(k >= numOld) aCorners[numCorners++] = k - numOld;
+	}
+	return numCorners;
+}
+
 template<class GetXY, class GetIndex>
 void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
 							   Point2** pHandles, size_t firstNewIdx)
 {
+	bool bStaysEmpty(false);
+	size_t aCorners[3];
+	const size_t numCorners(predictFirstCorners(aKeyPos, num, getXY, aCorners, bStaysEmpty));
 	vIdxVtxAct.resize(firstNewIdx + num);
-	for(size_t j = 0; j < num; ++j)
-	{
-		const uint32_t key(uint32_t(aKeyPos[j] >> 32));
-		const size_t i(size_t(aKeyPos[j] & 0xffffffffu));
+	auto positionOf = [aKeyPos](size_t j) { return size_t(aKeyPos[j] & 0xffffffffu); };
+	auto keyOfSorted = [aKeyPos](size_t j) { return uint32_t(aKeyPos[j] >> 32); };
+	auto makeRecord = [&](size_t i) {
 		Point2* pVtx(pDt2->vtxPool.newRecord());
 		double x, y;
 		getXY(i, x, y);
 		pVtx->set(x, y);
 		pVtx->setCustomIndex(getIndex(i));
 		pVtx->setIncidentTriangle(NULL);
-		vIdxVtxAct[firstNewIdx + j] = newEntry(key, pVtx);
-		if(pHandles != NULL) pHandles[i] = pVtx;
+		return pVtx;
+	};
+	// Of equal points the vertex is made from the one inserted first: a
+	// first-triangle corner, or the first in entry order when no triangle
+	// can be made (both are the first of their group), otherwise the one
+	// earliest in the insertion order.
+	auto reachedBefore = [&](size_t a, size_t b) {
+		if(bStaysEmpty) return false;
+		if(std::find(aCorners, aCorners + numCorners, b) != aCorners + numCorners) return false;
+		return insertionRank(firstNewIdx + a, firstNewIdx, firstNewIdx + num) <
+			   insertionRank(firstNewIdx + b, firstNewIdx, firstNewIdx + num);
+	};
+	std::vector<size_t> vLeader; // scratch of a run of equal keys
+	for(size_t a = 0; a < num;)
+	{
+		// Equal coordinates give equal keys: duplicates lie in one run.
+		size_t b(a + 1);
+		while(b < num && keyOfSorted(b) == keyOfSorted(a)) ++b;
+		if(b == a + 1)
+		{
+			Point2* pVtx(makeRecord(positionOf(a)));
+			vIdxVtxAct[firstNewIdx + a] = newEntry(keyOfSorted(a), pVtx);
+			if(pHandles != NULL) pHandles[positionOf(a)] = pVtx;
+			a = b;
+			continue;
+		}
+		// Group the run by coordinates; each member names its group's first
+		// member (in sorted order). Long runs (many equal points) are grouped
+		// by sorting, short ones by comparison.
+		const size_t len(b - a);
+		vLeader.assign(len, 0);
+		auto xyOf = [&](size_t j) {
+			double x, y;
+			getXY(positionOf(j), x, y);
+			return std::make_pair(x, y);
+		};
+		auto sameXY = [](const std::pair<double, double>& p, const std::pair<double, double>& q) {
+			return p.first == q.first && p.second == q.second;
+		};
+		if(len <= 16)
+		{
+			for(size_t k = 0; k < len; ++k)
+			{
+				vLeader[k] = k;
+				for(size_t m = 0; m < k; ++m)
+				{
+					if(vLeader[m] == m && sameXY(xyOf(a + m), xyOf(a + k)))
+					{
+						vLeader[k] = m;
+						break;
+					}
+				}
+			}
+		}
+		else
+		{
+			std::vector<size_t> vOrder(len);
+			for(size_t k = 0; k < len; ++k) vOrder[k] = k;
+			std::sort(vOrder.begin(), vOrder.end(), [&](size_t p, size_t q) {
+				const std::pair<double, double> xp(xyOf(a + p)), xq(xyOf(a + q));
+				if(xp.first != xq.first) return xp.first < xq.first;
+				if(xp.second != xq.second) return xp.second < xq.second;
+				return p < q;
+			});
+			for(size_t k = 0; k < len; ++k)
+			{
+				const bool bSame(k > 0 && sameXY(xyOf(a + vOrder[k - 1]), xyOf(a + vOrder[k])));
+				vLeader[vOrder[k]] = bSame ? vLeader[vOrder[k - 1]] : vOrder[k];
+			}
+		}
+		// The member each group's vertex is made from.
+		std::vector<size_t> vWinner(len);
+		for(size_t k = 0; k < len; ++k) vWinner[k] = k;
+		for(size_t k = 0; k < len; ++k)
+		{
+			size_t& w(vWinner[vLeader[k]]);
+			if(reachedBefore(a + k, a + w)) w = k;
+		}
+		std::vector<Point2*> vRecord(len, NULL);
+		for(size_t k = 0; k < len; ++k)
+		{
+			const size_t l(vLeader[k]);
+			if(l == k) vRecord[k] = makeRecord(positionOf(a + vWinner[k]));
+			vIdxVtxAct[firstNewIdx + a + k] = newEntry(keyOfSorted(a + k), vRecord[l], l == k);
+			if(pHandles != NULL) pHandles[positionOf(a + k)] = vRecord[l];
+		}
+		a = b;
 	}
 }
 
@@ -240,14 +415,20 @@ size_t VertexVault::lowerBoundSorted(uint32_t key) const
 
 size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 {
-	const uint32_t key(pDt2->keyOf(*pVtx));
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+	// Entries name their vertex by its pool number; a vertex of no record of
+	// this pool has no entry.
+	const size_t q(pVtxPool->indexOf(pVtx));
+	if(q != SIZE_MAX)
 	{
-		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
-	}
-	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
-	{
-		if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].pVtx == pVtx) return i;
+		const uint32_t key(pDt2->keyOf(*pVtx));
+		for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+		{
+			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
+		}
+		for(size_t i = vIdxVtxAct.size(); i-- > 0;)
+		{
+			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
+		}
 	}
 	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
 	return size_t(INT_MAX);
@@ -258,11 +439,11 @@ size_t VertexVault::getIdxByCoordinates(const Point2& p) const
 	const uint32_t key(pDt2->keyOf(p));
 	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
 	{
-		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
 	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
 	{
-		if(vIdxVtxAct[i].bActive && *vIdxVtxAct[i].pVtx == p) return i;
+		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
 	return size_t(INT_MAX);
 }
@@ -271,13 +452,13 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
-	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vIdxVtxAct[idx].pVtx);
+	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
 }
 
 Triangle2* VertexVault::getCloT(uint32_t key) const
 {
 	// An entry serves as a start only when its vertex is part of the mesh.
-	auto usable = [](const IdxVtxAct& e) { return e.bActive && e.pVtx->getIncidentTriangle() != NULL; };
+	auto usable = [this](const IdxVtxAct& e) { return e.bActive && vertexOf(e)->getIncidentTriangle() != NULL; };
 	if(!vIdxVtxAct.empty())
 	{
 		size_t cand(0);
@@ -285,19 +466,19 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 		{
 			cand = lowerBoundSorted(key);
 			if(cand == numSorted) cand = numSorted - 1;
-			if(usable(vIdxVtxAct[cand])) return vIdxVtxAct[cand].pVtx->getIncidentTriangle();
+			if(usable(vIdxVtxAct[cand])) return vertexOf(vIdxVtxAct[cand])->getIncidentTriangle();
 			for(size_t i = cand + 1; i < numSorted; ++i)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 			}
 			for(size_t i = cand; i-- > 0;)
 			{
-				if(usable(vIdxVtxAct[i])) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+				if(usable(vIdxVtxAct[i])) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 			}
 		}
 		else if(usable(vIdxVtxAct[0]))
 		{
-			return vIdxVtxAct[0].pVtx->getIncidentTriangle();
+			return vertexOf(vIdxVtxAct[0])->getIncidentTriangle();
 		}
 		// The unsorted tail, up to the first vertex not yet in the mesh.
 		const IdxVtxAct* pBest(NULL);
@@ -306,7 +487,7 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 		{
 			const IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
-			if(e->pVtx->getIncidentTriangle() == NULL) break;
+			if(vertexOf(*e)->getIncidentTriangle() == NULL) break;
 			const int64_t d(keyDistance(e->key, key));
 			if(pBest == NULL || d < bestDist)
 			{
@@ -314,7 +495,7 @@ Triangle2* VertexVault::getCloT(uint32_t key) const
 				bestDist = d;
 			}
 		}
-		if(pBest != NULL) return pBest->pVtx->getIncidentTriangle();
+		if(pBest != NULL) return vertexOf(*pBest)->getIncidentTriangle();
 	}
 	printError("Vault", "getCloT() failed");
 	return NULL;
@@ -325,7 +506,7 @@ Triangle2* VertexVault::getOneValidTriangle() const
 	if(!bFullDimensional) return NULL;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) return vIdxVtxAct[i].pVtx->getIncidentTriangle();
+		if(vIdxVtxAct[i].bActive) return vertexOf(vIdxVtxAct[i])->getIncidentTriangle();
 	}
 	printWarning("getOneValidTriangle()", "No valid triangle found");
 	return NULL;
@@ -336,28 +517,17 @@ bool VertexVault::getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2
 	if(vIdxVtxAct.empty()) reportFailedCondition("!vIdxVtxAct.empty()", __FILE__, __LINE__);
 	if(bFullDimensional) reportFailedCondition("!bFullDimensional", __FILE__, __LINE__);
 	if(vIdxVtxAct.size() < 3) return false;
-	const size_t n(vIdxVtxAct.size());
-	size_t g(0);
-	while(g < n && !vIdxVtxAct[g].bActive) ++g;
-	if(g == n) return false;
-	Point2* pG(vIdxVtxAct[g].pVtx);
-	size_t i(g + 1);
-	while(i < n && (!vIdxVtxAct[i].bActive || *vIdxVtxAct[i].pVtx == *pG)) ++i;
-	if(i == n) return false;
-	Point2* pI(vIdxVtxAct[i].pVtx);
-	const GeomTest& gt(pDt2->geomPredicates);
-	size_t j(i + 1);
+	size_t g(0), i(0), j(0);
 	Orientation2 o(ORIENTATION2_COLLINEAR);
-	for(; j < n; ++j)
+	if(!firstTriangleEntries(
+		   vIdxVtxAct.size(), [this](size_t k) { return bool(vIdxVtxAct[k].bActive); },
+		   [this](size_t k) -> const Point2& { return *vertexOf(vIdxVtxAct[k]); }, pDt2->geomPredicates, g, i, j, o))
 	{
-		if(!vIdxVtxAct[j].bActive) continue;
-		o = gt.getOrientation2(*pG, *pI, *vIdxVtxAct[j].pVtx);
-		if(o != ORIENTATION2_COLLINEAR) break;
+		return false;
 	}
-	if(j == n) return false;
-	p0 = pG;
-	p1 = pI;
-	p2 = vIdxVtxAct[j].pVtx;
+	p0 = vertexOf(vIdxVtxAct[g]);
+	p1 = vertexOf(vIdxVtxAct[i]);
+	p2 = vertexOf(vIdxVtxAct[j]);
 	if(o == ORIENTATION2_CW) std::swap(p1, p2);
 	return true;
 }
@@ -374,7 +544,7 @@ Point2* VertexVault::resolveLastDuplicate(Point2* pDup)
 	if(!bFullDimensional) reportFailedCondition("bFullDimensional", __FILE__, __LINE__);
 	if(mRedundant2UniqueVtx.size() != 1) reportFailedCondition("mRedundant2UniqueVtx.size()==1", __FILE__, __LINE__);
 	IdxVtxAct* pLastItem(&vIdxVtxAct.back());
-	if(pDup != pLastItem->pVtx) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
+	if(pDup != vertexOf(*pLastItem)) reportFailedCondition("pDup==pLastItem->pVtx", __FILE__, __LINE__);
 	pLastItem->bActive = false;
 	std::map<Point2*, Point2*>::iterator q_it(mRedundant2UniqueVtx.find(pDup));
 	if(q_it == mRedundant2UniqueVtx.end()) reportFailedCondition("q_it!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
@@ -385,7 +555,9 @@ Point2* VertexVault::resolveLastDuplicate(Point2* pDup)
 
 void VertexVault::replaceDuplicateHandles(Point2** begin, Point2** end)
 {
-	size_t numFoundInHandles(0);
+	// Equal points of one batch share their record, so several handles may
+	// name one duplicate: each duplicate found counts once.
+	std::vector<Point2*> vFound;
 	for(Point2** it = begin; it != end; ++it)
 	{
 		if(*it == NULL) continue;
@@ -393,9 +565,11 @@ void VertexVault::replaceDuplicateHandles(Point2** begin, Point2** end)
 		if(q == mRedundant2UniqueVtx.end()) continue;
 		Point2* pExistingVtx(q->second);
 		if(!(**it == *pExistingVtx)) reportFailedCondition("**it==*pExistingVtx", __FILE__, __LINE__);
+		vFound.push_back(*it);
 		*it = pExistingVtx;
-		++numFoundInHandles;
 	}
+	std::sort(vFound.begin(), vFound.end());
+	const size_t numFoundInHandles(size_t(std::unique(vFound.begin(), vFound.end()) - vFound.begin()));
 	if(mRedundant2UniqueVtx.size() != numFoundInHandles)
 	{
 		reportFailedCondition("mRedundant2UniqueVtx.size()==numFoundInHandles", __FILE__, __LINE__);
@@ -413,11 +587,11 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 			IdxVtxAct* e(&vIdxVtxAct[i]);
 			if(!e->bActive) continue;
 			std::pair<std::map<std::pair<double, double>, Point2*>::iterator, bool> r(
-				mCoords.insert(std::make_pair(std::make_pair(e->pVtx->x(), e->pVtx->y()), e->pVtx)));
+				mCoords.insert(std::make_pair(std::make_pair(vertexOf(*e)->x(), vertexOf(*e)->y()), vertexOf(*e))));
 			if(!r.second)
 			{
 				e->bActive = false;
-				mRedundant2UniqueVtx[e->pVtx] = r.first->second;
+				mRedundant2UniqueVtx[vertexOf(*e)] = r.first->second;
 			}
 		}
 		if(!mRedundant2UniqueVtx.empty())
@@ -435,10 +609,10 @@ void VertexVault::cleanDuplicates(std::vector<Point2*>* pHandles)
 	for(size_t i = numSorted; i < vIdxVtxAct.size(); ++i)
 	{
 		IdxVtxAct* e(&vIdxVtxAct[i]);
-		if(!e->bActive || e->pVtx->getIncidentTriangle() != NULL) continue;
-		if(mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx) == mRedundant2UniqueVtx.end())
+		if(!e->bActive || vertexOf(*e)->getIncidentTriangle() != NULL) continue;
+		if(mRedundant2UniqueVtx.find(vertexOf(vIdxVtxAct[i])) == mRedundant2UniqueVtx.end())
 		{
-			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i].pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
+			reportFailedCondition("mRedundant2UniqueVtx.find(vIdxVtxAct[i]->pVtx)!=mRedundant2UniqueVtx.end()", __FILE__, __LINE__);
 		}
 		e->bActive = false;
 		++numFoundInIdxVtxAct;
@@ -491,7 +665,7 @@ void VertexVault::rekeyAll()
 {
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		vIdxVtxAct[i].key = pDt2->keyOf(*vIdxVtxAct[i].pVtx);
+		vIdxVtxAct[i].key = pDt2->keyOf(*vertexOf(vIdxVtxAct[i]));
 	}
 	// New keys: the old prefix is no longer known to be sorted.
 	numSorted = 0;
@@ -503,7 +677,7 @@ Bbox2 VertexVault::computeBoundingBox() const
 	Bbox2 box;
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) box.add(*vIdxVtxAct[i].pVtx);
+		if(vIdxVtxAct[i].bActive) box.add(*vertexOf(vIdxVtxAct[i]));
 	}
 	return box;
 }
@@ -513,7 +687,7 @@ void VertexVault::getActiveVertices(std::vector<Point2*>& vOut) const
 	vOut.clear();
 	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
 	{
-		if(vIdxVtxAct[i].bActive) vOut.push_back(vIdxVtxAct[i].pVtx);
+		if(vIdxVtxAct[i].bActive) vOut.push_back(vertexOf(vIdxVtxAct[i]));
 	}
 }
 

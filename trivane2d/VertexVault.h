@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Bbox2.h"
+#include "Point2.h"
 #include "SimplePool.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -21,40 +22,16 @@ class Point2;
 class Triangle2;
 
 // Store entries are held in place in the store's vector (no record pool, no
-// pointer per entry) in 12 bytes: the key has 30 bits, so the flag shares
-// its word, and the vertex pointer follows at 4-byte alignment.
-//
-// The vertex pointer of an entry, stored at 4-byte alignment. It is read
-// and written only by value (memcpy), so no reference to a misaligned
-// pointer is ever formed, whatever the caller passes it to.
-class PackedVertexPtr
-{
-public:
-	PackedVertexPtr& operator=(Point2* p)
-	{
-		std::memcpy(bytes, &p, sizeof(p));
-		return *this;
-	}
-	operator Point2*() const
-	{
-		Point2* p;
-		std::memcpy(&p, bytes, sizeof(p));
-		return p;
-	}
-	Point2* operator->() const { return static_cast<Point2*>(*this); }
-	Point2& operator*() const { return *static_cast<Point2*>(*this); }
-
-private:
-	unsigned char bytes[sizeof(Point2*)];
-};
-
+// pointer per entry) in 8 bytes: the key has 30 bits, so the flag shares
+// its word, and the vertex is named by its number in the triangulation's
+// vertex pool (VertexVault::vertexOf).
 struct IdxVtxAct
 {
 	uint32_t key : 31;
 	uint32_t bActive : 1;
-	PackedVertexPtr pVtx;
+	uint32_t vtxIdx;
 };
-static_assert(sizeof(IdxVtxAct) == 12, "vertex store entries are 12 bytes");
+static_assert(sizeof(IdxVtxAct) == 8, "vertex store entries are 8 bytes");
 
 class VertexVault
 {
@@ -82,6 +59,10 @@ public:
 	Point2* resolveLastDuplicate(Point2* pDup);
 	void cleanDuplicates(std::vector<Point2*>* pHandles);
 	bool dupIsClean() const { return mRedundant2UniqueVtx.empty(); }
+	bool isPendingDuplicate(Point2* pVtx) const
+	{
+		return !mRedundant2UniqueVtx.empty() && mRedundant2UniqueVtx.count(pVtx) != 0;
+	}
 
 	void compact(bool bLazy);
 	void rekeyAll();
@@ -94,6 +75,9 @@ public:
 	size_t size() const { return vIdxVtxAct.size(); }
 	// Valid until the store next adds, sorts or compacts entries.
 	IdxVtxAct* getEntry(size_t i) const { return const_cast<IdxVtxAct*>(&vIdxVtxAct[i]); }
+	Point2* vertexOf(const IdxVtxAct& e) const { return pVtxPool->at(e.vtxIdx); }
+	// The vertex of entry i.
+	Point2* vertexAt(size_t i) const { return vertexOf(vIdxVtxAct[i]); }
 	uint32_t getNumSorted() const { return numSorted; }
 	int getNumDeleted() const { return numDeleted; }
 
@@ -103,17 +87,28 @@ private:
 	VertexVault(const VertexVault&) = delete;
 	VertexVault& operator=(const VertexVault&) = delete;
 
-	static IdxVtxAct newEntry(uint32_t key, Point2* pVtx);
+	IdxVtxAct newEntry(uint32_t key, Point2* pVtx, bool bActive = true) const;
 	// Creates the records for the pairs (key, input position), sorted.
+	// Points of the batch with equal coordinates share one record, made
+	// from the point the insertion reaches first; each keeps its entry (so
+	// the insertion order stays that of the whole batch), the first of them
+	// active and the others inactive.
 	template<class GetXY, class GetIndex>
 	void createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY, GetIndex getIndex,
 					  Point2** pHandles, size_t firstNewIdx);
+	// Entries (existing ones, then the batch in sorted order) that become the
+	// corners of the first triangle when the batch makes it, as batch
+	// positions; none when the triangulation is 2D already or stays empty.
+	// Sets bStaysEmpty when no triangle can be made. Returns their number.
+	template<class GetXY>
+	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 
 	std::vector<IdxVtxAct> vIdxVtxAct;
 	uint32_t numSorted;
 	Dt2* pDt2;
+	const SimplePool<Point2>* pVtxPool;
 	std::map<Point2*, Point2*> mRedundant2UniqueVtx;
 	int numDeleted;
 };

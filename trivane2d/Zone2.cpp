@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "ConstraintGraph2.h"
@@ -188,9 +189,16 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const
 {
 	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED);
-	ConstraintMgr* pMgr(pDt->getConstraintMgr());
-	// Marked when pushed: each triangle is expanded once.
-	std::set<Triangle2*> sVisited(vStartT.begin(), vStartT.end());
+	// Marked when pushed: each triangle is expanded once. A hash set, sized
+	// for the mesh, and one sort at the end: refinement floods its zone on
+	// every pass, and an ordered set per triangle dominated its time.
+	std::unordered_set<Triangle2*> sVisited;
+	sVisited.reserve(pDt->numberOfTriangles() + vStartT.size());
+	const size_t numOut(vOut.size());
+	for(Triangle2* pT: vStartT)
+	{
+		if(sVisited.insert(pT).second) vOut.push_back(pT);
+	}
 	while(!vStartT.empty())
 	{
 		Triangle2* pT(vStartT.back());
@@ -198,29 +206,26 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 		for(int a = 0; a < 3; ++a)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(a));
-			if(pN == NULL) continue;
-			if(bBlocked)
-			{
-				Point2* p0(pT->getCorner((a + 1) % 3));
-				Point2* p1(pT->getCorner((a + 2) % 3));
-				if(pMgr->hasConstraintSegment(p0, p1))
-				{
-					bool bZoneEdge(false);
-					for(ConstraintGraph2* pGraph: vConstraintGraphs)
-					{
-						if(pGraph->isConstraint(p0, p1))
-						{
-							bZoneEdge = true;
-							break;
-						}
-					}
-					if(bZoneEdge) continue;
-				}
-			}
-			if(sVisited.insert(pN).second) vStartT.push_back(pN);
+			// Visited first: it is cheaper than the constraint lookups.
+			if(pN == NULL || sVisited.count(pN) != 0) continue;
+			if(bBlocked && isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+			sVisited.insert(pN);
+			vStartT.push_back(pN);
+			vOut.push_back(pN);
 		}
 	}
-	vOut.insert(vOut.end(), sVisited.begin(), sVisited.end());
+	std::sort(vOut.begin() + std::ptrdiff_t(numOut), vOut.end(), std::less<Triangle2*>());
+}
+
+bool Zone2::isBorderEdge(Point2* p0, Point2* p1) const
+{
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED) return false;
+	if(!pDt->getConstraintMgr()->hasConstraintSegment(p0, p1)) return false;
+	for(ConstraintGraph2* pGraph: vConstraintGraphs)
+	{
+		if(pGraph->isConstraint(p0, p1)) return true;
+	}
+	return false;
 }
 
 void Zone2::getTriangles_RESULT(std::vector<Triangle2*>& vOut) const

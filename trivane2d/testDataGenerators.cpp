@@ -55,13 +55,19 @@ void generateRandomNumbers(size_t num, double min, double max, std::vector<doubl
 	for(size_t i = 0; i < num; ++i)
 	{
 		const int r(testDataRand());
-		if(bFiniteRange) vOut.push_back(r * range / 32768 + min);
+		double value;
+		if(bFiniteRange) value = r * range / 32768 + min;
 		else
 		{
 			// max - min overflows: interpolate instead of producing inf/NaN.
 			const double t(r / 32768.0);
-			vOut.push_back(min * (1.0 - t) + max * t);
+			value = min * (1.0 - t) + max * t;
 		}
+		// In a range only a few doubles wide the formula can round up to
+		// max; the largest double below max keeps the promise [min, max).
+		if(!(value < max)) value = std::nextafter(max, min);
+		if(value < min) value = min;
+		vOut.push_back(value);
 	}
 }
 

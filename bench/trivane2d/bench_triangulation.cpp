@@ -2,11 +2,13 @@
 // Delaunay_triangulation_2 (exact predicates, inexact constructions) when
 // that is available. Each bulk case reports the three phases the program
 // pays for as counters (construction+insertion, extraction, destruction);
-// the 24-point case is the program's create/insert/extract/destroy cycle.
+// the 24-point case is the program's create/insert/extract/destroy cycle;
+// the removal cases time taking every other point out again.
 // Peak memory per point is measured in a forked child so that one library's
 // peak does not hide the other's.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -39,7 +42,7 @@ double seconds(Clock::time_point a, Clock::time_point b)
 	return std::chrono::duration<double>(b - a).count();
 }
 
-enum Input { UNIFORM = 0, GRID = 1, CIRCLE = 2 };
+enum Input { UNIFORM = 0, GRID = 1, CIRCLE = 2, HALF_DUPLICATES = 3 };
 
 std::vector<std::pair<double, double>> makeInput(Input kind, size_t n, unsigned seed)
 {
@@ -55,6 +58,13 @@ std::vector<std::pair<double, double>> makeInput(Input kind, size_t n, unsigned 
 	{
 		const size_t side(size_t(std::ceil(std::sqrt(double(n)))));
 		for(size_t i = 0; i < n; ++i) v.emplace_back(double(i % side), double(i / side));
+		std::shuffle(v.begin(), v.end(), rng);
+	}
+	else if(kind == HALF_DUPLICATES)
+	{
+		// n / 2 uniform points, each given twice, shuffled.
+		for(size_t i = 0; i < n / 2; ++i) v.emplace_back(u(rng), u(rng));
+		for(size_t i = 0; v.size() < n; ++i) v.push_back(v[i]);
 		std::shuffle(v.begin(), v.end(), rng);
 	}
 	else
@@ -177,6 +187,40 @@ void BM_Trivane_Cycle24(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 
+double threadCpuSeconds()
+{
+	timespec ts;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+	return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// Removes every other input point (the input order is random) from a
+// triangulation of n points; only the removals are timed, in the thread's
+// CPU time, which a machine busy with other work disturbs least.
+template<class Tri, class Handle>
+void removeEveryOther(benchmark::State& state, Tri& dt, const std::vector<Handle>& vH)
+{
+	const double t0(threadCpuSeconds());
+	for(size_t i = 0; i < vH.size(); i += 2) dt.remove(vH[i]);
+	state.SetIterationTime(threadCpuSeconds() - t0);
+}
+
+void BM_Trivane_Remove(benchmark::State& state)
+{
+	const Input kind(Input(state.range(0)));
+	const std::vector<Point2> pts(toPoint2(makeInput(kind, size_t(state.range(1)), 7)));
+	size_t numLeft(0);
+	for(auto _: state)
+	{
+		Trivane_2D dt(unsigned(pts.size()));
+		std::vector<Point2*> vH;
+		dt.insert(pts, vH);
+		removeEveryOther(state, dt, vH);
+		numLeft = dt.numberOfPoints();
+	}
+	state.counters["vertices_left"] = double(numLeft);
+}
+
 // -------------------------------------------------------------------- CGAL
 #ifdef HAVE_CGAL
 typedef CGAL::Exact_predicates_inexact_constructions_kernel K;
@@ -213,6 +257,25 @@ void BM_Cgal_Bulk(benchmark::State& state)
 			for(CDT::Face_handle f: vT) sum += f->vertex(0)->info();
 			benchmark::DoNotOptimize(sum);
 		});
+}
+
+void BM_Cgal_Remove(benchmark::State& state)
+{
+	const Input kind(Input(state.range(0)));
+	const std::vector<CPt> pts(toCgal(makeInput(kind, size_t(state.range(1)), 7)));
+	size_t numLeft(0);
+	for(auto _: state)
+	{
+		CDT dt;
+		dt.insert(pts.begin(), pts.end());
+		// The vertex of each input point, by its index.
+		std::vector<CDT::Vertex_handle> vH(pts.size());
+		for(CDT::Finite_vertices_iterator v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v)
+			vH[size_t(v->info())] = v;
+		removeEveryOther(state, dt, vH);
+		numLeft = dt.number_of_vertices();
+	}
+	state.counters["vertices_left"] = double(numLeft);
 }
 
 void BM_Cgal_Cycle24(benchmark::State& state)
@@ -269,6 +332,9 @@ double childPeakBytes(F build)
 			std::fputs("5", clr); // reset the peak to the current size
 			std::fclose(clr);
 		}
+		// Free heap pages left by earlier benchmarks would be reused without
+		// growing the resident size; give them back first.
+		malloc_trim(0);
 		const long before(rssKiB("VmRSS:"));
 		build();
 		const long peak(rssKiB("VmHWM:"));
@@ -287,8 +353,9 @@ double childPeakBytes(F build)
 
 void BM_Trivane_PeakMemory(benchmark::State& state)
 {
-	const size_t n(size_t(state.range(0)));
-	const std::vector<Point2> pts(toPoint2(makeInput(UNIFORM, n, 7)));
+	const Input kind(Input(state.range(0)));
+	const size_t n(size_t(state.range(1)));
+	const std::vector<Point2> pts(toPoint2(makeInput(kind, n, 7)));
 	double bytes(0);
 	for(auto _: state)
 	{
@@ -306,8 +373,9 @@ void BM_Trivane_PeakMemory(benchmark::State& state)
 #ifdef HAVE_CGAL
 void BM_Cgal_PeakMemory(benchmark::State& state)
 {
-	const size_t n(size_t(state.range(0)));
-	const std::vector<CPt> pts(toCgal(makeInput(UNIFORM, n, 7)));
+	const Input kind(Input(state.range(0)));
+	const size_t n(size_t(state.range(1)));
+	const std::vector<CPt> pts(toCgal(makeInput(kind, n, 7)));
 	double bytes(0);
 	for(auto _: state)
 	{
@@ -315,6 +383,7 @@ void BM_Cgal_PeakMemory(benchmark::State& state)
 			CDT dt;
 			dt.insert(pts.begin(), pts.end());
 			std::vector<CDT::Face_handle> vT;
+			vT.reserve(dt.number_of_faces());
 			for(CDT::Finite_faces_iterator f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
 				vT.push_back(f);
 			benchmark::DoNotOptimize(vT.data());
@@ -332,6 +401,19 @@ void bulkArgs(benchmark::internal::Benchmark* b)
 	b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// Peak memory per input point: distinct points, and half of them repeated.
+void memoryArgs(benchmark::internal::Benchmark* b)
+{
+	b->Args({UNIFORM, 1000000})->Args({HALF_DUPLICATES, 1000000});
+	b->ArgNames({"input", "n"})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void removeArgs(benchmark::internal::Benchmark* b)
+{
+	b->Args({UNIFORM, 100000})->Args({GRID, 100000});
+	b->ArgNames({"input", "n"})->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_Trivane_Bulk)->Apply(bulkArgs);
@@ -342,9 +424,13 @@ BENCHMARK(BM_Trivane_Cycle24)->Iterations(100000)->Threads(1)->Threads(8)->UseRe
 #ifdef HAVE_CGAL
 BENCHMARK(BM_Cgal_Cycle24)->Iterations(100000)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 #endif
-BENCHMARK(BM_Trivane_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trivane_PeakMemory)->Apply(memoryArgs);
 #ifdef HAVE_CGAL
-BENCHMARK(BM_Cgal_PeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cgal_PeakMemory)->Apply(memoryArgs);
+#endif
+BENCHMARK(BM_Trivane_Remove)->Apply(removeArgs);
+#ifdef HAVE_CGAL
+BENCHMARK(BM_Cgal_Remove)->Apply(removeArgs);
 #endif
 
 BENCHMARK_MAIN();

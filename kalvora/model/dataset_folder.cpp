@@ -39,7 +39,7 @@ int parseIntToken(std::string token) { return std::atoi(stripLeadingZeros(token)
 
 bool readXyzFile(std::string path, std::vector<Point3>& out) {
   out.clear();
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   std::string x, y, z;
   while (in >> x >> y >> z)
@@ -49,7 +49,7 @@ bool readXyzFile(std::string path, std::vector<Point3>& out) {
 
 bool readLabelFile(std::string path, std::vector<Point3>& out) {
   out.clear();
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   std::string x, y, z, flag;
   while (in >> x >> y >> z >> flag) {
@@ -63,7 +63,7 @@ bool readLabelFile(std::string path, std::vector<Point3>& out) {
 
 bool readDisFile(std::string path, std::vector<double>& out) {
   out.clear();
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   std::string value, ignored;
   while (in >> value >> ignored) out.push_back(parseNumberToken(value));

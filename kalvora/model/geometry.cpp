@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <random>
 
 #include <Eigen/SVD>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ std::vector<int> argsort(std::vector<double> values) {
 double truncatedNormal(double bound) {
   NormalSource& source = normalSource();
   if (source.notSeeded) {
-    source.engine.seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    source.engine.seed(kv::clockSeed());
     source.notSeeded = false;
   }
   double value;

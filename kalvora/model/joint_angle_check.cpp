@@ -142,7 +142,8 @@ double clampShrunk(double v, double lo, double hi) {
   return v;
 }
 
-// Unit direction of the lower corner of a boundary point's bins.
+// Unit direction of the lower corner of a boundary point's bins (usable bin
+// numbers only: the integer parts are taken).
 Vec boundaryDirection(double b1, double b2) {
   const double theta = ((int)b1 - 1) * 3 - 180;
   const double phi = ((int)b2 - 1) * 3 - 90;
@@ -180,7 +181,7 @@ Vec correctDependent(const JointAngleModel& m, int k, const PlaneCell& pc, Vec u
       int kept = 0;
       for (int i = 0; i < bl.count && i < kJamMaxBoundaryCount; ++i) {
         const double b1 = bl.points[2 * i], b2 = bl.points[2 * i + 1];
-        if (!std::isfinite(b1) || !std::isfinite(b2)) continue;
+        if (!isUsableBoundaryBin(b1) || !isUsableBoundaryBin(b2)) continue;
         const Vec q = boundaryDirection(b1, b2);
         if (!(dot(pc.n, q) + pc.d < 0.0)) continue;
         xy[2 * kept] = clampShrunk(dot(q, q2), bd[0], bd[1]);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "platform/platform.h"
 
@@ -25,9 +26,10 @@ std::string pathOf(const std::string& base, const char* file) {
   return path + kFolder + '/' + file;
 }
 
-[[noreturn]] void failToLoad(const char* file) {
+[[noreturn]] void failToLoad(const char* file, const std::string& damage = std::string()) {
   // The message keeps the backslash of the original path in every build.
   std::cerr << "fail to load " << kFolder << '\\' << file << "! " << std::endl;
+  if (!damage.empty()) std::cerr << "the file is damaged: " << damage << std::endl;
   kv::pauseForKey();
   std::exit(1);
 }
@@ -45,6 +47,18 @@ void readNumbers(const std::string& base, const char* file, double* out, int n,
     out[i] = v;
   }
   if (in.fail() || in.bad()) failToLoad(file);
+}
+
+// Boundary values are bin numbers that the correction turns into integers;
+// one far outside the bin grid is damage, and converting it would not even
+// be defined.
+void checkBoundaryBins(const char* file, const double* values, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (isUsableBoundaryBin(values[i])) continue;
+    std::ostringstream damage;
+    damage << "value " << i + 1 << " (" << values[i] << ") is not a bin number";
+    failToLoad(file, damage.str());
+  }
 }
 
 }  // namespace
@@ -80,8 +94,10 @@ void loadJointAngleTablesFrom(const std::string& base, double* angleSprd, double
 
 void loadJointAngleBoundariesFrom(const std::string& base,
                                   double* const lists[kJamBoundaryLists]) {
-  for (int s = 0; s < kJamBoundaryLists; ++s)
+  for (int s = 0; s < kJamBoundaryLists; ++s) {
     readNumbers(base, kBoundaryFiles[s], lists[s], 2 * kJamBoundaryCounts[s], false);
+    checkBoundaryBins(kBoundaryFiles[s], lists[s], 2 * kJamBoundaryCounts[s]);
+  }
 }
 
 void loadJointAngleTables(double* angleSprd, double* sepPlane, double* E2, double* bounds) {

@@ -43,6 +43,14 @@ constexpr int kJamMaxBoundaryCount = 409;
 // Slot 0..6 of list position k in the boundary lists, or -1 when k has none.
 int jamBoundarySlot(int k);
 
+// Largest magnitude a boundary value may have: far beyond the 121 x 61 bin
+// grid, and small enough for the bin arithmetic in integers. A boundary
+// file with a value past it (or one that is not finite) is damaged.
+constexpr double kJamBoundaryBinLimit = 1e6;
+inline bool isUsableBoundaryBin(double v) {
+  return v >= -kJamBoundaryBinLimit && v <= kJamBoundaryBinLimit;
+}
+
 struct JointAngleBoundary {
   int count;                                // points (pairs) held
   double points[2 * kJamMaxBoundaryCount];  // azimuth bin, elevation bin, ...
@@ -65,7 +73,8 @@ struct JointAngleModel {
 // a missing, short or malformed file ends the process with status 1.
 void loadJointAngleTables(double* angleSprd, double* sepPlane, double* E2, double* bounds);
 // Reads the seven boundary files, in the order 1, 3, 5, 6, 7, 9, 10, values
-// unchanged. Returns only on success.
+// unchanged. Returns only on success: a value that is no usable bin number
+// ends the process like a short file, reported as damaged.
 void loadJointAngleBoundaries(double* b1, double* b3, double* b5, double* b6, double* b7,
                               double* b9, double* b10);
 

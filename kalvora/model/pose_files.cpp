@@ -1,14 +1,17 @@
 #include "model/pose_files.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <locale>
 
 #include "platform/platform.h"
 
 namespace {
 
-// Numbers are always read and written in the classic "C" form.
+// Numbers are always read in the classic "C" form (the writer's stream is
+// classic already).
 void useClassicLocale(std::ios& stream) { stream.imbue(std::locale::classic()); }
 
 bool readPoints3(std::istream& in, std::vector<Point3>& points, int count) {
@@ -29,17 +32,45 @@ void writePoint(std::ostream& out, const Point3& p) {
   out << p.x << ' ' << p.y << ' ' << p.z << std::endl;
 }
 
+bool isFinite(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// "person A, joint 3 (leftElbow)" for the first joint of the lists that is
+// not finite, "" when all are.
+std::string firstNonFiniteJoint(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+  const std::vector<Point3>* persons[2] = {&a, &b};
+  for (int k = 0; k < 2; ++k)
+    for (std::size_t j = 0; j < persons[k]->size(); ++j)
+      if (!isFinite((*persons[k])[j]))
+        return std::string("person ") + "AB"[k] + ", joint " + std::to_string(j) +
+               (j < 17 ? " (" + Skeleton().names[j] + ")" : std::string());
+  return std::string();
+}
+
 // Every writer replaces its file only once it is written whole, so a failed
-// save never leaves a truncated file where a good one stood.
-bool writeFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  return kv::replaceFile(path, [&](std::ostream& out) {
-    useClassicLocale(out);
-    write(out);
-  });
+// save never leaves a truncated file where a good one stood. A number that
+// is not finite would make a file that no reader takes back: such data is
+// refused before the file is touched. `nonFinite` names where the first such
+// number lies ("" when there is none).
+bool writeFile(const std::string& path, const std::string& nonFinite,
+               const std::function<void(std::ostream&)>& write) {
+  std::string reason;
+  if (!nonFinite.empty())
+    reason = nonFinite + " holds a number that is not finite";
+  else if (kv::replaceFile(path, write, &reason))
+    return true;
+  std::cout << "fail to write " << path << ": " << reason << std::endl;
+  return false;
 }
 
 bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoints>& pairs) {
-  return writeFile(path, [&](std::ostream& out) {
+  std::string nonFinite;
+  for (std::size_t i = 0; i < pairs.size() && nonFinite.empty(); ++i) {
+    nonFinite = firstNonFiniteJoint(pairs[i].first, pairs[i].second);
+    if (!nonFinite.empty()) nonFinite = "pose-pair " + std::to_string(i) + " (" + nonFinite + ")";
+  }
+  return writeFile(path, nonFinite, [&](std::ostream& out) {
     out << static_cast<unsigned>(pairs.size()) << std::endl;
     for (const SkeletonPairJoints& pair : pairs) {
       for (const Point3& p : pair.first) writePoint(out, p);
@@ -48,10 +79,27 @@ bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoin
   });
 }
 
+// Why a seed's joints cannot make a pose-pair: a bone without a finite,
+// non-zero length has no direction to rebuild the skeleton along. "" when
+// every bone has one.
+std::string seedBoneProblem(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+  const std::vector<std::string> names = Skeleton().names;
+  const std::vector<Point3>* persons[2] = {&a, &b};
+  for (int k = 0; k < 2; ++k)
+    for (int j = 1; j < 17; ++j) {
+      const std::vector<Point3>& joints = *persons[k];
+      const double length = (joints[j] - joints[kJointParents[j]]).length();
+      if (std::isfinite(length) && length > 0.0) continue;
+      return std::string("person ") + "AB"[k] + "'s bone " + names[kJointParents[j]] + "-" +
+             names[j] + (length == 0.0 ? " has zero length" : " has no finite length");
+    }
+  return std::string();
+}
+
 }  // namespace
 
 bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra) {
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   useClassicLocale(in);
   // Read everything into locals: a damaged file must not switch the data
@@ -61,7 +109,19 @@ bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3
   in >> name >> extra.x >> extra.y >> extra.z;
   std::vector<Point3> jointsA, jointsB;
   if (!in || !readPoints3(in, jointsA, 17) || !readPoints3(in, jointsB, 17)) return false;
-  SkeletonPair pair(std::move(jointsA), std::move(jointsB), true);
+  // A malformed pose (a collapsed bone, coordinates whose lengths overflow)
+  // would normalise into NaN; every caller hears which bone is at fault.
+  std::string problem = seedBoneProblem(jointsA, jointsB);
+  SkeletonPair pair;
+  if (problem.empty()) {
+    pair = SkeletonPair(std::move(jointsA), std::move(jointsB), true);
+    const std::string joint = firstNonFiniteJoint(pair.personA.joints, pair.personB.joints);
+    if (!joint.empty()) problem = "the pair cannot be scaled to the body size: " + joint + " is lost";
+  }
+  if (!problem.empty()) {
+    std::cout << path << ": " << problem << std::endl;
+    return false;
+  }
   out.personA = std::move(pair.personA);
   out.personB = std::move(pair.personB);
   dataname = name;
@@ -70,7 +130,9 @@ bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3
 }
 
 bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const Point3& seedExtra) {
-  return writeFile(path, [&](std::ostream& out) {
+  std::string nonFinite = firstNonFiniteJoint(pair.personA.joints, pair.personB.joints);
+  if (nonFinite.empty() && !isFinite(seedExtra)) nonFinite = "the three extra numbers";
+  return writeFile(path, nonFinite, [&](std::ostream& out) {
     out << dataname << std::endl;
     writePoint(out, seedExtra);
     for (const Point3& p : pair.personA.joints) writePoint(out, p);
@@ -80,7 +142,7 @@ bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const P
 
 bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
               std::vector<Annotation2D>& annotationsB) {
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   useClassicLocale(in);
   int count = 0;
@@ -101,9 +163,14 @@ bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
 
 bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
   // Every entry is written as 34 points; a shorter one has none to give.
-  for (const Annotation2D& a : annotations)
-    if (a.size() < 34) return false;
-  return writeFile(path, [&](std::ostream& out) {
+  std::string nonFinite;
+  for (std::size_t i = 0; i < annotations.size(); ++i) {
+    if (annotations[i].size() < 34) return false;
+    for (int j = 0; j < 34 && nonFinite.empty(); ++j)
+      if (!std::isfinite(annotations[i][j].x) || !std::isfinite(annotations[i][j].y))
+        nonFinite = "annotation " + std::to_string(i) + " (point " + std::to_string(j) + ")";
+  }
+  return writeFile(path, nonFinite, [&](std::ostream& out) {
     out << static_cast<unsigned>(annotations.size()) << std::endl;
     for (const Annotation2D& a : annotations)
       for (int i = 0; i < 34; ++i) out << a[i].x << ' ' << a[i].y << std::endl;
@@ -112,7 +179,7 @@ bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
 
 bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
   frames.clear();
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   useClassicLocale(in);
   do {
@@ -125,7 +192,11 @@ bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
 }
 
 bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {
-  return writeFile(path, [&](std::ostream& out) {
+  std::string nonFinite;
+  for (std::size_t i = 0; i < frames.size() && nonFinite.empty(); ++i)
+    for (int r = 0; r < 3; ++r)
+      if (!isFinite(frames[i].row(r))) nonFinite = "camera frame " + std::to_string(i);
+  return writeFile(path, nonFinite, [&](std::ostream& out) {
     for (const CoordSys& f : frames)
       for (int i = 0; i < 3; ++i) writePoint(out, f.row(i));
   });
@@ -133,7 +204,7 @@ bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {
 
 bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs) {
   pairs.clear();
-  std::ifstream in(path);
+  std::ifstream in(kv::toNativePath(path));
   if (!in) return false;
   useClassicLocale(in);
   int count = 0;

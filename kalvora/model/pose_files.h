@@ -1,6 +1,11 @@
 // Readers and writers of the seed (".seed"), annotation (".pp2d"),
 // camera-frame (".coordsys") and pose-pair list (".pp3d") files.
-// Readers print nothing and return false on failure; callers report it.
+// Readers return false on failure and callers report it; the seed reader
+// also says which bone makes a seed unusable. Writers replace a file only
+// once it is written whole; they refuse data holding a number that is not
+// finite (no reader would take the file back) and print
+// "fail to write <path>: <reason>" whenever they return false. Paths may
+// use '\\' separators.
 #pragma once
 
 #include <string>
@@ -11,7 +16,9 @@
 #include "model/skeleton_pair.h"
 
 // On success `out` becomes the normalised pair (keepLengths) and dataname /
-// seedExtra take the file's values; on failure nothing is changed.
+// seedExtra take the file's values; on failure nothing is changed. A bone
+// of zero or no finite length is refused with a message naming the file
+// and the bone.
 bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra);
 bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const Point3& seedExtra);
 

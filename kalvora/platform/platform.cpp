@@ -1,10 +1,18 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
+#include <locale>
+#include <system_error>
 
 namespace kv {
 
@@ -24,6 +32,17 @@ int rand15() {
 }
 
 void srand15(unsigned seed) { gRandState = seed; }
+
+std::uint32_t clockSeed() {
+  // splitmix64 finaliser: every input bit reaches every output bit.
+  std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr)) * 0x9e3779b97f4a7c15ull;
+  x ^= static_cast<std::uint64_t>(getpid()) << 32;
+  x ^= static_cast<std::uint64_t>(hiresCounter());
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return static_cast<std::uint32_t>(x);
+}
 
 std::uint32_t processMillis() {
   if (gMillisSource) return gMillisSource();
@@ -68,19 +87,139 @@ std::tm localTime(std::time_t t) {
   return result;
 }
 
-bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  const std::string temporary = path + ".part";
-  bool written;
+namespace {
+
+std::function<bool(const std::string&)> gReplaceFault;
+std::atomic<unsigned> gTemporaryCounter{0};
+
+std::string systemReason(int error) {
+  return error != 0 ? std::generic_category().message(error) : "the data could not be written";
+}
+
+bool fail(std::string* reason, const std::string& text) {
+  if (reason) *reason = text;
+  return false;
+}
+
+// The file a write to `path` lands in: symbolic links followed to the end
+// (the last one may name a file that does not exist yet).
+bool resolveLinks(const std::string& path, std::string& resolved, std::string* reason) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = current;
+      return true;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(current.c_str(), &target[0], target.size());
+    if (n <= 0) return fail(reason, systemReason(errno));
+    target.resize(static_cast<std::size_t>(n));
+    if (target[0] != '/') {
+      const std::size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  return fail(reason, systemReason(ELOOP));
+}
+
+// A new empty file beside `target` under a name that no other call, in this
+// process or another, uses; new files get the permission bits the umask
+// allows. Returns its descriptor, or -1 with errno set.
+int createTemporary(const std::string& target, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".part-" + std::to_string(getpid()) + "-" + std::to_string(gTemporaryCounter++);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A temporary file opened beside the file a write to `path` lands in.
+struct Temporary {
+  std::string target;  // `path` after links
+  std::string name;
+  struct stat old {};  // the target's status, when `existed`
+  bool existed = false;
+  int fd = -1;
+};
+
+// Refuses a target that is no regular file, or whose folder cannot take a
+// new file.
+bool openTemporary(const std::string& path, Temporary& t, std::string* reason) {
+  if (!resolveLinks(toNativePath(path), t.target, reason)) return false;
+  t.existed = stat(t.target.c_str(), &t.old) == 0;
+  if (t.existed && S_ISDIR(t.old.st_mode)) return fail(reason, "it is a folder");
+  // A device or pipe would be replaced by a plain file, not written into.
+  if (t.existed && !S_ISREG(t.old.st_mode)) return fail(reason, "it is not a regular file");
+  t.fd = createTemporary(t.target, t.name);
+  if (t.fd < 0) return fail(reason, systemReason(errno));
+  return true;
+}
+
+// Makes the rename itself durable; file systems that cannot sync a folder
+// say so, which changes nothing for the file already in place.
+void syncFolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+void setReplaceFileFaultForTesting(std::function<bool(const std::string& path)> fails) {
+  gReplaceFault = std::move(fails);
+}
+
+bool canReplaceFile(const std::string& path, std::string* reason) {
+  Temporary t;
+  if (!openTemporary(path, t, reason)) return false;
+  close(t.fd);
+  unlink(t.name.c_str());
+  return true;
+}
+
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                 std::string* reason) {
+  // The descriptor stays open to sync the data the stream writes by name.
+  Temporary t;
+  if (!openTemporary(path, t, reason)) return false;
+  const std::string& temporary = t.name;
+  const std::string& target = t.target;
+  const int fd = t.fd;
+
+  int error = 0;
   {
     std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return false;
-    write(out);
-    out.close();
-    written = !out.fail();
+    if (out) {
+      out.imbue(std::locale::classic());
+      errno = 0;
+      write(out);
+      out.close();
+    }
+    if (!out) error = errno ? errno : EIO;
   }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  if (error == 0 && gReplaceFault && gReplaceFault(target)) error = ENOSPC;
+  if (error == 0 && t.existed) {
+    // The owner first: a change of owner clears the set-id bits that the
+    // mode then restores. Only the superuser may give a file away; anyone
+    // else keeps it as created.
+    if (fchown(fd, t.old.st_uid, t.old.st_gid) != 0) { /* not ours to give */ }
+    if (fchmod(fd, t.old.st_mode & 07777) != 0) error = errno;
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return fail(reason, systemReason(error));
+  }
+  syncFolderOf(target);
+  return true;
 }
 
 std::size_t lastSeparator(const std::string& path) {

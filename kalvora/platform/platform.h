@@ -18,6 +18,11 @@ constexpr int RAND15_MAX = 32767;
 int rand15();
 void srand15(unsigned seed);
 
+// A seed for the random generators that differs between processes started
+// in the same second (independent chains run side by side): the time of
+// day mixed with the process id and the high-resolution counter.
+std::uint32_t clockSeed();
+
 // Milliseconds since the process started (wall clock, not CPU time summed
 // over threads). Tests may replace the source.
 std::uint32_t processMillis();
@@ -36,10 +41,27 @@ void pauseForKey();
 // Thread-safe local time.
 std::tm localTime(std::time_t t);
 
-// Writes a file through `write` into "<path>.part" and renames it over
-// `path` only when the stream took every write, so a failed write never
-// leaves a truncated file where the previous one stood. Binary mode.
-bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write);
+// Writes a file through `write` into a temporary file beside it and renames
+// that over `path` only when every byte reached the disk, so a failed write
+// never leaves a truncated file where the previous one stood. The temporary
+// name is unique to the call: two processes saving to one path never share
+// one. A symbolic link at `path` keeps its place and the file it names is
+// replaced; an existing file keeps its permission bits. The stream writes
+// numbers in the classic locale ("0.5", never "0,5") whatever the global
+// locale, and `path` may use '\\' separators. On failure `reason` (when
+// given) says why, in words for a message after the file name.
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                 std::string* reason = nullptr);
+
+// Whether replaceFile could write `path` now: false with the reason when the
+// path names a folder, a device or a pipe (which a rename would replace), or
+// when its folder cannot take a new file. Long runs ask before they start,
+// so that their result is not lost at the end.
+bool canReplaceFile(const std::string& path, std::string* reason = nullptr);
+
+// Test seam: when it returns true for the (native) path being written, the
+// write fails after the temporary file was written, as on a full disk.
+void setReplaceFileFaultForTesting(std::function<bool(const std::string& path)> fails);
 
 // Index of the last '/' or '\\' in `path`, or npos.
 std::size_t lastSeparator(const std::string& path);

@@ -9,6 +9,7 @@
 
 #include "model/dataset_folder.h"
 #include "model/pose_files.h"
+#include "platform/platform.h"
 #include "sampler/app_globals.h"
 #include "sampler/distance_matrix_tool.h"
 #include "sampler/retrieval_tool.h"
@@ -117,6 +118,18 @@ void storeBatchArguments(const BatchArguments& args) {
               << std::endl;
 }
 
+const char* stopReason(McmcSampler::Stop stop) {
+  switch (stop) {
+    case McmcSampler::Stop::SeedDensityZero:
+      return "the seed density is zero";
+    case McmcSampler::Stop::NoProgress:
+      return "the sampler made no progress";
+    case McmcSampler::Stop::Target:
+      break;
+  }
+  return "the sampler stopped";
+}
+
 void batchSampling(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool quitAfter = mode == "-run+quit";
@@ -134,24 +147,40 @@ void batchSampling(int argc, char** argv) {
   }
   storeBatchArguments(args);
 
-  if (!runSampling()) {
-    std::cout << "nothing sampled: a run needs at least 5 annotations and 5 camera frames ("
-              << annotationsA.size() << " annotations, " << cameraFrames.size()
-              << " camera frames loaded)" << std::endl;
+  // A long run must not learn at its end that its result cannot be kept.
+  // The default name changes only in its time of day, not in its folder.
+  std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
+  std::string reason;
+  if (!kv::canReplaceFile(output, &reason)) {
+    std::cout << "cannot write the samples to " << output << ": " << reason
+              << "; the run is refused." << std::endl;
     if (quitAfter) commandLineExit(1);
     resetPlayback();
     return;
   }
 
-  std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
-  // savePP3D replaces the file only once it is written whole.
-  if (savePP3D(output, displayedPairs)) {
-    std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
-  } else {
-    std::cout << "fail to write the samples to " << output << std::endl;
+  if (!runSampling()) {
+    // A set the sampler refused has said why already.
+    if (annotationsA.size() < 5 || cameraFrames.size() < 5)
+      std::cout << "nothing sampled: a run needs at least 5 annotations and 5 camera frames ("
+                << annotationsA.size() << " annotations, " << cameraFrames.size()
+                << " camera frames loaded)" << std::endl;
     if (quitAfter) commandLineExit(1);
+    resetPlayback();
+    return;
   }
-  if (quitAfter) commandLineExit(0);
+
+  // The chain a run stopped early is kept as well: it is what the sampler
+  // found, and the status tells it apart from a finished run.
+  const bool stoppedEarly = mcmcSampler.lastStop != McmcSampler::Stop::Target;
+  if (args.outputName.empty()) output = makeSampleFileName() + ".pp3d";
+  bool written = savePP3D(output, displayedPairs);
+  if (written)
+    std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
+  if (stoppedEarly)
+    std::cout << "only " << displayedPairs.size() << " of " << parameters::mcmc::targetSampleNum
+              << " pose-pairs sampled: " << stopReason(mcmcSampler.lastStop) << std::endl;
+  if (quitAfter) commandLineExit(written && !stoppedEarly ? 0 : 1);
   resetPlayback();
 }
 
@@ -209,6 +238,18 @@ void retrieval(char** argv) {
     if (!loadPP3D(argv[k], list)) std::cout << "fail to load " << argv[k] << std::endl;
     poses.insert(poses.end(), list.begin(), list.end());
   }
+  // Refused before the track is opened: an earlier track must survive.
+  if (poses.empty()) {
+    std::cout << "no pose-pairs were loaded from the four lists; the retrieval is refused."
+              << std::endl;
+    return;
+  }
+  std::string reason;
+  if (!kv::canReplaceFile(kRetrievalTrackFile, &reason)) {
+    std::cout << "cannot write " << kRetrievalTrackFile << ": " << reason
+              << "; the retrieval is refused." << std::endl;
+    return;
+  }
   std::cout << "retrieval starts." << std::endl;
   std::vector<Annotation2D> joined(A.size());
   for (std::size_t i = 0; i < A.size(); ++i) {
@@ -217,10 +258,6 @@ void retrieval(char** argv) {
   }
   std::vector<int> indices = retrievalEvaluation(joined, poses);
   std::cout << "retrieval done." << std::endl;
-  if (poses.empty()) {
-    std::cout << "no pose-pairs were loaded: the display is unchanged" << std::endl;
-    return;
-  }
   displayedPairs.clear();
   for (int index : indices) displayedPairs.push_back(poses[index]);
   resetPlayback();

@@ -7,6 +7,7 @@
 #include "model/coord_sys.h"
 #include "model/geometry.h"
 #include "model/pose_files.h"
+#include "platform/platform.h"
 
 const char* const kSynthesisFolder = "salsa4";
 
@@ -72,12 +73,23 @@ bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs) {
   }
 
   const std::string base = std::string(kSynthesisFolder) + "/salsa4";
+  // The four files make one dataset: find out before writing any of them
+  // that each can be written.
+  for (const char* extension : {".pp3d", ".pp2d", ".coordsys", ".seed"}) {
+    std::string reason;
+    if (!kv::canReplaceFile(base + extension, &reason)) {
+      std::cout << "fail to write " << base << extension << ": " << reason
+                << "; the dataset is not written" << std::endl;
+      return false;
+    }
+  }
   const SkeletonPairJoints& seedEntry = pairs[kSynthesisSeedEntry];
   SkeletonPair seed(seedEntry.first, seedEntry.second, true);
   bool written = savePP3D(base + ".pp3d", synthesized);
   written = savePP2D(base + ".pp2d", annotations) && written;
   written = saveCoordSys(base + ".coordsys", frames) && written;
   written = saveSeed(base + ".seed", seed, "salsa4", Point3(0.1, 0.1, 0.2)) && written;
+  // Each writer has named its file and the reason.
   if (!written) std::cout << "fail to write the dataset in " << kSynthesisFolder << std::endl;
   return written;
 }

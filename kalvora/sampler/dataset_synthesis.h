@@ -20,6 +20,7 @@ std::vector<SkeletonPairJoints> convertSalsaToMySkeleton(std::vector<SkeletonPai
 
 // Writes "salsa4.pp3d", "salsa4.pp2d", "salsa4.coordsys" and "salsa4.seed".
 // Needs more than kSynthesisSeedEntry entries; returns false (writing
-// nothing) for a shorter list or when the folder cannot be made, and false
-// when a file could not be written.
+// nothing) for a shorter list, when the folder cannot be made or when one
+// of the four files could not be written (each message names the file and
+// the reason). Each file is written whole or not at all.
 bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs);

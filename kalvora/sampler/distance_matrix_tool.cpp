@@ -1,23 +1,28 @@
 #include "sampler/distance_matrix_tool.h"
 
-#include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "model/pose_files.h"
+#include "platform/platform.h"
 #include "sampler/interaction_mesh.h"
 
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;
 
+const char* const kOutputs[2] = {"disMatIC.txt", "disMatCC.txt"};
+
+// Whole or not at all: a failed write keeps the previous matrix.
 void writeMatrix(const char* fileName, const Matrix& m) {
-  std::ofstream out(fileName);
-  if (!out) return;
-  for (const std::vector<double>& row : m) {
-    for (double v : row) out << v << " ";
-    out << "\n";
-  }
+  std::string reason;
+  if (!kv::replaceFile(fileName, [&](std::ostream& out) {
+        for (const std::vector<double>& row : m) {
+          for (double v : row) out << v << " ";
+          out << "\n";
+        }
+      }, &reason))
+    std::cout << "fail to write " << fileName << ": " << reason << std::endl;
 }
 
 }  // namespace
@@ -27,6 +32,16 @@ void exportIcoordDisMat(std::string path) {
   if (!loadPP2D(path, A, B)) {
     std::cout << "fail to load " << path << std::endl;
     return;
+  }
+  // The comparisons grow with the square of the set: learn first that both
+  // results can be kept.
+  for (const char* output : kOutputs) {
+    std::string reason;
+    if (!kv::canReplaceFile(output, &reason)) {
+      std::cout << "cannot write " << output << ": " << reason
+                << "; the distance matrices are not computed." << std::endl;
+      return;
+    }
   }
   const std::size_t n = A.size();
   std::vector<Annotation2D> configs(n);
@@ -65,6 +80,6 @@ void exportIcoordDisMat(std::string path) {
       ic[i][j] = conventionLength(d);
     }
   }
-  writeMatrix("disMatIC.txt", ic);
-  writeMatrix("disMatCC.txt", cc);
+  writeMatrix(kOutputs[0], ic);
+  writeMatrix(kOutputs[1], cc);
 }

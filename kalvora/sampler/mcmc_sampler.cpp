@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <iostream>
 
 #include "model/parameters.h"
@@ -64,7 +63,7 @@ void McmcSampler::initChain(SkeletonPair seed) {
 
 std::vector<SkeletonPairJoints> McmcSampler::sample(SkeletonPair pair, int target) {
   (void)pair;
-  kv::srand15(reseedSource ? reseedSource() : static_cast<std::uint32_t>(std::time(nullptr)));
+  kv::srand15(reseedSource ? reseedSource() : kv::clockSeed());
   lastStop = Stop::Target;
   lastTotals = Totals();
   if (chain.empty()) {

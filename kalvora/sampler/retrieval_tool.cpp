@@ -3,11 +3,11 @@
 #include <omp.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 #include "model/coord_sys.h"
 #include "model/parameters.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -117,8 +117,11 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
     track.push_back(mean / n);
   }
 
-  std::ofstream out("avgDisTrack.txt");
-  for (double v : track) out << v << "\n";
+  std::string reason;
+  if (!kv::replaceFile(kRetrievalTrackFile, [&](std::ostream& out) {
+        for (double v : track) out << v << "\n";
+      }, &reason))
+    std::cout << "fail to write " << kRetrievalTrackFile << ": " << reason << std::endl;
 
   std::vector<int> result;
   for (const std::vector<int>& list : bestIndex) result.insert(result.end(), list.begin(), list.end());

@@ -7,12 +7,16 @@
 #include "model/geometry.h"
 #include "model/skeleton_pair.h"
 
+// The mean best distance after each pose-pair, written by the tool.
+constexpr const char* kRetrievalTrackFile = "avgDisTrack.txt";
+
 // Smallest annotation set the fixed choice of annotations works on.
 constexpr std::size_t kRetrievalMinAnnotations = 2181;
 
 // `annotations` (34 points each) is replaced by the 32 chosen entries. Returns
 // 100 pose indices per chosen annotation, nearest first; writes the mean best
-// distance after each pose-pair to "avgDisTrack.txt".
+// distance after each pose-pair to kRetrievalTrackFile, whole or not at all
+// (a failure is reported with the file name and the reason).
 std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
                                      const std::vector<SkeletonPairJoints>& pps);
 

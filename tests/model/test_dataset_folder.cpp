@@ -91,6 +91,25 @@ TEST_F(DatasetFolder, PairsFilesByNameOrderAndStopsAtTheShortestKind) {
   EXPECT_EQ(untouched.size(), 1u);
 }
 
+TEST_F(DatasetFolder, AFolderNamedWithBackslashesIsReadWhole) {
+  fs::create_directories(dir / "set" / "inner");
+  std::ofstream(dir / "set" / "inner" / "a.xyz") << "1 2 3\n";
+  std::ofstream(dir / "set" / "inner" / "a.label") << "4 5 6 1\n";
+  std::ofstream(dir / "set" / "inner" / "a.dis") << "7 x\n";
+  std::vector<std::vector<Point3>> xyz, labels;
+  std::vector<std::vector<double>> dis;
+  testing::internal::CaptureStdout();
+  loadDatasetFolder(dir.string() + "\\set\\inner", xyz, labels, dis);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(xyz.size(), 1u);
+  ASSERT_EQ(labels.size(), 1u);
+  ASSERT_EQ(dis.size(), 1u);
+  EXPECT_EQ(xyz[0][0], Point3(1, 2, 3));
+  EXPECT_EQ(labels[0][0], Point3(4, 5, 6));
+  EXPECT_EQ(dis[0][0], 7.0);
+}
+
 TEST(DatasetNormalisation, FirstLabelFrameSpansHeightTwo) {
   std::vector<std::vector<Point3>> labels = {
       {Point3(0, 0, 0), Point3(0, 4, 2), Point3(100, 100, 100)},

@@ -335,6 +335,8 @@ TEST_F(JointAngleCheck, ShinFallsBackOnTheBoundary) {
 
   b.points[10] = 91;
   b.points[11] = 31;
+  b.points[8] = 3e9;  // no bin number (a damaged table): passed over
+  b.points[9] = 31;
   correct(tpose_, valid, out);
   localBones(out, L);
   EXPECT_EQ(valid[10], 0);

@@ -110,6 +110,27 @@ TEST_F(JointAngleLoading, BadFileEndsTheProcessNamingIt) {
   }
 }
 
+TEST_F(JointAngleLoading, ABoundaryValueThatIsNoBinNumberIsReportedAsDamage) {
+  const struct {
+    const char* value;
+    const char* shown;
+  } cases[] = {{"3e9", "3e\\+09"}, {"-1000001", "-1e\\+06"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string base = copyFolder();
+    {
+      std::ofstream out(file(base, "boundary_7.txt"));
+      for (int i = 0; i < 11; ++i) out << "31\n";
+      out << c.value << "\n";
+      for (int i = 12; i < 2 * 173; ++i) out << "31\n";
+    }
+    auto m = std::make_unique<JointAngleModel>();
+    EXPECT_EXIT(loadJointAngleModelFrom(base, *m), ::testing::ExitedWithCode(1),
+                std::string("^fail to load jointAngleModel_v2\\\\boundary_7\\.txt! \n"
+                            "the file is damaged: value 12 \\(") + c.shown + "\\) is not a bin number\n");
+  }
+}
+
 TEST_F(JointAngleLoading, FirstFailingFileInReadingOrderIsReported) {
   const std::string base = copyFolder();
   rewrite(file(base, "bounds.txt"), 3, "");

@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "comma_locale.h"
 #include "model/pose_files.h"
 
 namespace {
@@ -95,7 +99,20 @@ struct SeedCase {
   const char* what;
   std::string content;
   bool ok;
+  const char* says = "";  // the message that names the fault
 };
+
+// A seed body of 34 joints with some of them changed.
+std::string seedJointsWith(void (*change)(std::vector<Point3>&)) {
+  std::istringstream in(seedJoints(34));
+  std::vector<Point3> joints(34);
+  for (Point3& p : joints) in >> p.x >> p.y >> p.z;
+  change(joints);
+  std::ostringstream out;
+  out.precision(17);
+  for (const Point3& p : joints) out << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  return out.str();
+}
 
 // A failed load changes nothing: the old seed and the old data name (which
 // selects posture rules) stay together.
@@ -106,6 +123,25 @@ TEST_F(PoseFilesTest, DamagedSeedFiles) {
       {"blank in the data name", "my data 1 2 3\n" + seedJoints(34), false},
       {"word among the joints", "judo 1 2 3\n" + seedJoints(10) + "x\n" + seedJoints(24), false},
       {"empty", "", false},
+      {"hand on its elbow",
+       "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) { j[4] = j[3]; }), false,
+       ": person A's bone leftElbow-leftHand has zero length\n"},
+      {"all joints of B at one point",
+       "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
+         for (int i = 17; i < 34; ++i) j[i] = Point3(1, 2, 3);
+       }),
+       false, ": person B's bone root-chest has zero length\n"},
+      {"coordinates near 1e300",
+       "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
+         for (Point3& p : j) p = p * 1e300;
+       }),
+       false, ": person A's bone root-chest has no finite length\n"},
+      {"persons too far apart in size to scale",
+       "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
+         for (int i = 0; i < 17; ++i) j[i] = j[i] * 1e-15;
+         for (int i = 17; i < 34; ++i) j[i] = j[i] * 1e15;
+       }),
+       false, ": the pair cannot be scaled to the body size"},
   };
   for (const SeedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,7 +151,13 @@ TEST_F(PoseFilesTest, DamagedSeedFiles) {
     const SkeletonPair before = pair;
     std::string name = "old";
     Point3 extra(9, 9, 9);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(loadSeed(p, pair, name, extra), c.ok);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (*c.says)
+      EXPECT_NE(printed.find(p + c.says), std::string::npos) << printed;
+    else
+      EXPECT_EQ(printed, "");  // a file that does not parse is the caller's to report
     if (c.ok) {
       EXPECT_EQ(name, "judo");
       EXPECT_EQ(extra, Point3(1, 2, 3));
@@ -312,6 +354,131 @@ TEST_F(PoseFilesTest, DamagedPP3DFiles) {
   std::vector<SkeletonPairJoints> pairs(2);
   EXPECT_FALSE(loadPP3D(path("missing.pp3d"), pairs));
   EXPECT_TRUE(pairs.empty());
+}
+
+// Every writer, as one call on a path: the tables below run them all.
+struct Writer {
+  const char* what;
+  std::function<bool(const std::string&)> save;
+};
+
+std::vector<Writer> writersOf(const SkeletonPairJoints& lists, const SkeletonPair& pair,
+                              const Point3& extra, const Annotation2D& annotation,
+                              const CoordSys& frame) {
+  return {
+      {"pose-pair list", [=](const std::string& p) { return savePP3D(p, std::vector<SkeletonPairJoints>{lists, lists}); }},
+      {"pose-pair list of pairs", [=](const std::string& p) { return savePP3D(p, std::vector<SkeletonPair>{pair}); }},
+      {"seed", [=](const std::string& p) { return saveSeed(p, pair, "judo", extra); }},
+      {"annotation set", [=](const std::string& p) { return savePP2D(p, {annotation34(1), annotation}); }},
+      {"camera frames", [=](const std::string& p) { return saveCoordSys(p, {CoordSys(), frame}); }},
+  };
+}
+
+TEST_F(PoseFilesTest, WritersRefuseNumbersThatAreNotFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  SkeletonPairJoints lists = jointLists(1);
+  lists.second[5].y = nan;
+  SkeletonPair pair;
+  pair.personA.joints[0].z = -inf;
+  Annotation2D annotation = annotation34(2);
+  annotation[20].x = inf;
+  const CoordSys frame = CoordSys::fromRows(Point3(1, 0, 0), Point3(0, nan, 0), Point3(0, 0, 1));
+  const char* named[] = {"pose-pair 0 (person B, joint 5 (rightShoulder))",
+                         "pose-pair 0 (person A, joint 0 (root))",
+                         "person A, joint 0 (root)", "annotation 1 (point 20)",
+                         "camera frame 1"};
+  const std::vector<Writer> writers = writersOf(lists, pair, Point3(), annotation, frame);
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    SCOPED_TRACE(writers[i].what);
+    const std::string p = write("kept.txt", "an earlier file\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(writers[i].save(p));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "fail to write " + p + ": " + named[i] + " holds a number that is not finite\n");
+    EXPECT_EQ(readAll(p), "an earlier file\n");
+  }
+  // The seed's three extra numbers are written too.
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(saveSeed(track("extra.seed"), SkeletonPair(), "judo", Point3(0, inf, 0)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("the three extra numbers"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(path("extra.seed")).good());
+}
+
+TEST_F(PoseFilesTest, WritersSayWhyAFileCouldNotBeWritten) {
+  const std::vector<Writer> writers = writersOf(jointLists(1), SkeletonPair(), Point3(), annotation34(2), CoordSys());
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(w.save(path("no/such/folder.txt")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "fail to write " + path("no/such/folder.txt") + ": No such file or directory\n");
+  }
+}
+
+// Files written under a locale whose decimal point is ',' read back as
+// written under the classic one.
+TEST_F(PoseFilesTest, FilesReadBackTheSameUnderACommaLocale) {
+  SkeletonPair pair;
+  pair.personB.translate(Point3(1.25, 0, 0.5));
+  SkeletonPairJoints many = jointLists(1000.5);  // four digits: grouping would show
+  const std::vector<SkeletonPairJoints> manyPairs(1234, many);
+  const std::vector<Writer> writers =
+      writersOf(many, pair, Point3(0.5, 1.5, 2.5), annotation34(1234.5),
+                CoordSys::fromRows(Point3(0.5, 0, 0), Point3(0, 1.5, 0), Point3(0, 0, 2.5)));
+  std::vector<std::string> classic, comma;
+  for (const Writer& w : writers) {
+    ASSERT_TRUE(w.save(track(std::string(w.what) + ".classic")));
+    classic.push_back(readAll(path(std::string(w.what) + ".classic")));
+  }
+  {
+    testlocale::CommaLocale locale;
+    for (const Writer& w : writers) {
+      ASSERT_TRUE(w.save(track(std::string(w.what) + ".comma")));
+      comma.push_back(readAll(path(std::string(w.what) + ".comma")));
+    }
+    ASSERT_TRUE(savePP3D(track("long.pp3d"), manyPairs));
+    // The readers under that locale take back what the writers wrote.
+    std::vector<SkeletonPairJoints> read;
+    ASSERT_TRUE(loadPP3D(path("long.pp3d"), read));
+    ASSERT_EQ(read.size(), 1234u);
+    EXPECT_EQ(read[1233].first[3].x, 3001.5);
+    SkeletonPair seed;
+    std::string name;
+    Point3 extra;
+    ASSERT_TRUE(loadSeed(path("seed.comma"), seed, name, extra));
+    EXPECT_EQ(extra, Point3(0.5, 1.5, 2.5));
+    std::vector<Annotation2D> a, b;
+    ASSERT_TRUE(loadPP2D(path("annotation set.comma"), a, b));
+    EXPECT_EQ(a[1][0].x, 1234.5);
+    std::vector<CoordSys> frames;
+    ASSERT_TRUE(loadCoordSys(path("camera frames.comma"), frames));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].axes[2][2], 2.5);
+  }
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    SCOPED_TRACE(writers[i].what);
+    EXPECT_EQ(comma[i], classic[i]);
+    EXPECT_EQ(comma[i].find(','), std::string::npos);
+  }
+  EXPECT_EQ(readAll(path("long.pp3d")).substr(0, 5), "1234\n");
+}
+
+TEST_F(PoseFilesTest, BackslashPathsAreOpened) {
+  const std::string folder = path("sub");
+  std::filesystem::create_directory(folder);
+  created_.push_back(folder + "/in.seed");
+  created_.push_back(folder + "/out.pp3d");
+  std::ofstream(folder + "/in.seed") << "judo 1 2 3\n" << seedJoints(34);
+  SkeletonPair pair;
+  std::string name;
+  Point3 extra;
+  EXPECT_TRUE(loadSeed(folder + "\\in.seed", pair, name, extra));
+  ASSERT_TRUE(savePP3D(folder + "\\out.pp3d", std::vector<SkeletonPair>{pair}));
+  std::vector<SkeletonPairJoints> read;
+  EXPECT_TRUE(loadPP3D(folder + "\\out.pp3d", read));
+  EXPECT_EQ(read.size(), 1u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

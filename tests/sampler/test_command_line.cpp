@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/pose_files.h"
 #include "sampler/app_globals.h"
 #include "sampler/command_line.h"
+#include "sampler/retrieval_tool.h"
 #include "sampler/run_control.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -19,6 +23,21 @@ struct ExitCalled : std::runtime_error {
 };
 
 int resetCount = 0;
+
+// Runs processCommandLine on the given words (argv[0] is added); returns
+// the exit status, or -1 when the mode returned.
+int runCommandLine(std::vector<std::string> words) {
+  words.insert(words.begin(), "kalvora");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  try {
+    processCommandLine(static_cast<int>(words.size()), argv.data());
+  } catch (const ExitCalled& e) {
+    return e.status;
+  }
+  return -1;
+}
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -31,20 +50,7 @@ class CommandLine : public ::testing::Test {
   }
   void TearDown() override { parameters::restoreCompiledInValues(); }
 
-  // Runs processCommandLine on the given words (argv[0] is added);
-  // returns the exit status, or -1 when the mode returned.
-  int run(std::vector<std::string> words) {
-    words.insert(words.begin(), "kalvora");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    try {
-      processCommandLine(static_cast<int>(words.size()), argv.data());
-    } catch (const ExitCalled& e) {
-      return e.status;
-    }
-    return -1;
-  }
+  int run(std::vector<std::string> words) { return runCommandLine(std::move(words)); }
 };
 
 TEST_F(CommandLine, ModesThatDoNothing) {
@@ -134,6 +140,76 @@ TEST(AppGlobals, DefaultPairFacesAcrossTheOrigin) {
   EXPECT_NEAR(pair.first[0].y, 0.0, 1e-6);
   EXPECT_NEAR(pair.first[0].z, 0.0, 1e-6);
   EXPECT_EQ(queryCandidates.size(), 16u);
+}
+
+// The tools write into the working directory: these run in a folder of
+// their own.
+class CommandLineTools : public InTempFolder {
+ protected:
+  void SetUp() override {
+    InTempFolder::SetUp();
+    commandLineExit = [](int status) { throw ExitCalled(status); };
+    playbackResetHook = [] { ++resetCount; };
+    resetCount = 0;
+    displayedPairs.assign(1, makeDefaultDisplayPair());
+  }
+};
+
+TEST_F(CommandLineTools, RetrievalWithoutPosePairsIsRefusedBeforeItsTrackIsOpened) {
+  Annotation2D annotation(34, Point2D{0.5, 0.25});
+  for (int i = 0; i < 34; ++i) annotation[i].x += 0.01 * i;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
+  std::ofstream("avgDisTrack.txt") << "an earlier track\n";
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "a.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), -1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("fail to load d.pp3d\nno pose-pairs were loaded from the four lists; "
+                         "the retrieval is refused.\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("retrieval starts."), std::string::npos);
+  std::ifstream track("avgDisTrack.txt");
+  std::string line;
+  std::getline(track, line);
+  EXPECT_EQ(line, "an earlier track");
+  EXPECT_EQ(displayedPairs.size(), 1u);  // the display is unchanged
+  EXPECT_EQ(resetCount, 0);
+}
+
+TEST_F(CommandLineTools, RetrievalIsRefusedWhenItsTrackCannotBeWritten) {
+  Annotation2D annotation(34, Point2D{0.5, 0.25});
+  for (int i = 0; i < 34; ++i) annotation[i].x += 0.01 * i;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
+  ASSERT_TRUE(savePP3D("poses.pp3d", std::vector<SkeletonPairJoints>{makeDefaultDisplayPair()}));
+  std::filesystem::create_directory("avgDisTrack.txt");
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "poses.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), -1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("cannot write avgDisTrack.txt: it is a folder; the retrieval is refused.\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("retrieval starts."), std::string::npos);
+  EXPECT_EQ(resetCount, 0);
+}
+
+TEST_F(CommandLineTools, RenderAppOpensAFolderAndListNamedWithBackslashes) {
+  std::filesystem::create_directories("data/set");
+  std::ofstream("data/set/a.xyz") << "1 2 3\n";
+  std::ofstream("data/set/a.label") << "0 0 0 1\n0 1 0 1\n";
+  std::ofstream("data/set/a.dis") << "7 x\n";
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP3D("data/list.pp3d", std::vector<SkeletonPairJoints>{makeDefaultDisplayPair()}));
+  EXPECT_EQ(runCommandLine({"-renderapp", "data\\set", "data\\list.pp3d"}), -1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(displayedPairs.size(), 1u);
+  ASSERT_EQ(renderAppPoints.size(), 1u);
+  ASSERT_EQ(renderAppLabels.size(), 1u);
+  EXPECT_EQ(renderAppLabels[0].size(), 2u);
+  EXPECT_EQ(resetCount, 1);
+  renderAppMode = false;
+  renderAppPoints.clear();
+  renderAppLabels.clear();
 }
 
 }  // namespace

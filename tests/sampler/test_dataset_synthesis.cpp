@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "../model/comma_locale.h"
 #include "model/geometry.h"
 #include "model/pose_files.h"
 #include "model/skeleton.h"
@@ -52,11 +55,23 @@ TEST_F(SynthesisFolder, ShortListIsRefusedAndNothingWritten) {
   EXPECT_FALSE(fs::exists("salsa4"));
 }
 
+// Written under a locale whose decimal point is ',' (and whose thousands
+// are grouped), the dataset still reads back whole.
 TEST_F(SynthesisFolder, WritesADatasetTheSeedLoaderFinds) {
   std::vector<SkeletonPairJoints> input(kSynthesisSeedEntry + 1, facingPair(1.0));
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(outputSynthesizedData(input));
+  {
+    testlocale::CommaLocale comma;
+    ASSERT_TRUE(outputSynthesizedData(input));
+  }
   testing::internal::GetCapturedStdout();
+  for (const char* name : {"salsa4/salsa4.pp3d", "salsa4/salsa4.pp2d", "salsa4/salsa4.coordsys",
+                           "salsa4/salsa4.seed"}) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find(','), std::string::npos) << name;
+  }
 
   std::vector<SkeletonPairJoints> pairs;
   ASSERT_TRUE(loadPP3D("salsa4/salsa4.pp3d", pairs));
@@ -82,6 +97,19 @@ TEST_F(SynthesisFolder, WritesADatasetTheSeedLoaderFinds) {
   ASSERT_TRUE(loadSeed("salsa4/salsa4.seed", seed, name, extra));
   EXPECT_EQ(name, "salsa4");
   EXPECT_EQ(extra, Point3(0.1, 0.1, 0.2));
+}
+
+TEST_F(SynthesisFolder, AFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
+  std::vector<SkeletonPairJoints> input(kSynthesisSeedEntry + 1, facingPair(1.0));
+  fs::create_directories("salsa4/salsa4.coordsys");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(outputSynthesizedData(input));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("fail to write salsa4/salsa4.coordsys: it is a folder"), std::string::npos)
+      << printed;
+  EXPECT_FALSE(fs::exists("salsa4/salsa4.pp3d"));
+  EXPECT_FALSE(fs::exists("salsa4/salsa4.pp2d"));
+  EXPECT_FALSE(fs::exists("salsa4/salsa4.seed"));
 }
 
 }  // namespace

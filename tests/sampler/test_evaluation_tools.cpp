@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "../model/comma_locale.h"
 #include "model/pose_files.h"
 #include "model/skeleton.h"
+#include "platform/platform.h"
 #include "sampler/distance_matrix_tool.h"
 #include "sampler/retrieval_tool.h"
 
@@ -41,6 +43,36 @@ void makeAnnotations(std::size_t n, std::vector<Annotation2D>& A, std::vector<An
   }
 }
 
+std::vector<Annotation2D> joinedAnnotations(std::size_t n) {
+  std::vector<Annotation2D> A, B, joined;
+  makeAnnotations(n, A, B);
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    Annotation2D j = A[i];
+    j.insert(j.end(), B[i].begin(), B[i].end());
+    joined.push_back(j);
+  }
+  return joined;
+}
+
+std::vector<SkeletonPairJoints> threePoses() {
+  Skeleton a, b;
+  a.translate(Point3(-0.5, 0, 0));
+  b.translate(Point3(0.5, 0, 0));
+  std::vector<SkeletonPairJoints> poses(3, SkeletonPairJoints(a.joints, b.joints));
+  poses[1].first[4] = poses[1].first[4] + Point3(0.3, 0.2, 0);
+  poses[2].second[7] = poses[2].second[7] + Point3(-0.2, 0.1, 0.1);
+  return poses;
+}
+
+std::string readText(const char* name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeText(const char* name, const char* text) { std::ofstream(name) << text; }
+
 std::vector<std::vector<double>> readMatrix(const char* name, bool& trailingBlanks) {
   std::ifstream in(name);
   std::vector<std::vector<double>> rows;
@@ -58,15 +90,7 @@ std::vector<std::vector<double>> readMatrix(const char* name, bool& trailingBlan
 }
 
 TEST_F(InTempFolder, DistanceMatricesHaveAZeroDiagonal) {
-  std::vector<Annotation2D> A, B;
-  makeAnnotations(4, A, B);
-  std::vector<Annotation2D> joined;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    Annotation2D j = A[i];
-    j.insert(j.end(), B[i].begin(), B[i].end());
-    joined.push_back(j);
-  }
-  ASSERT_TRUE(savePP2D("set.pp2d", joined));
+  ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(4)));
   exportIcoordDisMat("set.pp2d");
   for (const char* name : {"disMatIC.txt", "disMatCC.txt"}) {
     bool trailing = false;
@@ -111,20 +135,8 @@ TEST(RetrievalViews, OrderAndTheHalfTurnAtYaw180) {
 }
 
 TEST_F(InTempFolder, RetrievalKeepsHundredPerAnnotationAndATrackThatFalls) {
-  std::vector<Annotation2D> A, B;
-  makeAnnotations(kRetrievalMinAnnotations, A, B);
-  std::vector<Annotation2D> joined;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    Annotation2D j = A[i];
-    j.insert(j.end(), B[i].begin(), B[i].end());
-    joined.push_back(j);
-  }
-  Skeleton a, b;
-  a.translate(Point3(-0.5, 0, 0));
-  b.translate(Point3(0.5, 0, 0));
-  std::vector<SkeletonPairJoints> poses(3, SkeletonPairJoints(a.joints, b.joints));
-  poses[1].first[4] = poses[1].first[4] + Point3(0.3, 0.2, 0);
-  poses[2].second[7] = poses[2].second[7] + Point3(-0.2, 0.1, 0.1);
+  std::vector<Annotation2D> joined = joinedAnnotations(kRetrievalMinAnnotations);
+  const std::vector<SkeletonPairJoints> poses = threePoses();
 
   testing::internal::CaptureStdout();
   std::vector<int> indices = retrievalEvaluation(joined, poses);
@@ -140,6 +152,72 @@ TEST_F(InTempFolder, RetrievalKeepsHundredPerAnnotationAndATrackThatFalls) {
   ASSERT_EQ(values.size(), 3u);
   EXPECT_LE(values[1], values[0]);
   EXPECT_LE(values[2], values[1]);
+}
+
+TEST_F(InTempFolder, DistanceMatricesAreRefusedWhenAnOutputCannotBeWritten) {
+  ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(3)));
+  writeText("disMatIC.txt", "an earlier matrix\n");
+  fs::create_directory("disMatCC.txt");
+  testing::internal::CaptureStdout();
+  exportIcoordDisMat("set.pp2d");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "cannot write disMatCC.txt: it is a folder; the distance matrices are not computed.\n");
+  EXPECT_EQ(readText("disMatIC.txt"), "an earlier matrix\n");
+}
+
+TEST_F(InTempFolder, AFailedMatrixWriteKeepsTheEarlierFileAndSaysWhy) {
+  ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(3)));
+  writeText("disMatIC.txt", "an earlier matrix\n");
+  kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == "disMatIC.txt"; });
+  testing::internal::CaptureStdout();
+  exportIcoordDisMat("set.pp2d");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  kv::setReplaceFileFaultForTesting(nullptr);
+  EXPECT_EQ(printed, "fail to write disMatIC.txt: No space left on device\n");
+  EXPECT_EQ(readText("disMatIC.txt"), "an earlier matrix\n");
+  bool trailing = false;
+  EXPECT_EQ(readMatrix("disMatCC.txt", trailing).size(), 3u);
+}
+
+// Both tools write the same text under a locale whose decimal point is ','.
+TEST_F(InTempFolder, ToolOutputsDoNotFollowACommaLocale) {
+  ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(4)));
+  std::vector<Annotation2D> annotations = joinedAnnotations(kRetrievalMinAnnotations);
+  const std::vector<SkeletonPairJoints> poses = threePoses();
+  const char* outputs[] = {"disMatIC.txt", "disMatCC.txt", kRetrievalTrackFile};
+  testing::internal::CaptureStdout();
+  exportIcoordDisMat("set.pp2d");
+  std::vector<Annotation2D> chosen = annotations;
+  retrievalEvaluation(chosen, poses);
+  std::vector<std::string> classic;
+  for (const char* name : outputs) classic.push_back(readText(name));
+  {
+    testlocale::CommaLocale comma;
+    exportIcoordDisMat("set.pp2d");
+    chosen = annotations;
+    retrievalEvaluation(chosen, poses);
+  }
+  testing::internal::GetCapturedStdout();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(outputs[i]);
+    EXPECT_EQ(readText(outputs[i]), classic[i]);
+    EXPECT_EQ(classic[i].find(','), std::string::npos);
+    EXPECT_NE(classic[i].find('.'), std::string::npos);
+  }
+}
+
+TEST_F(InTempFolder, AFailedTrackWriteKeepsTheEarlierTrackAndSaysWhy) {
+  std::vector<Annotation2D> annotations = joinedAnnotations(kRetrievalMinAnnotations);
+  writeText(kRetrievalTrackFile, "an earlier track\n");
+  kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == kRetrievalTrackFile; });
+  testing::internal::CaptureStdout();
+  const std::vector<int> indices = retrievalEvaluation(annotations, threePoses());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  kv::setReplaceFileFaultForTesting(nullptr);
+  EXPECT_EQ(indices.size(), 3200u);
+  EXPECT_NE(printed.find("fail to write avgDisTrack.txt: No space left on device\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(readText(kRetrievalTrackFile), "an earlier track\n");
 }
 
 }  // namespace

@@ -131,13 +131,15 @@ inline std::string checkStructure(Dt2& dt)
 // The mesh vertices that lie on segment pq within a relative tolerance
 // (crossing points are rounded), ordered from p to q; then every
 // consecutive pair must be a mesh edge that is a constraint. Empty text
-// when the segment is present as a constraint chain.
-inline std::string checkConstraintChain(Dt2& dt, const XY& p, const XY& q)
+// when the segment is present as a constraint chain. minTol: the smallest
+// distance counted as on the segment (a few ulps of the coordinates far
+// from the origin).
+inline std::string checkConstraintChain(Dt2& dt, const XY& p, const XY& q, double minTol = 0.0)
 {
 	std::vector<Point2*> vV;
 	dt.getVertexPointers(vV);
 	const double dx(q.x - p.x), dy(q.y - p.y), len2(dx * dx + dy * dy);
-	const double tol(1e-9 * std::sqrt(len2));
+	const double tol(std::max(minTol, 1e-9 * std::sqrt(len2)));
 	std::vector<std::pair<double, Point2*> > vOn;
 	for(Point2* pV: vV)
 	{

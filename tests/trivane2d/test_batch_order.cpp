@@ -67,7 +67,7 @@ TEST(BatchOrder, StoreHoldsTheBatchByKeyThenInputPosition)
 		for(size_t i = 0; i < n; ++i)
 		{
 			const IdxVtxAct* e(vv.getEntry(i));
-			if(!e->bActive || e->key != expected[i].first || e->pVtx->getCustomIndex() != expected[i].second) ++numWrong;
+			if(!e->bActive || e->key != expected[i].first || vv.vertexOf(*e)->getCustomIndex() != expected[i].second) ++numWrong;
 		}
 		EXPECT_EQ(numWrong, 0u) << "batch of " << n;
 		EXPECT_EQ(dt.numberOfPoints(), n);

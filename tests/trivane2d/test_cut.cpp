@@ -261,6 +261,43 @@ TEST(CutTriangles, RandomSegmentsBothModes)
 	}
 }
 
+TEST(CutTriangles, FarFromTheOrigin)
+{
+	// The unit-sized scene of the test above moved far away: every cut
+	// segment still ends as a chain of constraint edges through exact
+	// crossings.
+	std::mt19937 rng(3);
+	std::uniform_real_distribution<double> u(0.02, 0.98);
+	for(double offset: {1e6, 1e9})
+	{
+		for(const bool bCut: {true, false})
+		{
+			SCOPED_TRACE(std::to_string(offset) + (bCut ? " cut" : " plain"));
+			std::vector<Point2> vP(gridAndRandom(250, 7));
+			for(Point2& p: vP) p = Point2(p.x() + offset, p.y() + offset);
+			Dt2 dt(300);
+			dt.insert(vP, NULL);
+			std::vector<Seg> vS;
+			for(int k = 0; k < 10; ++k)
+			{
+				const double y0(0.1 * k + 0.01), y1(0.1 * k + 0.09);
+				std::uniform_real_distribution<double> v(y0, y1);
+				vS.push_back(Seg{{offset + u(rng), offset + v(rng)}, {offset + u(rng), offset + v(rng)}});
+			}
+			std::vector<Segment2> vSeg(toSegments(vS));
+			testing::internal::CaptureStdout();
+			dt.CUTT_cutTriangles(vSeg, bCut);
+			const std::string out(testing::internal::GetCapturedStdout());
+			EXPECT_EQ(out.find("no intersection point"), std::string::npos) << out;
+			ASSERT_EQ(checkStructure(dt), "");
+			EXPECT_TRUE(dt.checkValidity(false, "cut"));
+			// Crossings are rounded: up to half an ulp off the segment.
+			const double ulp(std::nextafter(2 * offset, HUGE_VAL) - 2 * offset);
+			for(const Seg& s: vS) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q, 2 * ulp), "");
+		}
+	}
+}
+
 // Crossing segments and a segment through existing vertices: the mesh stays
 // valid and covers the same area.
 TEST(CutTriangles, CrossingSegmentsKeepAValidMesh)

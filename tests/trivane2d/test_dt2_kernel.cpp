@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -178,7 +179,7 @@ TEST(VertexVault, CloTBeyondLargestKeyAndForeignVertex)
 	VertexVault& vv(dt.getVertexVault());
 	vv.compact(false);
 	const IdxVtxAct* last(vv.getEntry(vv.getNumSorted() - 1));
-	EXPECT_EQ(vv.getCloT(0xffffffffu), last->pVtx->getIncidentTriangle());
+	EXPECT_EQ(vv.getCloT(0xffffffffu), vv.vertexOf(*last)->getIncidentTriangle());
 
 	Point2 foreign(0.5, 0.5);
 	testing::internal::CaptureStdout();
@@ -439,6 +440,82 @@ TEST(Insertion, DuplicatesWithinAndAcrossBatches)
 	EXPECT_EQ(v->getCustomIndex(), -1);
 	EXPECT_EQ(dt.numberOfPoints(), 4u);
 	EXPECT_TRUE(dt.getVertexVault().dupIsClean());
+}
+
+// Points repeated within one batch make no records of their own: 500
+// distinct points given three times each fill exactly the first vertex block
+// of a triangulation built for 500, and every copy's handle names the vertex.
+TEST(Insertion, RepeatedPointsOfABatchShareOneRecord)
+{
+	const std::vector<Point2> distinct(uniformPoints(500, 41));
+	std::vector<Point2> pts;
+	for(int r = 0; r < 3; ++r) pts.insert(pts.end(), distinct.begin(), distinct.end());
+	std::mt19937 rng(42);
+	std::shuffle(pts.begin(), pts.end(), rng);
+	for(size_t i = 0; i < pts.size(); ++i) pts[i].setCustomIndex(int(i));
+	Dt2 dt(500);
+	std::vector<Point2*> h;
+	dt.insert(pts, &h);
+	EXPECT_EQ(dt.numberOfPoints(), 500u);
+	const Point2* pLow(*std::min_element(h.begin(), h.end()));
+	const Point2* pHigh(*std::max_element(h.begin(), h.end()));
+	EXPECT_EQ(pHigh - pLow, 499) << "one record per distinct point, all in the first block";
+	for(size_t i = 0; i < pts.size(); ++i)
+	{
+		ASSERT_TRUE(*h[i] == pts[i]) << i;
+		EXPECT_TRUE(h[i]->getIncidentTriangle() != NULL) << i;
+		// The vertex carries the index of one of its copies.
+		EXPECT_TRUE(pts[size_t(h[i]->getCustomIndex())] == pts[i]) << i;
+	}
+	EXPECT_TRUE(dt.getVertexVault().dupIsClean());
+	EXPECT_TRUE(dt.checkValidity(true, "repeated"));
+}
+
+// Of equal points, the vertex carries the custom index of the copy that
+// the insertion order reaches first: entries by key, then input position,
+// inserted middle first with runs of at most 15 (a reference written from
+// that rule).
+TEST(Insertion, RepeatedPointTakesTheIndexOfTheCopyInsertedFirst)
+{
+	Dt2 dt(10);
+	dt.insert({Point2(-10, -10), Point2(10, -10), Point2(0, 10)}, NULL);
+	std::vector<Point2> pts(uniformPoints(300, 43));
+	std::mt19937 rng(44);
+	for(int k = 0; k < 120; ++k) pts.push_back(pts[rng() % 300]);
+	std::shuffle(pts.begin(), pts.end(), rng);
+	pts = dttest::indexed(pts);
+	std::vector<Point2*> h;
+	dt.insert(pts, &h);
+
+	std::vector<std::pair<uint32_t, int>> entries;
+	for(size_t i = 0; i < pts.size(); ++i) entries.emplace_back(dt.keyOf(pts[i]), int(i));
+	std::sort(entries.begin(), entries.end());
+	std::vector<size_t> rankOfPosition(pts.size());
+	size_t next(0);
+	std::function<void(size_t, size_t)> visit = [&](size_t first, size_t last) {
+		if(last - first <= 15)
+		{
+			for(size_t e = first; e < last; ++e) rankOfPosition[size_t(entries[e].second)] = next++;
+			return;
+		}
+		const size_t mid(first + (last - first) / 2);
+		rankOfPosition[size_t(entries[mid].second)] = next++;
+		visit(first, mid);
+		visit(mid + 1, last);
+	};
+	visit(0, entries.size());
+	size_t numRepeated(0);
+	for(size_t i = 0; i < pts.size(); ++i)
+	{
+		size_t expected(i);
+		for(size_t j = 0; j < pts.size(); ++j)
+		{
+			if(pts[j] == pts[i] && rankOfPosition[j] < rankOfPosition[expected]) expected = j;
+		}
+		numRepeated += expected != i ? 1 : 0;
+		EXPECT_EQ(h[i]->getCustomIndex(), int(expected)) << i;
+	}
+	EXPECT_GT(numRepeated, 60u);
 }
 
 TEST(Insertion, PointOnInteriorEdgeAndOnHullEdge)

@@ -171,3 +171,45 @@ TEST(Facade, ReinitialisationReplacesTheTriangulation)
 	EXPECT_FALSE(dt.is2D());
 	EXPECT_EQ(dt.numberOfPoints(), 0u);
 }
+
+// Handles of another triangulation get a refusal, never that
+// triangulation's triangles.
+TEST(Facade, HandlesOfAnotherTriangulationAreRefused)
+{
+	Trivane_2D a(20), b(20);
+	std::vector<Point2*> vA, vB;
+	a.insert(dttest::uniformPoints(20, 5), vA);
+	b.insert(dttest::uniformPoints(20, 6), vB);
+	std::vector<Triangle2*> vTB;
+	b.getTrianglePointers(vTB);
+	const size_t numA(a.numberOfTriangles());
+
+	std::vector<Triangle2*> vOut;
+	testing::internal::CaptureStdout();
+	a.getIncidentTriangles(vB[0], vOut);
+	Triangle2* pAdj(a.getAdjacentTriangle(vB[0], vB[1]));
+	const bool bConstraint(a.isConstraint(vTB[0], 0));
+	Zone2* pZone(a.createZone(vTB, false));
+	const std::string out(testing::internal::GetCapturedStdout());
+	EXPECT_TRUE(vOut.empty());
+	EXPECT_TRUE(pAdj == NULL);
+	EXPECT_FALSE(bConstraint);
+	EXPECT_TRUE(pZone == NULL);
+	for(const char* where: {"Trivane_2D::getIncidentTriangles()", "Trivane_2D::getAdjacentTriangle()"})
+	{
+		EXPECT_NE(out.find(std::string(where) + ", WARNING: vertex does not belong to the triangulation"), std::string::npos)
+			<< out;
+	}
+	for(const char* where: {"Trivane_2D::isConstraint()", "Trivane_2D::createZone()"})
+	{
+		EXPECT_NE(out.find(std::string(where) + ", WARNING: triangle does not belong to the triangulation"), std::string::npos)
+			<< out;
+	}
+	EXPECT_EQ(a.numberOfTriangles(), numA);
+
+	// Own handles still answer, silently.
+	testing::internal::CaptureStdout();
+	a.getIncidentTriangles(vA[0], vOut);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_FALSE(vOut.empty());
+}

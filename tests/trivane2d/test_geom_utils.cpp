@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <gmp.h>
+
 #include "Dt2.h"
 #include "GeomUtils.h"
 #include "seg_oracle.h"
@@ -329,6 +331,111 @@ TEST(GeomUtils, IntersectionPointSnapsAndFails)
 		EXPECT_NEAR(ey, out.y(), 1e-5);
 		++tested;
 	}
+}
+
+namespace {
+
+// |x - exact| is at most the distance of either neighbouring double.
+bool nearestDouble(double x, const mpq_t exact)
+{
+	mpq_t d, e;
+	mpq_inits(d, e, NULL);
+	mpq_set_d(d, x);
+	mpq_sub(d, d, exact);
+	mpq_abs(d, d);
+	bool bOk(true);
+	for(double n: {std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)})
+	{
+		mpq_set_d(e, n);
+		mpq_sub(e, e, exact);
+		mpq_abs(e, e);
+		bOk = bOk && mpq_cmp(d, e) <= 0;
+	}
+	mpq_clears(d, e, NULL);
+	return bOk;
+}
+
+// The crossing of lines a0a1 and b0b1 in rationals: a0 + t (a1 - a0) with
+// t from the two-by-two system by Cramer's rule on the original points.
+void exactCrossingOracle(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, mpq_t x, mpq_t y)
+{
+	mpq_t p[8], det, num, t1, t2;
+	const double in[8] = {a0.x(), a0.y(), a1.x(), a1.y(), b0.x(), b0.y(), b1.x(), b1.y()};
+	for(int i = 0; i < 8; ++i)
+	{
+		mpq_init(p[i]);
+		mpq_set_d(p[i], in[i]);
+	}
+	mpq_inits(det, num, t1, t2, NULL);
+	// det = (a1-a0) x (b0-b1), num = (b0-a0) x (b0-b1)
+	auto cross = [&](mpq_t out, mpq_t ax, mpq_t ay, mpq_t bx, mpq_t by, mpq_t cx, mpq_t cy, mpq_t dx, mpq_t dy)
+	{
+		mpq_sub(t1, bx, ax);
+		mpq_sub(t2, dy, cy);
+		mpq_mul(out, t1, t2);
+		mpq_sub(t1, by, ay);
+		mpq_sub(t2, dx, cx);
+		mpq_mul(t1, t1, t2);
+		mpq_sub(out, out, t1);
+	};
+	cross(det, p[0], p[1], p[2], p[3], p[6], p[7], p[4], p[5]);
+	cross(num, p[0], p[1], p[4], p[5], p[6], p[7], p[4], p[5]);
+	mpq_div(num, num, det);
+	mpq_sub(x, p[2], p[0]);
+	mpq_mul(x, x, num);
+	mpq_add(x, x, p[0]);
+	mpq_sub(y, p[3], p[1]);
+	mpq_mul(y, y, num);
+	mpq_add(y, y, p[1]);
+	for(int i = 0; i < 8; ++i) mpq_clear(p[i]);
+	mpq_clears(det, num, t1, t2, NULL);
+}
+
+} // namespace
+
+TEST(GeomUtils, CrossingCorrectlyRoundedAnywhere)
+{
+	// Unit-sized crossings moved far from the origin: the formula with
+	// products of coordinates cancels there; the crossing must still be
+	// the nearest double to the exact one, and an interior crossing is what
+	// getIntersectionPoint returns.
+	std::mt19937 rng(5);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	mpq_t ex, ey;
+	mpq_inits(ex, ey, NULL);
+	for(double offset: {0.0, 1e6, -3e9, 1e12, 7e15})
+	{
+		size_t numChecked(0);
+		for(int k = 0; k < 400; ++k)
+		{
+			const Point2 a0(offset + u(rng), offset + u(rng)), a1(offset + 2 + u(rng), offset + 2 + u(rng));
+			const Point2 b0(offset + u(rng), offset + 2 + u(rng)), b1(offset + 2 + u(rng), offset + u(rng));
+			double x, y;
+			ASSERT_TRUE(lineCrossing(a0, a1, b0, b1, x, y));
+			exactCrossingOracle(a0, a1, b0, b1, ex, ey);
+			ASSERT_TRUE(nearestDouble(x, ex)) << offset << " " << k;
+			ASSERT_TRUE(nearestDouble(y, ey)) << offset << " " << k;
+			Point2 out;
+			ASSERT_TRUE(getIntersectionPoint(a0, a1, b0, b1, out)) << offset << " " << k;
+			if(std::min(sqDistance25D(out, a0), std::min(sqDistance25D(out, a1), std::min(sqDistance25D(out, b0), sqDistance25D(out, b1)))) > 1e-8)
+			{
+				EXPECT_EQ(out.x(), x);
+				EXPECT_EQ(out.y(), y);
+				++numChecked;
+			}
+		}
+		EXPECT_GT(numChecked, 0u) << offset;
+	}
+	// Lines that differ in the last bits only: nearly parallel.
+	const Point2 a0(1e6, 1e6), a1(1e6 + 1, 1e6 + 1);
+	const Point2 b0(1e6, 1e6 + 1e-9), b1(1e6 + 1, std::nextafter(1e6 + 1, 0.0));
+	double x, y;
+	ASSERT_TRUE(lineCrossing(a0, a1, b0, b1, x, y));
+	exactCrossingOracle(a0, a1, b0, b1, ex, ey);
+	EXPECT_TRUE(nearestDouble(x, ex));
+	EXPECT_TRUE(nearestDouble(y, ey));
+	EXPECT_FALSE(lineCrossing(a0, a1, Point2(1e6, 1e6 + 1), Point2(1e6 + 1, 1e6 + 2), x, y));
+	mpq_clears(ex, ey, NULL);
 }
 
 TEST(GeomUtils, SortRingFailures)

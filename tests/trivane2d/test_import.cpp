@@ -77,6 +77,8 @@ void expectImported(Dt2& dt, Zone2* pZone, const std::vector<Tri3>& vIn, const s
 	EXPECT_TRUE(areaEqualsHull(meshTris(dt), allCorners(vIn))) << what;
 }
 
+XY xyOf(const Point2* p) { return XY{p->x(), p->y()}; }
+
 } // namespace
 
 TEST(ImportTriangles, ClockwiseTriangleReoriented)
@@ -210,6 +212,50 @@ TEST(ImportTriangles, RandomSubsetsOfMeshes)
 		expectImported(dt, pZone, vPick, "round " + std::to_string(round));
 		EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 		EXPECT_TRUE(dt.checkValidity(false, "import"));
+	}
+}
+
+TEST(ImportTriangles, NonDelaunayTrianglesKeptWithoutFrame)
+{
+	// Removing a frame would legalise edges near the hull, imported ones
+	// included.
+	WorkDir wd("imp_nd");
+	std::mt19937 rng(8);
+	// Random meshes made non-Delaunay by flips of convex quadrilaterals,
+	// random subsets of them.
+	for(int round = 0; round < 400; ++round)
+	{
+		Dt2 src(100);
+		src.insert(dttest::uniformPoints(12 + round % 30, 900 + round), NULL);
+		std::vector<Triangle2*> vT;
+		src.getTrianglePointers(vT);
+		std::uniform_int_distribution<size_t> pickT(0, vT.size() - 1);
+		std::uniform_int_distribution<int> pickE(0, 2);
+		for(int k = 0; k < 60; ++k)
+		{
+			Triangle2* pT(vT[pickT(rng)]);
+			const int i(pickE(rng));
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL) continue;
+			const XY a(xyOf(pT->getCorner(i))), b(xyOf(pT->getCorner((i + 1) % 3))), c(xyOf(pT->getCorner((i + 2) % 3)));
+			const XY d(xyOf(pN->getCorner(pN->getIntraTriangleIndex(pT))));
+			// The new diagonal a-d must cross b-c: a convex quadrilateral.
+			if(dtoracle::orient(a, d, b) * dtoracle::orient(a, d, c) >= 0) continue;
+			if(dtoracle::orient(b, c, a) * dtoracle::orient(b, c, d) >= 0) continue;
+			src.flipEdge(pT, i);
+		}
+		src.getTrianglePointers(vT);
+		std::vector<Tri3> vPick;
+		std::bernoulli_distribution keep(0.5 + 0.1 * (round % 5));
+		for(Triangle2* pT: vT) if(keep(rng)) vPick.push_back(cornersOf(pT));
+		if(vPick.empty()) continue;
+		Dt2 dt(200);
+		std::vector<Point2> v(flatten(vPick));
+		testing::internal::CaptureStdout();
+		Zone2* pZone(dt.CAT_importTriangles(v, false, false));
+		expectImported(dt, pZone, vPick, "flipped " + std::to_string(round));
+		EXPECT_TRUE(dt.checkValidity(false, "import"));
+		testing::internal::GetCapturedStdout();
 	}
 }
 

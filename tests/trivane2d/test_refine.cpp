@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "MeshGenParams.h"
 #include "RefineCandidate.h"
 #include "Trivane_2D.h"
+#include "WalkRandom.h"
 #include "Zone2.h"
 #include "test_env.h"
 #include "zone_oracle.h"
@@ -86,6 +89,55 @@ struct Scene
 	ConstraintGraph2* pG;
 	Zone2* pZone;
 };
+
+double circumradius(const Triangle2* pT)
+{
+	double prod(1.0);
+	for(int i = 0; i < 3; ++i) prod *= std::sqrt(sqDistance25D(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
+	const Point2* a(pT->getCorner(0));
+	const Point2* b(pT->getCorner(1));
+	const Point2* c(pT->getCorner(2));
+	const double twiceArea(std::fabs((b->x() - a->x()) * (c->y() - a->y()) - (b->y() - a->y()) * (c->x() - a->x())));
+	return prod / (2.0 * twiceArea);
+}
+
+struct XYLess
+{
+	bool operator()(const XY& a, const XY& b) const { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+};
+
+// Input vertices where two consecutive input directions (input segments
+// and edges of the input's convex hull, taken from the mesh before
+// refinement) meet at less than limitDeg.
+std::set<XY, XYLess> smallInputAngleVertices(const std::vector<Segment2>& segs, const std::vector<Triangle2*>& vMesh, double limitDeg)
+{
+	std::map<XY, std::vector<double>, XYLess> mDirs;
+	auto add = [&](const Point2& a, const Point2& b)
+	{
+		mDirs[XY{a.x(), a.y()}].push_back(std::atan2(b.y() - a.y(), b.x() - a.x()));
+		mDirs[XY{b.x(), b.y()}].push_back(std::atan2(a.y() - b.y(), a.x() - b.x()));
+	};
+	for(const Segment2& s: segs) add(s.getSrc(), s.getTrg());
+	for(Triangle2* pT: vMesh)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			if(pT->getOppositeTriangle(i) == NULL) add(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3));
+		}
+	}
+	std::set<XY, XYLess> sOut;
+	for(auto& entry: mDirs)
+	{
+		std::vector<double>& v(entry.second);
+		std::sort(v.begin(), v.end());
+		for(size_t i = 0; i < v.size(); ++i)
+		{
+			double gap((i + 1 < v.size() ? v[i + 1] : v[0] + 2 * PI) - v[i]);
+			if(gap > 0.0 && gap * 180.0 / PI < limitDeg) sOut.insert(entry.first);
+		}
+	}
+	return sOut;
+}
 
 TEST(MeshGenParams, DefaultsAndZoneMessage)
 {
@@ -178,7 +230,7 @@ TEST(Refine, RefusalsChangeNothing)
 	EXPECT_NE(err.find("Warning: Trivane_2D::refine(..), minAngleDegree can't be >30"), std::string::npos);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
 
-	// A limit of zero or below asks for no angle: nothing to refine.
+	// A negative angle is refused: nothing changes.
 	s.dt.refine(s.pZone, -5, 0.001, DBL_MAX, true);
 	EXPECT_EQ(s.dt.numberOfPoints(), n);
 
@@ -257,8 +309,14 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 
 	// Outlines from outside the project, all edges as constraints, the whole
 	// hull as a bounded zone, refined at the largest accepted angle.
-	for(const char* name: {"kidney.txt", "Letter_u.txt", "guitar_no_box.txt"})
+	// Zone triangles below the limit that no small input angle and no size
+	// floor explains, as refinement leaves them today: slivers where nearly
+	// collinear input points lie against the hull, and a few beside split
+	// constraint segments. None may be added.
+	struct Input { const char* name; size_t maxUnexplained; };
+	for(const Input& input: {Input{"kidney.txt", 3}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 17}})
 	{
+		const char* name(input.name);
 		SCOPED_TRACE(name);
 		std::ifstream in(std::string(TESTDATA_DIR) + "/constraints/" + name);
 		ASSERT_TRUE(in.good());
@@ -293,10 +351,28 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 		std::vector<Triangle2*> vAfter;
 		dt.getTrianglePointers(vAfter);
 		EXPECT_NEAR(exactArea(vAfter), areaBefore, 1e-9 * areaBefore);
-		size_t numBad(0);
-		for(Triangle2* pT: trianglesOf(pB)) if(minAngleDeg(pT) < 30 - 1e-6) ++numBad;
-		// Only corners between input constraints may stay below the limit.
-		EXPECT_LT(numBad, vAfter.size() / 10 + 5);
+		// Every zone triangle below the limit must be explained by a small
+		// input angle: a corner at an input vertex where input segments or
+		// hull edges meet at less than the limit.
+		const std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
+		size_t numBad(0), numUnexplained(0);
+		std::ostringstream unexplained;
+		for(Triangle2* pT: trianglesOf(pB))
+		{
+			if(minAngleDeg(pT) >= 30 - 1e-6) continue;
+			++numBad;
+			bool bExplained(false);
+			for(int i = 0; i < 3; ++i) bExplained = bExplained || sSmall.count(XY{pT->getCorner(i)->x(), pT->getCorner(i)->y()}) != 0;
+			// Or the size floor: refinement leaves triangles whose
+			// circumradius is below minEdgeLength (0.001).
+			bExplained = bExplained || circumradius(pT) < 0.001;
+			if(!bExplained)
+			{
+				++numUnexplained;
+				unexplained << *pT->getCorner(0) << *pT->getCorner(1) << *pT->getCorner(2) << " angle " << minAngleDeg(pT) << "\n";
+			}
+		}
+		EXPECT_LE(numUnexplained, input.maxUnexplained) << numBad << " below the limit, unexplained:\n" << unexplained.str();
 	}
 }
 
@@ -368,6 +444,171 @@ TEST(Refine, SteinerPointsOnConstraintsAreKept)
 	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
 	EXPECT_DOUBLE_EQ(exactArea(trianglesOf(s.pZone)), 36.0);
 }
+
+namespace {
+
+std::vector<XY> vertexCoordinates(Dt2& dt)
+{
+	std::vector<Point2*> vV;
+	dt.getVertexPointers(vV);
+	std::vector<XY> v;
+	for(Point2* p: vV) v.push_back(XY{p->x(), p->y()});
+	std::sort(v.begin(), v.end(), [](const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+	return v;
+}
+
+// The vertices refinement placed strictly inside the square (2,2)-(8,8):
+// circumcentres, as splits lie on the square's sides.
+std::vector<XY> steinerInside(Dt2& dt, const std::vector<XY>& before)
+{
+	std::vector<XY> v;
+	for(const XY& p: vertexCoordinates(dt))
+	{
+		if(!(p.x > 2.5 && p.x < 7.5 && p.y > 2.5 && p.y < 7.5)) continue;
+		bool bOld(false);
+		for(const XY& q: before) bOld = bOld || (q.x == p.x && q.y == p.y);
+		if(!bOld) v.push_back(p);
+	}
+	return v;
+}
+
+bool isVertex(Dt2& dt, const XY& p)
+{
+	Point2* pV(dt.getVertexAt(Point2(p.x, p.y)));
+	return pV != NULL && pV->getIncidentTriangle() != NULL;
+}
+
+} // namespace
+
+TEST(Refine, VerticesOfWaitingConstraintsAreNotRemoved)
+{
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	const std::vector<XY> before(vertexCoordinates(s.dt));
+	s.dt.refine(s.pZone, 25, 0.001, 0.5, true);
+	const std::vector<XY> vS(steinerInside(s.dt, before));
+	ASSERT_GE(vS.size(), 3u);
+	// Constraints not inserted yet: one between two refinement vertices,
+	// one whose middle is a third refinement vertex (exactly: the ends
+	// differ from it by a power of two along x).
+	const XY a(vS.front()), b(vS.back()), c(vS[vS.size() / 2]);
+	const double d(1.0 / 64.0);
+	std::vector<Segment2> vSeg = {Segment2(Point2(a.x, a.y), Point2(b.x, b.y)), Segment2(Point2(c.x - d, c.y), Point2(c.x + d, c.y))};
+	ConstraintGraph2* pG(s.dt.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, false));
+	// Emptying a disk over the whole mesh, as a split near them would.
+	s.dt.removeNearbySteinerPoints(s.dt.getVertexAt(Point2(2, 2)), 1e6);
+	EXPECT_TRUE(isVertex(s.dt, a));
+	EXPECT_TRUE(isVertex(s.dt, b));
+	EXPECT_TRUE(isVertex(s.dt, c));
+	s.dt.applyConstraintsAndZones();
+	EXPECT_TRUE(graphIsInMesh(s.dt, pG));
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+}
+
+TEST(Refine, RepeatedRefinementKeepsForcedConstraintEnds)
+{
+	// Refine, join refinement vertices by forced constraints, refine again.
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	std::vector<ConstraintGraph2*> vGraphs;
+	std::vector<XY> vEnds;
+	double maxLen(1.0);
+	for(int round = 0; round < 4; ++round, maxLen /= 1.6)
+	{
+		const std::vector<XY> before(vertexCoordinates(s.dt));
+		s.dt.refine(s.pZone, 25, 0.001, maxLen, true);
+		const std::vector<XY> vS(steinerInside(s.dt, before));
+		ASSERT_GE(vS.size(), 4u);
+		for(size_t i = 0; i + 1 < vS.size() && i < 6; i += 2)
+		{
+			std::vector<Segment2> seg(1, Segment2(Point2(vS[i].x, vS[i].y), Point2(vS[i + 1].x, vS[i + 1].y)));
+			vGraphs.push_back(s.dt.createConstraint(seg, CIS_IGNORE_DELAUNAY, false));
+			vEnds.push_back(vS[i]);
+			vEnds.push_back(vS[i + 1]);
+		}
+	}
+	s.dt.refine(s.pZone, 25, 0.001, maxLen, true);
+	for(const XY& e: vEnds) EXPECT_TRUE(isVertex(s.dt, e)) << e.x << " " << e.y;
+	for(ConstraintGraph2* pG: vGraphs) EXPECT_TRUE(graphIsInMesh(s.dt, pG));
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+}
+
+TEST(Refine, LimitsThatCannotEndAreRefused)
+{
+	const double nan(std::nan(""));
+	struct Case { const char* what; double angle, minLen, maxLen, maxArea; };
+	const Case cases[] = {
+		{"minAngleDegree must be >=0, value=nan", nan, 0.001, 1.0, DBL_MAX},
+		{"minAngleDegree must be >=0, value=-5", -5.0, 0.001, 1.0, DBL_MAX},
+		{"minEdgeLength must be >0, value=0", 20.0, 0.0, 1.0, DBL_MAX},
+		{"minEdgeLength must be >0, value=nan", 20.0, nan, 1.0, DBL_MAX},
+		{"maxEdgeLength must be >0, value=0", 20.0, 0.001, 0.0, DBL_MAX},
+		{"maxEdgeLength must be >0, value=-1", 20.0, 0.001, -1.0, DBL_MAX},
+		{"maxEdgeLength must be >0, value=nan", 20.0, 0.001, nan, DBL_MAX},
+		{"maxEdgeLength must be >0, value=-inf", 20.0, 0.001, -HUGE_VAL, DBL_MAX},
+		{"maxTriangleArea must be >0, value=0", 20.0, 0.001, DBL_MAX, 0.0},
+		{"maxTriangleArea must be >0, value=-0.5", 20.0, 0.001, DBL_MAX, -0.5},
+	};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+		const size_t n(s.dt.numberOfPoints());
+		MeshGenParams p(s.pZone);
+		p.minAngleDegree = c.angle;
+		p.minEdgeLength = c.minLen;
+		p.maxEdgeLength = c.maxLen;
+		p.maxTriangleArea = c.maxArea;
+		::testing::internal::CaptureStderr();
+		::testing::internal::CaptureStdout();
+		s.dt.refineAdvanced(&p);
+		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		EXPECT_NE(out.find(c.what), std::string::npos) << out;
+		EXPECT_EQ(s.dt.numberOfPoints(), n);
+	}
+	// An infinite size limit is no limit.
+	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
+	s.dt.refine(s.pZone, 20, 0.001, HUGE_VAL, true);
+	EXPECT_EQ(checkConstrainedMesh(s.dt), "");
+}
+
+TEST(Refine, ResultDependsOnlyOnTheObject)
+{
+	// Every walk step draws a random start edge, so the mesh would follow
+	// the process-wide generator if the walks drew from it.
+	auto run = [](bool bDisturb)
+	{
+		Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY, 7, 300);
+		s.dt.setWalkRandomLimit(0);
+		if(bDisturb)
+		{
+			std::srand(4711);
+			for(int i = 0; i < 17; ++i) (void)std::rand();
+		}
+		s.dt.refine(s.pZone, 28, 0.001, 0.3, true);
+		return vertexCoordinates(s.dt);
+	};
+	std::srand(1);
+	const std::vector<XY> a(run(false));
+	const std::vector<XY> b(run(true));
+	ASSERT_EQ(a.size(), b.size());
+	for(size_t i = 0; i < a.size(); ++i)
+	{
+		EXPECT_EQ(a[i].x, b[i].x);
+		EXPECT_EQ(a[i].y, b[i].y);
+	}
+}
+
+#ifdef __GLIBC__
+TEST(WalkRandom, SameSequenceAsAFreshProcess)
+{
+	// A fresh process's rand() behaves as after srand(1).
+	std::srand(1);
+	WalkRandom r;
+	for(int i = 0; i < 2000; ++i) ASSERT_EQ(r.next(), std::rand()) << i;
+	std::srand(98765);
+	r.seed(98765);
+	for(int i = 0; i < 2000; ++i) ASSERT_EQ(r.next(), std::rand()) << i;
+}
+#endif
 
 TEST(RefineCandidate, QualityTests)
 {

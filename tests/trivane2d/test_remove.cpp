@@ -349,6 +349,60 @@ TEST(Removal, WarningsForNullRemovedAndDuplicateHandles)
 	EXPECT_EQ(line.numberOfPoints(), 2u);
 }
 
+// A live vertex of another triangulation, interior or on its hull, is
+// refused before anything changes; both objects stay whole, also through
+// later insertions that would reuse wrongly freed records.
+TEST(Removal, VertexOfAnotherTriangulationIsRefusedAndNothingChanges)
+{
+	const std::vector<Point2> ptsA(dttest::uniformPoints(60, 21));
+	const std::vector<Point2> ptsB(dttest::uniformPoints(60, 22));
+	OpenTrivane a(60), b(60);
+	std::vector<Point2*> vA, vB;
+	a.insert(ptsA, vA);
+	b.insert(ptsB, vB);
+	// Corners, their indices and the neighbour links, in the mesh's order.
+	auto flat = [](const Trivane_2D& dt) {
+		std::vector<double> v;
+		for(const dtoracle::Tri& t: dttest::readMesh(dt))
+		{
+			for(int k = 0; k < 3; ++k) v.insert(v.end(), {t.c[k].x, t.c[k].y, double(t.idx[k]), double(t.nb[k])});
+		}
+		return v;
+	};
+	const std::vector<double> meshA(flat(a)), meshB(flat(b));
+
+	std::vector<Point2*> vForeign;
+	for(Point2* p: vB)
+	{
+		std::vector<Triangle2*> vFan;
+		b.getIncidentTriangles(p, vFan);
+		bool bHull(false);
+		for(Triangle2* t: vFan) bHull = bHull || t->getOppositeTriangle(0) == NULL || t->getOppositeTriangle(1) == NULL || t->getOppositeTriangle(2) == NULL;
+		if(vForeign.size() == size_t(bHull ? 1 : 0)) vForeign.push_back(p);
+	}
+	ASSERT_EQ(vForeign.size(), 2u) << "an interior and a hull vertex of B";
+	for(Point2* p: vForeign)
+	{
+		const std::string out(captureStdout([&]() { a.remove(p); }));
+		EXPECT_NE(out.find("Dt2::remove(), WARNING: vertex does not belong to the triangulation, return"), std::string::npos)
+			<< out;
+		EXPECT_EQ(out.find("pQuery not found"), std::string::npos) << out;
+	}
+	EXPECT_EQ(flat(a), meshA);
+	EXPECT_EQ(flat(b), meshB);
+	EXPECT_EQ(a.numberOfPoints(), 60u);
+	EXPECT_EQ(b.numberOfPoints(), 60u);
+
+	const std::vector<Point2> more(dttest::uniformPoints(40, 23));
+	a.insert(more);
+	b.insert(more);
+	std::vector<XY> restA(xyOf(ptsA)), restB(xyOf(ptsB)), extra(xyOf(more));
+	restA.insert(restA.end(), extra.begin(), extra.end());
+	restB.insert(restB.end(), extra.begin(), extra.end());
+	expectDelaunayOf(a, restA, "A after the refusal");
+	expectDelaunayOf(b, restB, "B after the refusal");
+}
+
 TEST(Removal, InterleavedWithInsertionOnALargerSet)
 {
 	// Removal and insertion mixed: the vertex store's lazy compaction and

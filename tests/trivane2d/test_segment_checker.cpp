@@ -413,7 +413,8 @@ TEST(SegmentChecker, CopiesOwnTheirData)
 	std::vector<Segment2*> vOne(1, vPtr[2]);
 	SegmentChecker assigned(vOne);
 	assigned = *pOriginal;
-	assigned = assigned;
+	SegmentChecker& sameObject(assigned);
+	assigned = sameObject;  // self-assignment must keep the segments
 	delete pOriginal;
 	copy.getIllegalSegments(false, vIllegal);
 	EXPECT_EQ(2u, vIllegal.size());

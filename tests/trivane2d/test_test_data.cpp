@@ -88,6 +88,28 @@ TEST(TestData, NumbersReproducibleAndInRange)
 	for(double v : wide) EXPECT_TRUE(std::isfinite(v));
 }
 
+TEST(TestData, NarrowRangesNeverReachMax)
+{
+	// Ranges a few doubles wide, where r * (max - min) / 32768 + min rounds
+	// up to max for the larger draws.
+	const double mins[] = {1.0, -1.0, 1e10, 0.1, -7.5e-300};
+	for(double lo : mins)
+	{
+		for(int width = 1; width <= 3; ++width)
+		{
+			double hi(lo);
+			for(int k = 0; k < width; ++k) hi = std::nextafter(hi, DBL_MAX);
+			std::vector<double> v;
+			generateRandomNumbers(4000, lo, hi, v, 3);
+			for(double x : v)
+			{
+				ASSERT_GE(x, lo) << lo << " width " << width;
+				ASSERT_LT(x, hi) << lo << " width " << width;
+			}
+		}
+	}
+}
+
 TEST(TestData, RefusedArguments)
 {
 	struct Case
@@ -211,7 +233,10 @@ TEST(TestData, PolygonInCrampedCloud)
 {
 	std::vector<Segment2> v;
 	testing::internal::CaptureStdout();
-	generateRandomPolygon(100, 1e10, std::nextafter(1e10, 2e10), v, 6);
+	// Two doubles per coordinate: four points, two triangles, both on the
+	// hull.
+	const double hi(std::nextafter(std::nextafter(1e10, 2e10), 2e10));
+	generateRandomPolygon(100, 1e10, hi, v, 6);
 	const std::string out(testing::internal::GetCapturedStdout());
 	EXPECT_NE(std::string::npos, out.find("empty workspace, smaller polygon returned"));
 	ASSERT_EQ(3u, v.size());

@@ -182,7 +182,7 @@ TEST(Validity, HandBrokenStructureIsReported)
 			  std::string::npos);
 }
 
-TEST(Validity, NonDelaunayEdgeIsDrawnAndThrowsUnlessItIsAConstraint)
+TEST(Validity, NonDelaunayEdgeIsDrawnAndReportedUnlessItIsAConstraint)
 {
 	for(bool bConstraint: {false, true})
 	{
@@ -205,22 +205,24 @@ TEST(Validity, NonDelaunayEdgeIsDrawnAndThrowsUnlessItIsAConstraint)
 			if(bConstraint) dt.impl()->getConstraintMgr()->getOrCreateConstraintSegment(pA, pB, CIS_IGNORE_DELAUNAY);
 
 			captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(false, "structure only")); });
-			bool bThrown(false);
+			// Reported and answered false, never thrown: the caller asked for
+			// a bool.
+			bool bThrown(false), bValid(false);
 			const std::string out(captureStdout([&]() {
 				try
 				{
-					EXPECT_TRUE(dt.checkValidity(true, "flipped"));
+					bValid = dt.checkValidity(true, "flipped");
 				}
-				catch(const TrivaneException&)
+				catch(...)
 				{
 					bThrown = true;
 				}
 			}));
-			EXPECT_EQ(bThrown, !bConstraint) << out;
+			EXPECT_FALSE(bThrown) << out;
+			EXPECT_EQ(bValid, bConstraint) << out;
 			const bool bReported(out.find("Trivane_2D::CheckValidity(flipped), ERROR: Sphere inclusion test failed") !=
 								 std::string::npos);
 			EXPECT_EQ(bReported, !bConstraint) << out;
-			EXPECT_EQ(out.find("Condition [ false failed ]") != std::string::npos, !bConstraint) << out;
 		}));
 		const std::string current(dir + "/currentState.ps"), bad(dir + "/badEmptyCircle.ps");
 		if(bConstraint)

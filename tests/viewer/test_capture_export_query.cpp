@@ -32,7 +32,9 @@
 #include <FL/gl.h>
 
 #include "model/body_model.h"
+#include "../model/comma_locale.h"
 #include "model/pose_files.h"
+#include "platform/platform.h"
 #include "sampler/dataset_synthesis.h"
 #include "sampler/app_globals.h"
 #include "viewer/main_window.h"
@@ -414,11 +416,12 @@ TEST_F(ObjExportTest, TwoFramesParseBackPosedOnTheirPairs) {
 
   // A file that cannot be written keeps the previous export's content.
   const std::string before = readFile("expObj/f1b.obj");
-  ASSERT_EQ(mkdir("expObj/f1b.obj.part", 0755), 0);
+  kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == "expObj/f1b.obj"; });
   displayedPairs = {second, first};
   testing::internal::CaptureStdout();
   exportObjCallback(exportObjButton);
   out = testing::internal::GetCapturedStdout();
+  kv::setReplaceFileFaultForTesting(nullptr);
   EXPECT_NE(out.find("Fail to write expObj/f1b.obj"), std::string::npos) << out;
   EXPECT_EQ(readFile("expObj/f1b.obj"), before);
   EXPECT_NE(readFile("expObj/f1a.obj"), readFile("expObj/f0a.obj"));  // the others were replaced
@@ -457,6 +460,24 @@ TEST_F(ObjExportTest, EveryFaceIsATriangleOfThePosedBody) {
     }
     // Faces of a body are small: no face spans the body.
     EXPECT_LT(longestEdge, 0.3);
+  }
+}
+
+TEST_F(ObjExportTest, NumbersAreWrittenTheSameUnderACommaLocale) {
+  displayedPairs = {makeDefaultDisplayPair()};
+  {
+    testlocale::CommaLocale comma;
+    exportObjCallback(exportObjButton);
+  }
+  const std::size_t vertices = getBodyMeshA().vertexToCorner.size();
+  ASSERT_GT(vertices, 1000u);  // face numbers past 999 would show a grouping
+  for (const char* name : {"expObj/f0a.obj", "expObj/f0b.obj"}) {
+    SCOPED_TRACE(name);
+    ObjFile obj = readObj(name);
+    EXPECT_TRUE(obj.bad.empty()) << obj.bad.front();
+    EXPECT_EQ(obj.v.size(), vertices);
+    ASSERT_FALSE(obj.v.empty());
+    EXPECT_EQ(obj.v[0][4], 0.5);  // both colours have a green of 0.5
   }
 }
 
@@ -519,11 +540,18 @@ class UserQueryTest : public ::testing::Test {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
     ensureMainWindow();
   }
+  // The program builds the window once; a test that builds it again frees
+  // the one before, as the program would have no second.
+  static Fl_Window* rebuildUserQueryWindow() {
+    delete userQueryWindow;
+    userQueryWindow = nullptr;
+    return buildUserQueryWindow();
+  }
 };
 
 TEST_F(UserQueryTest, BuiltHiddenWithThreeViewsAndButtons) {
   ASSERT_GE(queryCandidates.size(), 3u);
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   ASSERT_EQ(window, userQueryWindow);
   EXPECT_STREQ(window->label(), " Choose the best pose-pair");
   EXPECT_EQ(window->w(), 1560);
@@ -568,16 +596,16 @@ TEST_F(UserQueryTest, BuiltHiddenWithThreeViewsAndButtons) {
   // With fewer than three candidates the views past the list show nothing.
   std::vector<SkeletonPairJoints> saved = queryCandidates;
   queryCandidates.resize(1);
-  buildUserQueryWindow();
+  rebuildUserQueryWindow();
   EXPECT_EQ(userQueryViews[0]->candidate, &queryCandidates[0]);
   EXPECT_EQ(userQueryViews[1]->candidate, nullptr);
   EXPECT_EQ(userQueryViews[2]->candidate, nullptr);
   queryCandidates = saved;
-  buildUserQueryWindow();
+  rebuildUserQueryWindow();
 }
 
 TEST_F(UserQueryTest, ViewsDrawTheCandidatesAndTurnTogether) {
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   window->show();
   for (int i = 0; i < 20; ++i) Fl::wait(0.02);
 
@@ -621,7 +649,7 @@ TEST_F(UserQueryTest, ViewsDrawTheCandidatesAndTurnTogether) {
 }
 
 TEST_F(UserQueryTest, PicksCountUntilTheWindowHides) {
-  Fl_Window* window = buildUserQueryWindow();
+  Fl_Window* window = rebuildUserQueryWindow();
   window->show();
   for (int i = 0; i < 10; ++i) Fl::wait(0.02);
   const Fl_Color savedColour = Fl::get_color(Fl_Color(49));

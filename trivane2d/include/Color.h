@@ -5,7 +5,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
-enum Colorname
+enum Colorname : int
 {
 	CN_RED = 0,
 	CN_GREEN = 1,

@@ -52,6 +52,9 @@ private:
 	ConstraintGraph2(const ConstraintGraph2&) = delete;
 	ConstraintGraph2& operator=(const ConstraintGraph2&) = delete;
 	void init(std::vector<ConstraintSegment2*>& vSegs);
+	// The alive pieces in graph order, each with the vertex where the chain
+	// enters it; false (and the warning) on a gap.
+	bool walkAliveChain(std::vector<std::pair<ConstraintSegment2*, Point2*> >& vOut);
 	// Start and end of pSeg in graph direction.
 	void getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd);
 

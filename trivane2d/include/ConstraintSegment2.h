@@ -27,11 +27,12 @@ public:
 
 	Point2* getSrc() const { return pSrc; }
 	Point2* getTrg() const { return pTrg; }
-	bool isAlive() const { return vChildren.empty(); }
+	bool isAlive() const { return aChildren[0] == NULL; }
 	ConstraintInsertionStrategy getInsertionStrategy() const { return ConstraintInsertionStrategy(cis); }
-	void addOwner(ConstraintGraph2* pOwner) { sOwners.insert(pOwner); }
-	size_t getNumberOfOwners() const { return sOwners.size(); }
-	void getOwners(std::vector<ConstraintGraph2*>& vOwners) const { vOwners.assign(sOwners.begin(), sOwners.end()); }
+	void addOwner(ConstraintGraph2* pOwner);
+	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + vMoreOwners.size(); }
+	// In address order.
+	void getOwners(std::vector<ConstraintGraph2*>& vOut) const;
 	double getAdjacentArea() const { return adjacentArea; }
 	void setAdjacentArea(double area) { adjacentArea = area; }
 
@@ -62,8 +63,13 @@ private:
 	Point2* pSrc;
 	Point2* pTrg;
 	int cis;
-	std::set<ConstraintGraph2*> sOwners;
-	std::vector<ConstraintSegment2*> vChildren;
+	// The owner graphs without repetitions: the lowest address inline
+	// (almost every segment has a single owner), the others in address
+	// order.
+	ConstraintGraph2* pFirstOwner;
+	std::vector<ConstraintGraph2*> vMoreOwners;
+	// Both NULL while alive; child 0 and child 1 after a split.
+	ConstraintSegment2* aChildren[2];
 	double adjacentArea;
 };
 

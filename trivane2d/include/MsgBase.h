@@ -8,7 +8,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
-enum MsgType
+enum MsgType : int
 {
 	MSG_PROGRESS = 0
 };

@@ -15,7 +15,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
-enum SegmentIntersectionType
+enum SegmentIntersectionType : int
 {
 	SIT_UNINITIALIZED = 0, // no classification
 	SIT_NONE = 1,          // the segments do not meet

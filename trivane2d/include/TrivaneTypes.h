@@ -13,7 +13,7 @@ class GeomTest;
 
 // Result of the orientation test: CCW means the three points, in the order
 // given, turn counter-clockwise (positive determinant).
-enum Orientation2
+enum Orientation2 : int
 {
 	ORIENTATION2_COLLINEAR = 0,
 	ORIENTATION2_CCW = 1,
@@ -22,7 +22,7 @@ enum Orientation2
 
 // How a constraint segment enters the mesh: conforming (split until its
 // pieces are Delaunay edges) or forced as one edge.
-enum ConstraintInsertionStrategy
+enum ConstraintInsertionStrategy : int
 {
 	CIS_KEEP_DELAUNAY = 0,
 	CIS_IGNORE_DELAUNAY = 1

@@ -18,7 +18,7 @@ class Dt2;
 class ConstraintGraph2;
 class Visualizer2;
 
-enum ZoneLocation
+enum ZoneLocation : int
 {
 	ZL_GLOBAL = 0,
 	ZL_INSIDE = 1,
@@ -55,6 +55,9 @@ public:
 	// with several.
 	ConstraintGraph2* getConstraintGraph() const;
 	void getConstraintGraphs(std::vector<ConstraintGraph2*>& vOut) const { vOut = vConstraintGraphs; }
+	// The mesh edge p0-p1 stops the flood of this zone: a live constraint
+	// segment of one of its graphs (locations inside, outside, bounded).
+	bool isBorderEdge(Point2* p0, Point2* p1) const;
 
 	// Appends the zone's triangles, computed from the current mesh.
 	void getTriangles(std::vector<Triangle2*>& vTrianglesOut) const;

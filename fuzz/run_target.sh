@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# run_target.sh TARGET ENGINE SECONDS SEED...
+# Runs one fuzz target over its seeds. ENGINE "libfuzzer": the seeds are
+# copied into a scratch corpus and mutated for SECONDS; any finding fails.
+# ENGINE "replay": every seed file is run once. Missing seeds are skipped.
+set -euo pipefail
+target=$1 engine=$2 seconds=$3
+shift 3
+seeds=()
+for s in "$@"; do [ -e "$s" ] && seeds+=("$s"); done
+
+if [ "$engine" = replay ]; then
+  exec "$target" "${seeds[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus" "$work/artifacts"
+for s in "${seeds[@]}"; do
+  if [ -d "$s" ]; then find "$s" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \; ; else cp "$s" "$work/corpus/"; fi
+done
+# First every seed and reproducer as it is, then mutation for a while.
+"$target" -runs=0 "$work/corpus"
+set +e
+"$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -max_len=65536 \
+  -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" 2>&1 | tail -n 40
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ]; then
+  for a in "$work"/artifacts/*; do [ -e "$a" ] && { echo "finding: $a"; base64 "$a" | head -c 4000; echo; }; done
+fi
+exit "$status"

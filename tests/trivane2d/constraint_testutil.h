@@ -1,0 +1,180 @@
+// Independent checks of constrained meshes shared by the constraint tests:
+// structure, triangle count and (constrained) Delaunay property by exact GMP
+// predicates (dt_oracle.h), constraints present as chains of constraint
+// edges, and the reader of the constraint test files.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Dt2.h"
+#include "MsgBase.h"
+#include "Trivane_2D.h"
+#include "dt_oracle.h"
+
+namespace contest {
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+
+// Gives the tests the triangulation behind the facade.
+struct Tri2: public Trivane_2D
+{
+	Dt2* dt() { return pImpl; }
+};
+
+inline XY xy(const Point2* p)
+{
+	return XY{p->x(), p->y()};
+}
+
+// Structure, counts and (constrained) Delaunay property of the mesh.
+// bAllDelaunay: constraint edges must be Delaunay too (conforming
+// insertion).
+inline std::string checkMesh(Tri2& tri, bool bAllDelaunay)
+{
+	std::vector<Triangle2*> vT;
+	tri.getTrianglePointers(vT);
+	std::set<Triangle2*> sT(vT.begin(), vT.end());
+	std::vector<XY> vPts;
+	std::vector<Point2*> vV;
+	tri.getVertexPointers(vV);
+	for(Point2* p: vV) vPts.push_back(xy(p));
+	for(Triangle2* t: vT)
+	{
+		if(dtoracle::orient(xy(t->getCorner(0)), xy(t->getCorner(1)), xy(t->getCorner(2))) <= 0) return "triangle not counter-clockwise";
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* n(t->getOppositeTriangle(i));
+			if(n == NULL) continue;
+			if(!sT.count(n)) return "neighbour is not a mesh triangle";
+			Point2* a(t->getCorner((i + 1) % 3));
+			Point2* b(t->getCorner((i + 2) % 3));
+			int back(-1);
+			for(int k = 0; k < 3; ++k)
+			{
+				if(n->getOppositeTriangle(k) == t && n->getCorner((k + 1) % 3) == b && n->getCorner((k + 2) % 3) == a) back = k;
+			}
+			if(back < 0) return "neighbour link not symmetric";
+			if(!bAllDelaunay && tri.isConstraint(a, b)) continue;
+			if(dtoracle::incircle(xy(t->getCorner(0)), xy(t->getCorner(1)), xy(t->getCorner(2)), xy(n->getCorner(back))) > 0)
+			{
+				return "edge not locally Delaunay";
+			}
+		}
+	}
+	for(Point2* p: vV)
+	{
+		Triangle2* t(p->getIncidentTriangle());
+		if(t == NULL || !sT.count(t) || !t->hasVertex(p)) return "vertex with a wrong incident triangle";
+	}
+	// A planar triangulation of n points with h on the hull boundary.
+	if(vT.size() != 2 * dtoracle::numDistinct(vPts) - 2 - dtoracle::boundarySize(vPts)) return "wrong triangle count";
+	return "";
+}
+
+// Mesh adjacency: vertex -> neighbouring vertices.
+inline std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adjacency(Tri2& tri)
+{
+	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj;
+	std::vector<Triangle2*> vT;
+	tri.getTrianglePointers(vT);
+	for(Triangle2* t: vT)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			adj[t->getCorner(i)].insert(t->getCorner((i + 1) % 3));
+			adj[t->getCorner((i + 1) % 3)].insert(t->getCorner(i));
+		}
+	}
+	return adj;
+}
+
+// Whether a chain of constraint edges runs from a to b along the segment:
+// each step goes forward (projection onto ab grows) to a vertex exactly on
+// the line (tol 0) or within tol of it.
+inline bool chainPresent(Tri2& tri, Point2* a, Point2* b, double tol)
+{
+	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj(adjacency(tri));
+	// Scaled by the larger coordinate difference: no overflow at any
+	// magnitude.
+	const double scale(std::max(std::fabs(b->x() - a->x()), std::fabs(b->y() - a->y())));
+	const double dx((b->x() - a->x()) / scale), dy((b->y() - a->y()) / scale);
+	const double len(std::sqrt(dx * dx + dy * dy));
+	auto proj = [&](Point2* p) { return (p->x() - a->x()) / scale * dx + (p->y() - a->y()) / scale * dy; };
+	auto onLine = [&](Point2* p) {
+		if(tol == 0.0) return dtoracle::orient(xy(a), xy(b), xy(p)) == 0;
+		return std::fabs((p->x() - a->x()) * dy - (p->y() - a->y()) * dx) / len <= tol;
+	};
+	std::vector<Point2*> vStack(1, a);
+	std::set<Point2*, std::less<Point2*> > sSeen;
+	while(!vStack.empty())
+	{
+		Point2* v(vStack.back());
+		vStack.pop_back();
+		if(v == b) return true;
+		if(!sSeen.insert(v).second) continue;
+		for(Point2* w: adj[v])
+		{
+			if(!tri.isConstraint(v, w)) continue;
+			if(w != b && (!onLine(w) || proj(w) <= proj(v) || proj(w) >= proj(b))) continue;
+			vStack.push_back(w);
+		}
+	}
+	return false;
+}
+
+// Proper crossing of two segments (interiors cross at one point).
+inline bool properCross(const XY& a, const XY& b, const XY& c, const XY& d)
+{
+	return dtoracle::orient(a, b, c) * dtoracle::orient(a, b, d) < 0 && dtoracle::orient(c, d, a) * dtoracle::orient(c, d, b) < 0;
+}
+
+struct ConInput
+{
+	std::vector<Point2> vPoints;
+	std::vector<std::pair<int, int> > vEdges;
+};
+
+inline bool readConInput(const std::string& path, ConInput& in)
+{
+	std::ifstream f(path.c_str());
+	size_t nv(0), ne(0);
+	if(!(f >> nv >> ne)) return false;
+	for(size_t i = 0; i < nv; ++i)
+	{
+		double x, y;
+		if(!(f >> x >> y)) return false;
+		in.vPoints.push_back(Point2(x, y));
+		in.vPoints.back().setCustomIndex(int(i));
+	}
+	for(size_t i = 0; i < ne; ++i)
+	{
+		int a, b;
+		if(!(f >> a >> b)) return false;
+		in.vEdges.push_back(std::make_pair(a, b));
+	}
+	return true;
+}
+
+struct MsgCounter: public MsgBase
+{
+	std::vector<std::pair<std::string, double> > vMsgs;
+	void update(MsgType, const std::string& task, double fraction) override { vMsgs.push_back(std::make_pair(task, fraction)); }
+};
+
+// Vertices by address: the identity order the segments are stored in.
+inline std::vector<Point2*> byAddress(std::vector<Point2*> v)
+{
+	std::sort(v.begin(), v.end(), std::less<Point2*>());
+	return v;
+}
+
+} // namespace contest
