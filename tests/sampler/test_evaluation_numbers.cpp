@@ -20,23 +20,10 @@
 #include "sampler/interaction_mesh.h"
 #include "sampler/retrieval_tool.h"
 
+#include "matrix_text.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::vector<std::vector<double>> readRows(const char* name) {
-  std::ifstream in(name);
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 Annotation2D turned(const Annotation2D& a, double angle, bool mirrored) {
   Annotation2D out = a;
@@ -74,8 +61,9 @@ TEST_F(InTempFolder, DistanceMatrixEntriesAreSinglePairDistances) {
   const std::vector<Annotation2D> configs = fourConfigurations();
   ASSERT_TRUE(savePP2D("set.pp2d", configs));
   exportIcoordDisMat("set.pp2d");
-  const auto ic = readRows("disMatIC.txt");
-  const auto cc = readRows("disMatCC.txt");
+  bool trailing = false;
+  const auto ic = readMatrix("disMatIC.txt", trailing);
+  const auto cc = readMatrix("disMatCC.txt", trailing);
   ASSERT_EQ(ic.size(), 4u);
   ASSERT_EQ(cc.size(), 4u);
 
