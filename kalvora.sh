@@ -21,6 +21,7 @@ PACKAGES=(
   libfltk1.3-dev libode-dev libeigen3-dev libgmp-dev libjpeg-dev
   libgl-dev libglu1-mesa-dev libx11-dev
   xvfb xauth
+  locales chromium python3
 )
 
 install_packages() {

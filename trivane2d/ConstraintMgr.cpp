@@ -1,6 +1,7 @@
 #include "ConstraintMgr.h"
 
 #include <algorithm>
+#include <locale>
 #include <map>
 #include <new>
 #include <sstream>
@@ -427,12 +428,15 @@ void ConstraintMgr::writeConstraints(const std::string& prefix)
 			if(pSeg->isAlive()) vPieces.push_back(pSeg);
 			else pSeg->getChildrenRec(vPieces);
 		}
+		// Names and numbers in the classic format, whatever the locale.
 		std::ostringstream name;
+		name.imbue(std::locale::classic());
 		name << prefix << "_c" << i << ".con";
 		std::ostringstream what;
 		what << "writes " << vPieces.size() << " child segments to " << name.str();
 		printInfo("ConstraintMgr::writeConstraints()", what.str());
 		std::ostringstream out;
+		out.imbue(std::locale::classic());
 		out.precision(70);
 		for(ConstraintSegment2* pSeg: vPieces)
 		{

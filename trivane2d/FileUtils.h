@@ -40,9 +40,11 @@ bool createDirectoryRecursive(const char* path, const DirectoryAttributes* pAttr
 // empty path and a two-backslash prefix with one more character.
 void stripTrailingSeparator(std::string& path);
 
-// Writes content to a temporary file beside filename and renames it over
-// filename: an existing file is either kept or replaced whole. False (and
-// no file left behind) when any step fails.
+// Writes content to a temporary file of a name no other writer uses, syncs
+// it and renames it over filename: an existing file is either kept or
+// replaced whole, keeping its permissions. A symbolic link is followed and
+// its target replaced, so the link stays. False (and no temporary file
+// left behind) when any step fails.
 bool writeFileAtomically(const std::string& filename, const std::string& content);
 
 // The library text stored under name, or NULL.

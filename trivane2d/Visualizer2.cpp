@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <iostream>
+#include <locale>
 
 #include "Diagnostics.h"
+#include "FileUtils.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -45,15 +47,17 @@ Visualizer2::Visualizer2(std::string filename_):
 	filename(filename_),
 	minX(0.0),
 	minY(0.0),
-	scale(1.0)
+	scale(1.0),
+	bWritten(false)
 {
 	std::cout << "Visualizer2:: Writing " << filename << std::endl;
-	outFile.open(filename.c_str(), std::ios::out);
+	// PostScript wants '.' decimal points and no digit grouping.
+	outFile.imbue(std::locale::classic());
 }
 
 Visualizer2::~Visualizer2()
 {
-	if(outFile.is_open())
+	if(!bWritten)
 	{
 		std::cout << "Calling Visualizer2::writeFile() to complete an unfinished visualization [" << filename << "]"
 				  << std::endl;
@@ -281,8 +285,10 @@ void Visualizer2::writeLabel(const Label& label)
 	outFile << "stroke" << std::endl;
 }
 
-void Visualizer2::writeFile()
+bool Visualizer2::writeFile()
 {
+	if(bWritten) return false;
+	bWritten = true;
 	computeBoundingBox();
 	if(bbox.isValid())
 	{
@@ -332,7 +338,14 @@ void Visualizer2::writeFile()
 		afterObject();
 	}
 	outFile << "stroke\nshowpage\n%%Trailer\n";
-	outFile.close();
+	const std::string page(outFile.str());
+	outFile.str(std::string());
+	if(!writeFileAtomically(filename, page))
+	{
+		printWarning("Visualizer2::writeFile()", "Can't write " + filename);
+		return false;
+	}
+	return true;
 }
 
 } // namespace ORVEL_TRIVANE2D

@@ -11,6 +11,7 @@ const char text0[] = R"WEBTXT(<!DOCTYPE html>
 <head>
 <meta charset="UTF-8">
 <title>Trivane2D</title>
+<link rel="icon" href="data:,">
 <style>
 body { font-family: sans-serif; }
 h1 { text-align: center; }

@@ -13,57 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <iostream>
-#include <string>
 
-#include "model/body_model.h"
-#include "model/joint_angle_model.h"
-#include "model/parameters.h"
-#include "model/pose_files.h"
-#include "platform/platform.h"
-#include "sampler/mcmc_sampler.h"
+#include "demo_fixture.h"
 
 namespace {
 
 constexpr int kChainTarget = 200;
 
-struct Demo {
-  BodyModel* body = nullptr;
-  SkeletonPair seed;
-  std::vector<Annotation2D> A, B;
-  std::vector<CoordSys> frames;
-  bool ok = false;
-
-  Demo() {
-    const std::string data = std::string(KALVORA_DATA_DIR) + "/";
-    setJointAngleModelBaseForTesting(data);
-    body = new BodyModel(data + "parts");
-    setCurrentBodyModel(body);
-    std::string name;
-    Point3 extra;
-    const std::string base = data + "wrestling/wrestling";
-    ok = loadSeed(base + ".seed", seed, name, extra) && loadPP2D(base + ".pp2d", A, B) &&
-         loadCoordSys(base + ".coordsys", frames);
-    dataname = name;
-  }
-};
-
-Demo& demo() {
-  static Demo d;
-  return d;
-}
-
-// Prepares a sampler on the demo set with every random source fixed.
-void prepare(McmcSampler& s, int threads) {
-  Demo& d = demo();
-  parameters::restoreCompiledInValues();
-  parameters::mcmc::threadNum = threads;
-  kv::srand15(11);
-  seedTruncatedNormal(12);
-  s.reseedSource = [] { return 13u; };
-  s.setData(d.A, d.B, d.frames);
-}
+void prepare(McmcSampler& s, int threads) { prepareDemoSampler(s, threads); }
 
 void BM_Density(benchmark::State& state) {
   if (!demo().ok) return state.SkipWithError("demo dataset missing");

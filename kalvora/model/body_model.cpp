@@ -280,9 +280,9 @@ PartMesh BodyModel::getBodyMeshB() const
     return bodyMeshes[1];
 }
 
-void BodyModel::updateBodyModel(std::vector<Point3> A, std::vector<Point3> B)
+bool BodyModel::updateBodyModel(std::vector<Point3> A, std::vector<Point3> B)
 {
-    computePenetrations(flattenPoints(A), flattenPoints(B));
+    return computePenetrations(flattenPoints(A), flattenPoints(B));
 }
 
 // ---------------------------------------------------------------------------
@@ -307,14 +307,14 @@ BodyModel& bodyModel()
     return *g_current;
 }
 
-void updateBodyModel(std::vector<Point3> A, std::vector<Point3> B)
+bool updateBodyModel(std::vector<Point3> A, std::vector<Point3> B)
 {
-    bodyModel().updateBodyModel(std::move(A), std::move(B));
+    return bodyModel().updateBodyModel(std::move(A), std::move(B));
 }
 
-void computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB)
+bool computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB)
 {
-    bodyModel().computePenetrations(std::move(jointsA), std::move(jointsB));
+    return bodyModel().computePenetrations(std::move(jointsA), std::move(jointsB));
 }
 
 void drawOdePrimitives(int person)

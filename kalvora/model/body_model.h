@@ -28,6 +28,15 @@ struct BodyPartEntry {
     vec3 axis;
 };
 
+// Largest joint coordinate (in magnitude) the collision proxies are posed on:
+// bone lengths, centres and sizes computed from such joints in single
+// precision stay finite (the squared length of a bone between two joints
+// this far out is about 1.2e37, a float holds 3.4e38).
+constexpr double kMaxProxyCoordinate = 1e18;
+
+// Every value finite and within kMaxProxyCoordinate.
+bool jointsFitProxies(const std::vector<double>& joints);
+
 class BodyModel {
 public:
     static constexpr int kJoints = 17;
@@ -42,9 +51,11 @@ public:
     BodyModel& operator=(const BodyModel&) = delete;
 
     // Poses the proxies on two lists of 51 values (x, y, z of 17 joints) and
-    // measures the penetration totals and contact flags.
-    void computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB);
-    void updateBodyModel(std::vector<Point3> A, std::vector<Point3> B);
+    // measures the penetration totals and contact flags. Lists that are too
+    // short, not finite or beyond kMaxProxyCoordinate are refused with a
+    // message (false) and leave the model as it was.
+    bool computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB);
+    bool updateBodyModel(std::vector<Point3> A, std::vector<Point3> B);
 
     // Drawing: need a current OpenGL context.
     void drawOdePrimitives(int person);
@@ -107,8 +118,8 @@ void setCurrentBodyModel(BodyModel* model);
 // The current body model; ends the process with a message when none is set.
 BodyModel& bodyModel();
 
-void updateBodyModel(std::vector<Point3> A, std::vector<Point3> B);
-void computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB);
+bool updateBodyModel(std::vector<Point3> A, std::vector<Point3> B);
+bool computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB);
 void drawOdePrimitives(int person);
 void drawBodyParts(int person);
 void rebuildBodyMeshes();

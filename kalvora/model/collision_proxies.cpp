@@ -93,19 +93,26 @@ BodyModel::~BodyModel()
     releaseOde();
 }
 
-void BodyModel::computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB)
+bool BodyModel::computePenetrations(std::vector<double> jointsA, std::vector<double> jointsB)
 {
     const size_t n = 3 * kJoints;
     if (jointsA.size() < n || jointsB.size() < n) {
         std::printf("computePenetrations: expected %d joint coordinates per person\n", static_cast<int>(n));
-        return;
+        return false;
     }
-    // The collision world aborts the process on non-finite sizes.
+    // The collision world ends the process on a size or position that is
+    // not finite: refuse joints that are not, or whose bone lengths and
+    // centres would overflow single precision.
     for (size_t v = 0; v < n; ++v) {
         if (!std::isfinite(jointsA[v]) || !std::isfinite(jointsB[v])) {
             std::printf("computePenetrations: joint coordinates are not finite\n");
-            return;
+            return false;
         }
+    }
+    if (!jointsFitProxies(jointsA) || !jointsFitProxies(jointsB)) {
+        std::printf("computePenetrations: joint coordinates beyond %g cannot be posed in single precision\n",
+                    kMaxProxyCoordinate);
+        return false;
     }
     for (int k = 0; k < kJoints; ++k)
         for (int c = 0; c < 3; ++c) {
@@ -116,6 +123,15 @@ void BodyModel::computePenetrations(std::vector<double> jointsA, std::vector<dou
     rebuildCollisionShapes();
     dSpaceCollide2(reinterpret_cast<dGeomID>(space), reinterpret_cast<dGeomID>(space), this, &nearCallback);
     dWorldQuickStep(world, 0.05);
+    return true;
+}
+
+bool jointsFitProxies(const std::vector<double>& joints)
+{
+    for (double v : joints)
+        if (!(std::fabs(v) <= kMaxProxyCoordinate))
+            return false;
+    return true;
 }
 
 void BodyModel::rebuildCollisionShapes()

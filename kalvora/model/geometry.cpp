@@ -52,6 +52,13 @@ Point3 Point3::normalize() {
 
 double Point3::angle(const Point3& b) const {
   double c = dot(b) / (length() * b.length());
+  // The lengths are rounded through single precision, so for parallel
+  // vectors the quotient can miss +-1 by an ulp either way and acos would
+  // turn a direction and itself into an angle of about 1e-8. Parallel
+  // vectors (every cross-product term cancels exactly) are clamped to +-1.
+  // Compared as products, not as differences, so no contraction can blur it.
+  if (!std::isnan(c) && y * b.z == z * b.y && z * b.x == x * b.z && x * b.y == y * b.x)
+    c = c > 0.0 ? 1.0 : -1.0;
   if (c < -1.0) c = -1.0;
   if (c > 1.0) c = 1.0;
   return std::acos(c);

@@ -22,7 +22,7 @@ extern double alpha;            // weight of the squared penetration
 }  // namespace density
 
 namespace mcmc {
-extern int threadNum;              // OpenMP threads
+extern int threadNum;              // threads of the parallel loops
 extern int targetSampleNum;        // chain length of a run
 extern int invalidJointTolerance;  // invalid joints tolerated
 extern double stepSize;            // base proposal step

@@ -3,9 +3,11 @@
 #include <iostream>
 #include <vector>
 
+#include "model/parameters.h"
 #include "model/pose_files.h"
 #include "platform/platform.h"
 #include "sampler/interaction_mesh.h"
+#include "sampler/parallel_loop.h"
 
 namespace {
 
@@ -59,11 +61,12 @@ void exportIcoordDisMat(std::string path) {
 
   Matrix ic(n, std::vector<double>(n, 0.0));
   Matrix cc(n, std::vector<double>(n, 0.0));
-  float lengthsX[kLengthTableSize];
-  std::vector<Point2D> Yr;
-  for (std::size_t i = 0; i < n; ++i) {
+  // Rows in parallel: each writes only its own row of both matrices.
+  parallelFor(parameters::mcmc::threadNum, static_cast<int>(n), [&](int i) {
     const Annotation2D& X = configs[i];
+    float lengthsX[kLengthTableSize];
     lengthTable(X, lengthsX);
+    std::vector<Point2D> Yr;
     for (std::size_t j = 0; j < n; ++j) {
       const Annotation2D& Y = configs[j];
       fitPoints2D(X, Y, Yr);
@@ -79,7 +82,7 @@ void exportIcoordDisMat(std::string path) {
       const double d = configMeshDistance(X, lengthsX, edges[i], Yr, edges[j]);
       ic[i][j] = conventionLength(d);
     }
-  }
+  });
   writeMatrix(kOutputs[0], ic);
   writeMatrix(kOutputs[1], cc);
 }

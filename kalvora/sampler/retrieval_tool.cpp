@@ -1,13 +1,12 @@
 #include "sampler/retrieval_tool.h"
 
-#include <omp.h>
-
 #include <cmath>
 #include <iostream>
 
 #include "model/coord_sys.h"
 #include "model/parameters.h"
 #include "platform/platform.h"
+#include "sampler/parallel_loop.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
   const std::vector<Point3> directions = retrievalViewDirections();
   std::vector<double> track;
 
-  omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
+  const int threads = parameters::mcmc::threadNum;
   for (int ppid = 0; ppid < static_cast<int>(pps.size()); ++ppid) {
     std::cout << "ppid = " << ppid << std::endl;
     std::cout << "get projections..." << std::endl;
@@ -101,16 +100,16 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
     std::vector<Point3> joints = pair.first;
     joints.insert(joints.end(), pair.second.begin(), pair.second.end());
     std::vector<std::vector<Descriptor>> byYaw(kYaws);
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < kYaws; ++y) projectViews(frame, joints, directions, y, byYaw[y]);
+    parallelFor(threads, kYaws,
+                [&](int y) { projectViews(frame, joints, directions, y, byYaw[y]); });
     std::vector<Descriptor> views;
     views.reserve(kYaws * kPitches);
     for (std::vector<Descriptor>& list : byYaw)
       for (Descriptor& d : list) views.push_back(std::move(d));
 
-#pragma omp parallel for schedule(static)
-    for (int i = 0; i < n; ++i)
+    parallelFor(threads, n, [&](int i) {
       nearestDistances(annotationDescriptors[i], views, ppid, bestDistance[i], bestIndex[i]);
+    });
 
     double mean = 0.0;
     for (int i = 0; i < n; ++i) mean += bestDistance[i][0];

@@ -3,12 +3,11 @@
 #include <iostream>
 #include <limits>
 
-#include <omp.h>
-
 #include "model/coord_sys.h"
 #include "model/parameters.h"
 #include "platform/platform.h"
 #include "sampler/density_model.h"
+#include "sampler/parallel_loop.h"
 
 namespace {
 
@@ -213,22 +212,20 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
 
   const ViewTask task{*this, views, viewIndex, weights, evidence};
   std::vector<char> failed(n, 0);
-  omp_set_num_threads(std::max(1, parameters::mcmc::threadNum));
+  const int threads = parameters::mcmc::threadNum;
   // Views differ a lot in cost (an empty cell against a ranked cell and a
   // hundred fits), so they are handed out one at a time rather than in fixed
   // blocks. Each view writes only its own slots, so the result is the same
-  // bit for bit whichever worker scores it.
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int i = 0; i < n; ++i) {
-    // Nothing may leave the region; a view the library could not mesh
-    // counts as one without a candidate.
+  // bit for bit whichever thread scores it.
+  parallelFor(threads, n, [&](int i) {
+    // A view the library could not mesh counts as one without a candidate.
     try {
       scoreView(task, i);
     } catch (...) {
       failed[i] = 1;
       recordView(task, i, 0, kNoCandidateError);
     }
-  }
+  });
   const long failures = std::count(failed.begin(), failed.end(), 1);
   if (failures > 0)
     std::cout << "view likelihood: " << failures << " of " << n
@@ -242,15 +239,16 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   std::vector<Point3> taken(n);
   for (int p = 0; p < n; ++p) taken[p] = directions[order[p]];
   std::vector<double> factors(n);
-#pragma omp parallel for schedule(static, 1)
-  for (int p = 0; p < n; ++p) {
+  // Later views have more factors: hand them out first.
+  parallelFor(threads, n, [&](int k) {
+    const int p = n - 1 - k;
     double factor = 1.0;
     for (int q = 0; q < p; ++q) {
       const double angle = taken[q].angle(taken[p]);
       factor *= 1.0 - std::exp(-angle * angle / kDiversityWidth);
     }
     factors[p] = factor;
-  }
+  });
   for (int p = 0; p < n; ++p) weights[order[p]] *= factors[p];
 
   double sum = 0.0;

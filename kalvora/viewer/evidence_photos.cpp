@@ -2,24 +2,33 @@
 
 #include <array>
 #include <iostream>
-#include <memory>
+#include <string>
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 
 #include "sampler/app_globals.h"
 #include "viewer/evidence_tiles.h"
+#include "viewer/photo_sheet.h"
 #include "viewer/playback.h"
 
 const char* const kEvidenceSheetPath = "./wrestling/wrestling.jpg";
 
-Fl_JPEG_Image* evidenceSheet = nullptr;
 bool evidencePanelBuilt = false;
 Fl_Group* evidenceGroup = nullptr;
 
 namespace {
+
+PhotoSheet evidenceSheet;
+EvidenceSheetState sheetState = EvidenceSheetState::NotRead;
+
+// A picture box that reads the sheet before it first draws a tile.
+class EvidenceTileBox : public Fl_Box {
+ public:
+  EvidenceTileBox(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+  void draw() override;
+};
 
 struct EvidenceTile {
   // Always RGB: grey sheets are widened when copied.
@@ -31,54 +40,60 @@ struct EvidenceTile {
 
 EvidenceTile evidenceTiles[kEvidenceBoxCount];
 
-bool sheetLoaded() {
-  return evidenceSheet && evidenceSheet->fail() == 0 && evidenceSheet->w() > 0 &&
-         evidenceSheet->h() > 0 && evidenceSheet->d() > 0 && evidenceSheet->count() > 0;
+// Cuts the box's tile out of the sheet (grey without one) and gives the box
+// a new image over it: a new image drops FLTK's cached copy of the old one.
+void showTile(EvidenceTile& tile, int t) {
+  tile.tile = t;
+  const PhotoSheet& s = evidenceSheet;
+  copySheetTile(s.pixels.empty() ? nullptr : s.pixels.data(), s.width, s.height, s.channels,
+                s.width * s.channels, t, tile.pixels.data());
+  delete tile.image;
+  tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
+  tile.box->image(tile.image);
+  tile.box->redraw();
 }
 
-// Copies tile t of the sheet into a 120 x 120 RGB buffer.
-void copyEvidenceTile(unsigned char* buffer, int t) {
-  if (!sheetLoaded()) return;
-  const Fl_JPEG_Image* s = evidenceSheet;
-  int stride = s->ld() ? s->ld() : s->w() * s->d();
-  copySheetTile(reinterpret_cast<const unsigned char*>(s->data()[0]), s->w(), s->h(), s->d(), stride, t,
-                buffer);
+// Reads the sheet the first time a tile is shown and fills every box from
+// it; a sheet that cannot be read is reported here, once.
+void ensureEvidenceSheet() {
+  if (sheetState != EvidenceSheetState::NotRead) return;
+  std::cout << "load " << kEvidenceSheetPath << std::endl;
+  std::string error;
+  if (readPhotoSheet(kEvidenceSheetPath, evidenceSheet, error)) {
+    sheetState = EvidenceSheetState::Read;
+  } else {
+    sheetState = EvidenceSheetState::Unreadable;
+    std::cout << "Fail to load " << kEvidenceSheetPath << ": " << error
+              << "; the evidence photos show placeholders" << std::endl;
+  }
+  for (EvidenceTile& tile : evidenceTiles)
+    if (tile.box) showTile(tile, tile.tile);
+}
+
+void EvidenceTileBox::draw() {
+  ensureEvidenceSheet();
+  Fl_Box::draw();
 }
 
 // Shows the first 15 tiles of the list.
 void showEvidenceTiles(const std::vector<int>& tiles) {
-  if (!evidencePanelBuilt || !sheetLoaded()) return;
-  for (std::size_t i = 0; i < tiles.size() && i < static_cast<std::size_t>(kEvidenceBoxCount); ++i) {
-    EvidenceTile& tile = evidenceTiles[i];
-    copyEvidenceTile(tile.pixels.data(), tiles[i]);
-    tile.tile = tiles[i];
-    delete tile.image;
-    // A new image over the same pixels drops FLTK's cached copy of the old one.
-    tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
-    tile.box->image(tile.image);
-    tile.box->redraw();
-  }
+  if (!evidencePanelBuilt) return;
+  ensureEvidenceSheet();
+  for (std::size_t i = 0; i < tiles.size() && i < static_cast<std::size_t>(kEvidenceBoxCount); ++i)
+    showTile(evidenceTiles[i], tiles[i]);
 }
 
 }  // namespace
 
+EvidenceSheetState evidenceSheetState() { return sheetState; }
+
 void buildEvidencePhotos() {
-  evidenceSheet = new Fl_JPEG_Image(kEvidenceSheetPath);
-  std::cout << "load " << kEvidenceSheetPath << std::endl;
-  if (!sheetLoaded()) {
-    std::cout << "Fail to load " << kEvidenceSheetPath << std::endl;
-    return;
-  }
   evidenceGroup = new Fl_Group(849, 5, 391, 671, "Evidence Photos");
   evidenceGroup->align(FL_ALIGN_TOP);
   for (int i = 0; i < kEvidenceBoxCount; ++i) {
     EvidenceTile& tile = evidenceTiles[i];
-    copyEvidenceTile(tile.pixels.data(), kPlaceholderTile);
-    tile.tile = kPlaceholderTile;
-    tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
-    tile.box = new Fl_Box(854 + 130 * (i / 5), 30 + 130 * (i % 5), kEvidenceTileSize, kEvidenceTileSize);
-    tile.box->image(tile.image);
-    tile.box->redraw();
+    tile.box = new EvidenceTileBox(854 + 130 * (i / 5), 30 + 130 * (i % 5), kEvidenceTileSize, kEvidenceTileSize);
+    showTile(tile, kPlaceholderTile);
   }
   evidenceGroup->end();
   evidenceGroup->box(FL_ENGRAVED_BOX);

@@ -5,17 +5,21 @@
 
 class Fl_Box;
 class Fl_Group;
-class Fl_JPEG_Image;
 
 // The sheet's path as this system opens it.
 extern const char* const kEvidenceSheetPath;
 
-extern Fl_JPEG_Image* evidenceSheet;
 extern bool evidencePanelBuilt;
 extern Fl_Group* evidenceGroup;
 
-// Loads the sheet and builds the panel inside the current group; without
-// a readable sheet no panel is built.
+// The sheet is read (decoded whole, about 380 MB for the demo) only when the
+// panel first shows a tile, so runs that never show the window never read
+// it. A sheet that cannot be read is reported once; the boxes then show
+// grey placeholders.
+enum class EvidenceSheetState { NotRead, Read, Unreadable };
+EvidenceSheetState evidenceSheetState();
+
+// Builds the panel inside the current group, every box on the placeholder.
 void buildEvidencePhotos();
 // Chooses and shows the tiles for the frame on screen.
 void updateEvidencePhotos();

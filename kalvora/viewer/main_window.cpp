@@ -115,6 +115,16 @@ bool chooseFile(const char* message, const char* pattern, const char* initial, s
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// Controls placed beyond the window's edge cannot be seen: keep them out of
+// the keyboard focus too, so Tab and Space never reach them.
+void keepUnseenControlsFromFocus(Fl_Group* group, const Fl_Window* window) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* w = group->child(i);
+    if (w->x() < 0 || w->y() < 0 || w->x() + w->w() > window->w() || w->y() + w->h() > window->h())
+      w->clear_visible_focus();
+  }
+}
+
 }  // namespace
 
 Fl_Window* buildMainWindow() {
@@ -166,6 +176,7 @@ Fl_Window* buildMainWindow() {
   startSamplingButton = new Fl_Button(1415, 640, 80, 30, "Start Sampling");
   startSamplingButton->callback(buttonCallback);
   group->end();
+  keepUnseenControlsFromFocus(group, mainWindow);
 
   playerView = new Player_Gl_Window(5, 5, 840, 620);
   playerView->box(FL_DOWN_FRAME);

@@ -105,6 +105,9 @@ void Player_Gl_Window::draw() {
 int Player_Gl_Window::handle(int event) {
   int result;
   if (trackMouse(event, mouseX, mouseY, mouseButton)) {
+    // A click into the view takes the keyboard from the number boxes,
+    // which would swallow the quit keys.
+    if (event == FL_PUSH && Fl::focus() != this) Fl::focus(this);
     if (event == FL_DRAG) {
       int dx = mouseX - lastMouseX, dy = mouseY - lastMouseY;
       if (mouseButton == 1) {
@@ -116,11 +119,13 @@ int Player_Gl_Window::handle(int event) {
     }
     result = 1;
   } else if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-    // Keys reach the view as shortcuts when the pointer is over it and
-    // the focused widget does not take them.
+    // Keys reach the view when it has the focus (after a click into it),
+    // or as shortcuts when the pointer is over it and the focused widget
+    // does not take them.
     int key = Fl::event_key();
     if (key == 'q' || key == 'Q' || key == FL_Escape) std::exit(0);
-    result = event == FL_KEYBOARD ? 1 : 0;
+    // Tab moves on to the next control instead of being swallowed here.
+    result = event == FL_KEYBOARD && key != FL_Tab ? 1 : 0;
   } else {
     result = Fl_Gl_Window::handle(event);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <FL/Fl_Button.H>
@@ -28,7 +29,7 @@ void screenshotCallback(Fl_Widget* w, void*) {
     glReadBuffer(GL_BACK);
     saved = saveScreenshot(playerView->w(), playerView->h(), screenshotName);
   } else {
-    std::printf("Error in Saving\n");
+    std::printf("Error in Saving %s: the 3D view is not shown\n", screenshotName);
   }
   if (saved) std::printf("%s is saved to disk.\n", screenshotName);
   std::fflush(stdout);
@@ -58,7 +59,7 @@ bool CreateScreenFilename(int saveToFileMode, int counter, char* buffer, std::si
 bool saveScreenshot(int width, int height, const char* name) {
   if (!name || !name[0]) return false;
   if (width <= 0 || height <= 0) {
-    std::printf("Error in Saving\n");
+    std::printf("Error in Saving %s: the view has no pixels\n", name);
     return false;
   }
   Pic* pic = pic_alloc(width, height);
@@ -69,8 +70,12 @@ bool saveScreenshot(int width, int height, const char* name) {
   for (int y = 0; y < height; ++y)
     glReadPixels(0, y, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
                  pic->data + static_cast<std::size_t>(height - 1 - y) * rowBytes);
-  bool saved = ppm_write(name, pic) != 0;
-  std::printf(saved ? "File saved Successfully\n" : "Error in Saving\n");
+  std::string reason;
+  bool saved = ppm_write(name, pic, &reason) != 0;
+  if (saved)
+    std::printf("File saved Successfully\n");
+  else
+    std::printf("Error in Saving %s: %s\n", name, reason.c_str());
   pic_free(pic);
   return saved;
 }
@@ -114,37 +119,30 @@ void pic_free(Pic* pic) {
   std::free(pic);
 }
 
-int ppm_write(const char* path, const Pic* pic) {
-  if (!path || !pic || !pic->data) return 0;
+int ppm_write(const char* path, const Pic* pic, std::string* reason) {
+  auto fail = [&](const std::string& why) {
+    if (reason) *reason = why;
+    return 0;
+  };
+  if (!path || !pic || !pic->data) return fail("no picture");
   if (pic->bytesPerPixel != 3) {
     std::fprintf(stderr, "ppm_write: can't write %d byte per pixel Pic\n", pic->bytesPerPixel);
-    return 0;
+    return fail("not 3 bytes per pixel");
   }
-  if (pic->width < 0 || pic->height < 0) return 0;
-  // Written beside the target and renamed over it at the end, so a failed
-  // write never leaves a truncated picture in place of an older one.
-  const std::string temp = std::string(path) + ".part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return 0;
-  const std::size_t rowBytes = static_cast<std::size_t>(pic->width) * 3;
-  bool ok = std::fprintf(f, "P6 %d %d 255\n", pic->width, pic->height) > 0;
-  int rows = 0;
-  if (ok && rowBytes > 0) {
-    for (; rows < pic->height; ++rows)
-      if (std::fwrite(pic->data + rows * rowBytes, rowBytes, 1, f) != 1) break;
-    ok = rows == pic->height;
-  }
-  if (std::fflush(f) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "ppm_write: error writing %s\n", path);
-    std::remove(temp.c_str());
-    return 0;
-  }
-  if (std::rename(temp.c_str(), path) != 0) {
-    std::fprintf(stderr, "ppm_write: error writing %s\n", path);
-    std::remove(temp.c_str());
-    return 0;
+  if (pic->width < 0 || pic->height < 0) return fail("negative picture size");
+  // A failed write never leaves a truncated picture in place of an older one.
+  std::string why;
+  const bool written = kv::replaceFile(
+      path,
+      [&](std::ostream& out) {
+        out << "P6 " << pic->width << " " << pic->height << " 255\n";
+        out.write(reinterpret_cast<const char*>(pic->data),
+                  static_cast<std::streamsize>(pic->width) * pic->height * 3);
+      },
+      &why);
+  if (!written) {
+    std::fprintf(stderr, "ppm_write: error writing %s: %s\n", path, why.c_str());
+    return fail(why);
   }
   return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class Fl_Widget;
 
@@ -33,6 +34,7 @@ bool saveScreenshot(int width, int height, const char* name);
 Pic* pic_alloc(int width, int height);
 void pic_free(Pic* pic);
 
-// Writes `pic` as binary PPM to `path`: 1 written, 0 failed. The file is
-// replaced only once the whole picture is written.
-int ppm_write(const char* path, const Pic* pic);
+// Writes `pic` as binary PPM to `path`: 1 written, 0 failed, with the
+// reason in `reason` when given. The file is replaced only once the whole
+// picture is written (kv::replaceFile).
+int ppm_write(const char* path, const Pic* pic, std::string* reason = nullptr);

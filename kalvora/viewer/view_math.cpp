@@ -4,6 +4,8 @@
 
 #include <Eigen/Geometry>
 
+#include "model/body_model.h"
+
 BoneTransform boneTransform(const Point3& p, const Point3& q) {
   BoneTransform t;
   Point3 d = q - p;
@@ -48,8 +50,7 @@ void shadowMatrix(const double plane[4], const double light[4], double out[16]) 
 bool isPoseablePair(const std::vector<Point3>& a, const std::vector<Point3>& b) {
   for (const std::vector<Point3>* person : {&a, &b}) {
     if (person->size() < 17) return false;
-    for (const Point3& p : *person)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    if (!jointsFitProxies(flattenPoints(*person))) return false;
     for (int j = 1; j < 17; ++j)
       if (((*person)[j] - (*person)[kJointParents[j]]).length() == 0) return false;
   }

@@ -30,5 +30,7 @@ float zoomFactor(int dx, int dy);
 // M(r, c) = (plane . light) delta(r, c) - light[r] plane[c], column-major.
 void shadowMatrix(const double plane[4], const double light[4], double out[16]);
 
-// A pair whose body can be posed: finite coordinates and no zero bone.
+// A pair whose body can be posed: coordinates within the range the
+// collision proxies are built for (finite, kMaxProxyCoordinate) and no
+// zero bone.
 bool isPoseablePair(const std::vector<Point3>& a, const std::vector<Point3>& b);

@@ -352,14 +352,18 @@ TEST_F(BodyModelTest, DegenerateJointListsAreSurvived)
     EXPECT_TRUE(std::isfinite(m().bodyPenetrationAB));
     EXPECT_GT(m().bodyPenetrationAB, 0.0f);
 
-    // Lists that are too short, or not finite, leave the model as it was.
+    // Lists that are too short, or not finite (first, middle or last
+    // coordinate), are refused and leave the model as it was.
     const Pose a = standing(m());
     pose(a, shifted(a, 10.0));
-    Pose broken = a;
-    broken[5].y = std::nan("");
     testing::internal::CaptureStdout();
-    computePenetrations(std::vector<double>(10, 0.0), flattenPoints(a));
-    pose(a, broken);
+    EXPECT_FALSE(computePenetrations(std::vector<double>(10, 0.0), flattenPoints(a)));
+    for (int coordinate : {0, 16, 50}) {
+        std::vector<double> broken = flattenPoints(a);
+        broken[coordinate] = std::nan("");
+        EXPECT_FALSE(computePenetrations(flattenPoints(a), broken)) << coordinate;
+        EXPECT_FALSE(computePenetrations(broken, flattenPoints(a))) << coordinate;
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("expected 51 joint coordinates"), std::string::npos);
     EXPECT_NE(out.find("not finite"), std::string::npos);
@@ -460,4 +464,47 @@ TEST_F(BodyModelTest, CrossedForearmsTouchEachOther)
     EXPECT_TRUE(m().contactFlags[0][LHA]);
     EXPECT_TRUE(m().contactFlags[0][RHA]);
     EXPECT_EQ(m().bodySelfPenetrationB, 0.0f);
+
+// Finite joints whose proxies cannot be built in single precision (the
+// joints themselves overflow a float, or a bone length, a centre or a size
+// does) are refused before the collision world sees them, which would end
+// the process; the model stays as it was. Large but representable poses are
+// posed.
+TEST_F(BodyModelTest, PosesBeyondSinglePrecisionAreRefused)
+{
+    const Pose a = standing(m());
+    auto scaled = [](Pose pose, double s) {
+        for (Point3& p : pose)
+            p = p * s;
+        return pose;
+    };
+    const struct {
+        double scaleA, scaleB;
+    } refused[] = {{2e38, 2e38}, {1.0, 1e39}, {1e20, 1.0}, {1.0, -3e38}};
+    for (const auto& c : refused) {
+        pose(a, shifted(a, 10.0));
+        testing::internal::CaptureStdout();
+        const bool posed = m().computePenetrations(flattenPoints(scaled(a, c.scaleA)), flattenPoints(scaled(a, c.scaleB)));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(posed) << c.scaleA << " " << c.scaleB;
+        EXPECT_NE(out.find("cannot be posed in single precision"), std::string::npos) << out;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(updateBodyModel(scaled(a, c.scaleA), scaled(a, c.scaleB)));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m().bodyPenetrationAB, 0.0f);
+        EXPECT_FLOAT_EQ(m().bodyJoints[1][0][0], static_cast<float>(a[0].x + 10.0));
+    }
+    // A pair a million times the usual size still overlaps as it should.
+    EXPECT_TRUE(updateBodyModel(scaled(a, 1e6), scaled(a, 1e6)));
+    EXPECT_GT(m().bodyPenetrationAB, 0.0f);
+    EXPECT_TRUE(std::isfinite(m().bodyPenetrationAB));
+    // A hand as far out as the proxies are built for, and a little beyond.
+    Pose reaching = a;
+    reaching[LHA].x = kMaxProxyCoordinate;
+    EXPECT_TRUE(updateBodyModel(reaching, shifted(a, 10.0)));
+    EXPECT_TRUE(std::isfinite(m().bodySelfPenetrationA));
+    reaching[LHA].x = -1.01 * kMaxProxyCoordinate;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(updateBodyModel(shifted(a, 10.0), reaching));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be posed"), std::string::npos);
 }

@@ -35,6 +35,36 @@ TEST(Point3Test, LengthNormalizeAngle) {
   EXPECT_EQ(c, Point3(0, 0, 1));
 }
 
+// A direction and itself, or a copy scaled by a power of two, make the angle
+// 0 and its opposite pi, exactly: the lengths are rounded through single
+// precision and must not leave a residue (1.3 has no exact float, so
+// (0.3, 0.4, 1.2) made 4.7e-4 with itself; directions from spherical angles,
+// as the view likelihood makes them, made 1.5e-8).
+TEST(Point3Test, ParallelDirectionsMakeExactAngles) {
+  std::vector<Point3> directions = {Point3(0.3, 0.4, 1.2), Point3(1e-3, -7, 2.5e5)};
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j < 20; ++j) {
+      const double theta = i * 3.14 / 20, phi = j * 0.3;
+      directions.push_back(Point3(std::sin(theta) * std::cos(phi),
+                                  std::sin(theta) * std::sin(phi), std::cos(theta)));
+    }
+  for (const Point3& d : directions) {
+    SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
+    const Point3 twice(2 * d.x, 2 * d.y, 2 * d.z), opposite(-d.x, -d.y, -d.z);
+    EXPECT_EQ(d.angle(d), 0.0);
+    EXPECT_EQ(d.angle(twice), 0.0);
+    EXPECT_EQ(twice.angle(d), 0.0);
+    EXPECT_EQ(d.angle(opposite), std::acos(-1.0));
+  }
+  // Nearly parallel is not parallel.
+  EXPECT_GT(Point3(1, 0, 0).angle(Point3(1, 1e-3, 0)), 0.0);
+  // Not parallel, but the single-precision lengths push the cosine just past
+  // +-1 (1 + 2.5e-8): clamped, not NaN.
+  const Point3 a(0.1, 0.7, 0.3), b(0.1, 0.7 + 2e-7, 0.3), opposite(-0.1, -(0.7 + 2e-7), -0.3);
+  EXPECT_EQ(a.angle(b), 0.0);
+  EXPECT_EQ(a.angle(opposite), std::acos(-1.0));
+}
+
 // Lengths round the double sum of squares to float and take a float root.
 TEST(Point3Test, SinglePrecisionLengthConvention) {
   // sqrt(2) in float is 0x3FB504F3 = 1.41421353816986083984375.

@@ -150,7 +150,7 @@ TEST_F(ViewLikelihood, ResultDoesNotDependOnTheThreadCount) {
   for (int pairIndex : {0, 17, 60}) {
     SampleEvidence reference;
     double referenceValue = 0;
-    for (int threads : {1, 2, 4, 8}) {
+    for (int threads : {1, 2, 3, 4, 8, 64}) {
       parameters::mcmc::threadNum = threads;
       SampleEvidence e;
       kv::srand15(2024);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,12 +102,25 @@ TEST(Visualizer2, PageOfEveryObjectKindRunsAndFillsTheSquare)
 	EXPECT_EQ(maxX, 540.0);
 	EXPECT_EQ(minY, 200.0);
 	EXPECT_EQ(maxY, 445.0);
+	// The point (3, 2) -> (197, 298), crossed.
+	EXPECT_NE(page.text.find("195.5\t296.5\tmoveto\n198.5\t299.5\tlineto\n195.5\t299.5\tmoveto\n198.5\t296.5\tlineto\n"),
+			  std::string::npos);
 	// The circle: centre (5, 2.5) -> (295, 322.5), radius 49.
 	EXPECT_NE(page.text.find("344\t322.5\tmoveto\n295\t322.5\t49\t0\t360\tarc\n"), std::string::npos);
 	// The filled triangle, then its own colour again.
 	EXPECT_NE(page.text.find("closepath\ngsave\n  fill\ngrestore\n  0.3 0.3 .3 setrgbcolor\n.01\tsetlinewidth\nstroke\n"
 							 "stroke\n0.3\t0\t0\tsetrgbcolor\n0.5\tsetlinewidth\n"),
 			  std::string::npos);
+	// Each object is drawn in its own colour, set before it: segment,
+	// circle, point, triangle (again after its grey outline), label.
+	std::vector<std::string> colours;
+	std::istringstream lines(page.text);
+	for(std::string line; std::getline(lines, line);)
+	{
+		const size_t end(line.find("\tsetrgbcolor"));
+		if(end != std::string::npos && line[0] != '\t' && line.compare(0, 4, "0.0\t") != 0) colours.push_back(line.substr(0, end));
+	}
+	EXPECT_EQ(colours, (std::vector<std::string>{"0\t0\t0", "0\t1\t0", "1\t0\t0", "0.3\t0\t0", "0.3\t0\t0", "0\t0\t1"}));
 	std::remove(path.c_str());
 }
 
@@ -142,6 +156,23 @@ TEST(Visualizer2, ColourChangesAndCounterStrokes)
 	const psreader::Page page(readChecked(path));
 	EXPECT_EQ(psreader::countLines(page.text, "stroke"), 4);
 	std::remove(path.c_str());
+	// Points and triangles count too: 31 of them give the counter stroke
+	// (besides the colour change, the trailer and each open triangle's own).
+	const std::string mixed(tempPath("mixed.ps"));
+	std::vector<Point2> corners = {Point2(0, 0), Point2(1, 0), Point2(0, 1)};
+	Triangle2 t;
+	t.setProperties(&corners[0], &corners[1], &corners[2]);
+	for(const int numTriangles: {0, 31})
+	{
+		{
+			Visualizer2 vis(mixed);
+			for(int i = 0; i < 31 - numTriangles; ++i) vis.addObject(Point2(i, i), Color());
+			for(int i = 0; i < numTriangles; ++i) vis.addObject(t, Color());
+			vis.writeFile();
+		}
+		EXPECT_EQ(psreader::countLines(readChecked(mixed).text, "stroke"), 3 + numTriangles) << numTriangles;
+	}
+	std::remove(mixed.c_str());
 }
 
 TEST(Visualizer2, HeaderBlockLayout)
@@ -243,13 +274,16 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 		}
 		std::remove(p.c_str());
 	}
-	// A file that cannot be opened: only the notice, no exception.
+	// A file that cannot be written: the notice and a warning, no
+	// exception, and false from writeFile.
 	testing::internal::CaptureStdout();
 	{
 		Visualizer2 vis(tempDir() + "no_such_dir/x.ps");
 		vis.addObject(Point2(1, 1), Color());
-		vis.writeFile();
+		EXPECT_FALSE(vis.writeFile());
 	}
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),
+			  "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n" +
+				  "\n      [Trivane2D-Message] Visualizer2::writeFile(), WARNING: Can't write " + tempDir() + "no_such_dir/x.ps\n\n");
 	rmdir(tempDir().c_str());
 }

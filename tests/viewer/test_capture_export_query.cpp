@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -150,7 +151,10 @@ void writeUnderSizeLimit() {
   Pic* pic = pic_alloc(100, 100);
   std::memset(pic->data, 7, 100 * 100 * 3);
   int written = ppm_write("old.ppm", pic);
-  bool intact = readFile("old.ppm") == "an earlier picture" && !exists("old.ppm.part");
+  // Nothing but the earlier picture: no temporary file is left behind.
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) entries += entry.exists() ? 1 : 0;
+  bool intact = readFile("old.ppm") == "an earlier picture" && entries == 1;
   std::fflush(stderr);
   std::_Exit(written == 0 && intact ? 0 : 2);
 }
@@ -167,7 +171,7 @@ TEST_F(PpmWriteTest, RefusalsAndFailedWritesKeepTheOldFile) {
   // A write cut short (file size limit) reports the error and leaves the
   // earlier picture of that name whole, with no leftover part file.
   writeFile("old.ppm", "an earlier picture");
-  EXPECT_EXIT(writeUnderSizeLimit(), ::testing::ExitedWithCode(0), "ppm_write: error writing old.ppm");
+  EXPECT_EXIT(writeUnderSizeLimit(), ::testing::ExitedWithCode(0), "ppm_write: error writing old.ppm: File too large");
 }
 
 TEST(PicAlloc, FailedAllocationEndsWithStatusOne) {
@@ -253,17 +257,38 @@ TEST_F(ScreenshotTest, FilesHoldTheViewTopRowFirst) {
     for (int x = 0; x < p.w; x += 40) ASSERT_TRUE(isBackground(p.at(x, y))) << x << "," << y;
 }
 
-TEST_F(ScreenshotTest, FailedSaveIsNotReportedAsSaved) {
+TEST_F(ScreenshotTest, FailedSaveSaysWhyAndIsNotReportedAsSaved) {
   displayedPairs.clear();
-  screenshotCounter = 5;
-  writeFile("scr00005.ppm", "an earlier picture");
-  ASSERT_EQ(mkdir("scr00005.ppm.part", 0755), 0);  // the write cannot start
-  testing::internal::CaptureStdout();
-  screenshotCallback(screenshotButton);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "File to save to: scr00005.ppm\nError in Saving\n");
-  EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
-  EXPECT_EQ(screenshotCounter, 6);  // the name is used up all the same
+  // The name taken by a folder, and a disk that runs full: the message
+  // names the file and the reason, and an earlier picture stays.
+  struct Case {
+    bool folder;
+    const char* reason;
+  };
+  const Case cases[] = {{true, "it is a folder"}, {false, "No space left on device"}};
+  for (const Case& c : cases) {
+    screenshotCounter = 5;
+    if (c.folder) {
+      ASSERT_EQ(mkdir("scr00005.ppm", 0755), 0);
+    } else {
+      writeFile("scr00005.ppm", "an earlier picture");
+      kv::setReplaceFileFaultForTesting([](const std::string& p) { return p == "scr00005.ppm"; });
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    screenshotCallback(screenshotButton);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    kv::setReplaceFileFaultForTesting(nullptr);
+    EXPECT_EQ(out, std::string("File to save to: scr00005.ppm\nError in Saving scr00005.ppm: ") + c.reason + "\n");
+    EXPECT_EQ(screenshotCounter, 6);  // the name is used up all the same
+    if (c.folder) {
+      EXPECT_EQ(rmdir("scr00005.ppm"), 0);
+    } else {
+      EXPECT_EQ(readFile("scr00005.ppm"), "an earlier picture");
+      std::remove("scr00005.ppm");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

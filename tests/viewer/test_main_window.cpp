@@ -4,6 +4,7 @@
 // photographs of the demo dataset.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "viewer/playback.h"
 #include "viewer/player_view.h"
 
+#include "damaged_sheets.h"
 #include "main_window_support.h"
 
 // Last: the X headers define macros that clash with the ones above.
@@ -262,12 +265,19 @@ TEST_F(MainWindowTest, NothingButBackgroundWithoutAFrame) {
     currentFrame = 0;
     displayedPairs.clear();
     EXPECT_EQ(analyse(renderView()).bottom, -1);
-    // A damaged entry (all zeros) shows no bodies and does not reach the
-    // collision world.
-    displayedPairs.assign(1, SkeletonPairJoints(std::vector<Point3>(17), std::vector<Point3>(17)));
-    Figures f = analyse(renderView());
-    if (!skeletons) {
-      EXPECT_EQ(f.bottom, -1);
+    // Damaged entries (all zeros; a pair scaled beyond single precision)
+    // show no bodies and do not reach the collision world, which would end
+    // the process.
+    SkeletonPairJoints huge = savedPairs[0];
+    for (std::vector<Point3>* person : {&huge.first, &huge.second})
+      for (Point3& p : *person) p = p * 2e38;
+    for (const SkeletonPairJoints& damaged :
+         {SkeletonPairJoints(std::vector<Point3>(17), std::vector<Point3>(17)), huge}) {
+      displayedPairs.assign(1, damaged);
+      Figures f = analyse(renderView());
+      if (!skeletons) {
+        EXPECT_EQ(f.bottom, -1);
+      }
     }
     displayedPairs = savedPairs;
   }
@@ -390,6 +400,45 @@ TEST_F(MainWindowTest, ParameterInputsClampWhatIsTyped) {
   EXPECT_EQ(framesPerSecond, 12);
   fpsInput->value(30);
   fpsInput->do_callback();
+}
+
+// Tab and Shift+Tab go round the controls a person can see; the panel
+// beyond the window's right edge never takes the focus, so Space can never
+// switch or run one of its controls.
+TEST_F(MainWindowTest, TabReachesOnlyTheControlsInsideTheWindow) {
+  for (int state : {0, FL_SHIFT}) {
+    targetSampleNumInput->take_focus();
+    std::set<Fl_Widget*> reached;
+    for (int i = 0; i < 60; ++i) {
+      Fl::e_keysym = FL_Tab;
+      Fl::e_state = state;
+      Fl::e_text = const_cast<char*>("\t");
+      Fl::e_length = 1;
+      Fl::handle(FL_KEYBOARD, mainWindow);
+      Fl_Widget* f = Fl::focus();
+      ASSERT_NE(f, nullptr);
+      const char* label = f->parent() && f->parent()->label() ? f->parent()->label() : f->label();
+      EXPECT_TRUE(f->visible_r()) << (label ? label : "");
+      EXPECT_TRUE(f->x() >= 0 && f->y() >= 0 && f->x() + f->w() <= mainWindow->w() &&
+                  f->y() + f->h() <= mainWindow->h())
+          << (label ? label : "") << " at " << f->x() << "," << f->y();
+      reached.insert(f);
+    }
+    // The inputs, the skeleton switch, three buttons, the playback row,
+    // "Start sampling from here", the slider and the FPS input.
+    EXPECT_GE(reached.size(), 12u);
+  }
+  // A click gives the view the keyboard; Tab leaves it for the next control.
+  Fl::e_state = 0;
+  Fl::e_x = 400;
+  Fl::e_y = 300;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  playerView->handle(FL_PUSH);
+  playerView->handle(FL_RELEASE);
+  ASSERT_EQ(Fl::focus(), playerView);
+  Fl::e_keysym = FL_Tab;
+  Fl::handle(FL_KEYBOARD, mainWindow);
+  EXPECT_EQ(Fl::focus(), frameSlider);
 }
 
 TEST_F(MainWindowTest, QuitKeysEndTheProgramWithStatusZero) {
@@ -601,22 +650,60 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
   std::remove(path.c_str());
 }
 
-TEST(EvidencePanel, MissingSheetBuildsNoPanel) {
+// In a folder of its own whose sheet is `bytes` (no sheet when `missing`):
+// the panel is built on placeholders without reading the sheet, reads it
+// when the window first shows the panel, says once that it cannot, and
+// shows grey placeholders for every tile asked for. Exits 0 when all holds.
+void showPanelOnUnreadableSheet(const std::string& folder, const std::string& bytes, bool missing) {
+  if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/wrestling").c_str(), 0755) != 0) std::exit(2);
+  if (!missing && !sheets::writeBytes(folder + "/wrestling/wrestling.jpg", bytes)) std::exit(2);
+  if (chdir(folder.c_str()) != 0) std::exit(2);
+  testing::internal::CaptureStdout();
+  Fl_Window window(1245, 700);
+  buildEvidencePhotos();
+  window.end();
+  bool lazy = evidencePanelBuilt && evidenceSheetState() == EvidenceSheetState::NotRead;
+  window.show();
+  for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+  // A two-frame chain whose frames name annotations 10 and 20.
+  annotationsA.assign(40, Annotation2D(17));
+  displayedPairs.assign(2, makeDefaultDisplayPair());
+  SampleEvidence ev;
+  ev.bestAnnotation = {10};
+  ev.bestError = {1.0};
+  mcmcSampler.chainEvidence.assign(2, ev);
+  mcmcSampler.chainEvidence[1].bestAnnotation = {20};
+  for (int frame : {0, 1}) {
+    currentFrame = frame;
+    updateEvidencePhotos();
+    Fl::wait(0.02);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string failed = "Fail to load ./wrestling/wrestling.jpg: ";
+  bool once = out.rfind("load ./wrestling/wrestling.jpg\n" + failed, 0) == 0 && out.find(failed) == out.rfind(failed) &&
+              out.find("; the evidence photos show placeholders\n") != std::string::npos;
+  bool grey = evidenceSheetState() == EvidenceSheetState::Unreadable && evidenceBoxTile(0) == 20 &&
+              evidenceBoxTile(1) == kPlaceholderTile;
+  for (int box = 0; box < kEvidenceBoxCount; ++box)
+    for (unsigned char v : boxPixels(box)) grey = grey && v == kOutsideSheetGrey;
+  std::fprintf(stderr, "lazy %d once %d grey %d\n%s", lazy, once, grey, out.c_str());
+  std::exit(lazy && once && grey ? 0 : 1);
+}
+
+// A missing sheet, and every kind of damaged sheet, of which some once
+// ended the program inside the toolkit's loader.
+TEST(EvidencePanel, UnreadableSheetShowsPlaceholdersAndSaysSoOnce) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string folder = ::testing::TempDir();
-        if (chdir(folder.c_str()) != 0) std::exit(2);
-        testing::internal::CaptureStdout();
-        buildEvidencePhotos();
-        updateEvidencePhotos();
-        std::string out = testing::internal::GetCapturedStdout();
-        bool ok = out == "load ./wrestling/wrestling.jpg\nFail to load ./wrestling/wrestling.jpg\n" &&
-                  !evidencePanelBuilt && evidenceGroup == nullptr;
-        std::fprintf(stderr, "%s", out.c_str());
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  std::vector<sheets::Damaged> cases = sheets::damagedSheets();
+  cases.push_back({"missing", "", ""});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string folder = ::testing::TempDir() + "evidence_panel_" + std::to_string(getpid()) + "_" + std::to_string(i);
+    const sheets::Damaged& c = cases[i];
+    EXPECT_EXIT(showPanelOnUnreadableSheet(folder, c.bytes, std::string(c.name) == "missing"),
+                ::testing::ExitedWithCode(0), "lazy 1 once 1 grey 1")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "model/pose_files.h"
+#include "viewer/photo_sheet.h"
+
+#include "damaged_sheets.h"
 
 namespace {
 
@@ -128,6 +134,110 @@ TEST(PhotoSheet, TilesOfTheDemoDataset) {
       }
     }
     EXPECT_GE(foundA * 10, countedA * 7) << "tile " << t;
+  }
+}
+
+// The reader against sheets written by libjpeg itself: a grey and a colour
+// sheet come back with their size and pixels.
+TEST(PhotoSheetReader, ReadsGreyAndColourSheets) {
+  for (int components : {1, 3}) {
+    const std::string path = ::testing::TempDir() + "sheet_" + std::to_string(components) + ".jpg";
+    ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, components)));
+    PhotoSheet sheet;
+    std::string error;
+    ASSERT_TRUE(readPhotoSheet(path, sheet, error)) << error;
+    EXPECT_EQ(sheet.width, 240);
+    EXPECT_EQ(sheet.height, 120);
+    ASSERT_EQ(sheet.channels, components);
+    ASSERT_EQ(sheet.pixels.size(), 240u * 120u * components);
+    int worst = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 240; ++x)
+        for (int c = 0; c < components; ++c)
+          worst = std::max(worst, std::abs(sheet.pixels[(y * 240 + x) * components + c] - sheets::pattern(x, y, c)));
+    EXPECT_LE(worst, 3) << components;
+    std::remove(path.c_str());
+  }
+}
+
+// Every read, good or refused, closes the file it opened.
+TEST(PhotoSheetReader, LeavesNoFileOpen) {
+  auto openFiles = [] {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.exists() ? 1 : 0;
+    return n;
+  };
+  const std::string good = ::testing::TempDir() + "sheet_good.jpg", bad = ::testing::TempDir() + "sheet_bad.jpg";
+  ASSERT_TRUE(sheets::writeBytes(good, sheets::encode(120, 120, 3)));
+  ASSERT_TRUE(sheets::writeBytes(bad, "not a sheet"));
+  const std::size_t before = openFiles();
+  for (int i = 0; i < 5; ++i) {
+    PhotoSheet sheet;
+    std::string error;
+    EXPECT_TRUE(readPhotoSheet(good, sheet, error));
+    EXPECT_FALSE(readPhotoSheet(bad, sheet, error));
+  }
+  EXPECT_EQ(openFiles(), before);
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+TEST(PhotoSheetReader, SizeLimit) {
+  EXPECT_TRUE(photoSheetSizeAccepted(12000, 10560));
+  EXPECT_TRUE(photoSheetSizeAccepted(16384, 16384));  // the limit itself
+  EXPECT_FALSE(photoSheetSizeAccepted(16384, 16385));
+  EXPECT_FALSE(photoSheetSizeAccepted(65500, 65500));
+  EXPECT_FALSE(photoSheetSizeAccepted(0, 100));
+  EXPECT_FALSE(photoSheetSizeAccepted(100, 0));
+}
+
+// Pixels that cannot be had are a refusal with a reason, not an exception:
+// here the process may map only 128 MB more than it has, and the sheet's
+// header asks for 16000 x 16000 grey pixels (256 MB).
+TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = ::testing::TempDir() + "sheet_beyond_memory.jpg";
+  ASSERT_TRUE(sheets::writeBytes(path, sheets::withSize(sheets::encode(16, 16, 1), 16000, 16000)));
+  EXPECT_EXIT(
+      {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+        std::fclose(statm);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (128L << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        PhotoSheet sheet;
+        std::string error;
+        bool read = readPhotoSheet(path, sheet, error);
+        std::fprintf(stderr, "%d %s\n", read, error.c_str());
+        std::exit(read ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "0 not enough memory for its 16000 x 16000 pixels");
+  std::remove(path.c_str());
+}
+
+// Damaged sheets, each of which once ended the program inside the
+// toolkit's loader (a crash or an allocation failure), are refused with
+// the reason, and leave the sheet empty.
+TEST(PhotoSheetReader, RefusesDamagedSheetsWithTheReason) {
+  std::vector<sheets::Damaged> cases = sheets::damagedSheets();
+  cases.push_back({"missing", "", "No such file or directory"});
+  for (const sheets::Damaged& c : cases) {
+    const std::string path = ::testing::TempDir() + "damaged_sheet.jpg";
+    std::remove(path.c_str());
+    if (std::string(c.name) != "missing") {
+      ASSERT_TRUE(sheets::writeBytes(path, c.bytes));
+    }
+    PhotoSheet sheet;
+    sheet.width = 7;
+    sheet.pixels.assign(10, 1);
+    std::string error;
+    EXPECT_FALSE(readPhotoSheet(path, sheet, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(sheet.pixels.empty()) << c.name;
+    EXPECT_EQ(sheet.width, 0) << c.name;
+    std::remove(path.c_str());
   }
 }
 

@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <chrono>
@@ -22,16 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "damaged_sheets.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 class Program {
  public:
-  Program(const std::vector<std::string>& args, const std::string& log) {
+  // Runs the program in `folder` (the data folder unless given).
+  Program(const std::vector<std::string>& args, const std::string& log, const std::string& folder = KALVORA_DATA_DIR) {
     pid_ = fork();
     if (pid_ == 0) {
-      if (chdir(KALVORA_DATA_DIR) != 0) _exit(120);
+      if (chdir(folder.c_str()) != 0) _exit(120);
       int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
@@ -145,49 +151,97 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// Starts the program, waits for its window to show both persons, then
-// types 'q' over the view and expects status 0.
-void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds) {
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
+// Waits until the program's window shows both persons on the view.
+Window waitForPersons(Display* d, Program& program, const std::vector<Window>& known, const std::string& log,
+                      double startSeconds) {
   const char* title = ">> Kalvora | Executable Demo";
-  std::vector<Window> known;
-  findWindows(d, DefaultRootWindow(d), title, known);
-  Program program(args, log);
   Window w = 0;
   ViewPixels view;
   bool seen = false;
   auto end = Clock::now() + std::chrono::duration<double>(startSeconds);
   while (Clock::now() < end && !seen) {
-    ASSERT_TRUE(program.running()) << readFile(log);
+    if (!program.running()) {
+      ADD_FAILURE() << "the program ended\n" << readFile(log);
+      return 0;
+    }
     if (!w) w = findNewWindow(d, title, known);
     if (w && readView(d, w, view) && view.cornersBackground && view.orange > 500 && view.blue > 500)
       seen = true;
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_TRUE(seen) << "window " << w << " orange " << view.orange << " blue " << view.blue << "\n"
-                    << readFile(log);
+  if (!seen) {
+    ADD_FAILURE() << "window " << w << " orange " << view.orange << " blue " << view.blue << "\n" << readFile(log);
+    return 0;
+  }
   EXPECT_LT(view.orangeX, 420);
   EXPECT_GT(view.blueX, 420);
+  return w;
+}
 
+// An input event for window w at (x, y), with the fields the X server
+// fills in; sent as pressed, then as released.
+template <class Event>
+void sendPressAndRelease(Display* d, Window w, Event event, int press, long pressMask, int release,
+                         long releaseMask) {
+  event.display = d;
+  event.window = w;
+  event.root = DefaultRootWindow(d);
+  event.same_screen = True;
+  event.time = CurrentTime;
+  event.type = press;
+  XSendEvent(d, w, True, pressMask, reinterpret_cast<XEvent*>(&event));
+  event.type = release;
+  XSendEvent(d, w, True, releaseMask, reinterpret_cast<XEvent*>(&event));
+  XFlush(d);
+}
+
+void typeKey(Display* d, Window w, KeySym sym) {
+  XKeyEvent key;
+  std::memset(&key, 0, sizeof key);
+  key.x = key.y = 300;
+  key.keycode = XKeysymToKeycode(d, sym);
+  sendPressAndRelease(d, w, key, KeyPress, KeyPressMask, KeyRelease, KeyReleaseMask);
+}
+
+// A left click at (x, y) of window w.
+void click(Display* d, Window w, int x, int y) {
+  XButtonEvent button;
+  std::memset(&button, 0, sizeof button);
+  button.x = x;
+  button.y = y;
+  button.button = Button1;
+  sendPressAndRelease(d, w, button, ButtonPress, ButtonPressMask, ButtonRelease, ButtonReleaseMask);
+}
+
+// The 3D view: the child window of w that is 840 x 620 pixels.
+Window viewWindow(Display* d, Window w) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.width == 840 && a.height == 620) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Starts the program, waits for its window to show both persons, then
+// types 'q' over the view and expects status 0.
+void showAndQuit(const std::vector<std::string>& args, const std::string& log, double startSeconds,
+                 const std::string& folder = KALVORA_DATA_DIR) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  std::vector<Window> known;
+  findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
+  Program program(args, log, folder);
+  Window w = waitForPersons(d, program, known, log, startSeconds);
+  ASSERT_NE(w, 0u);
   XWarpPointer(d, None, w, 0, 0, 0, 0, 420, 300);
   XSync(d, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  XKeyEvent key;
-  std::memset(&key, 0, sizeof key);
-  key.type = KeyPress;
-  key.display = d;
-  key.window = w;
-  key.root = DefaultRootWindow(d);
-  key.x = key.y = 300;
-  key.same_screen = True;
-  key.keycode = XKeysymToKeycode(d, XK_q);
-  key.time = CurrentTime;
-  XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  key.type = KeyRelease;
-  XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
-  XFlush(d);
+  typeKey(d, w, XK_q);
   EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
   XCloseDisplay(d);
 }
@@ -208,6 +262,99 @@ TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
   showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 180);
   std::string out = readFile(log);
   EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// After a number is typed into "# of samples:" that box has the keyboard
+// and takes letters as well; a click into the 3D view gives the view the
+// keyboard, and 'q' then ends the program.
+TEST(ProgramWindow, QuitKeysWorkAgainAfterAClickIntoTheView) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::string log = ::testing::TempDir() + "kalvora_focus.log";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  std::vector<Window> known;
+  findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
+  Program program({"-load", "wrestling/wrestling1.seed"}, log);
+  Window w = waitForPersons(d, program, known, log, 60);
+  ASSERT_NE(w, 0u);
+  Window view = viewWindow(d, w);
+  ASSERT_NE(view, 0u);
+
+  click(d, w, 140, 647);  // into "# of samples:"
+  typeKey(d, w, XK_7);
+  typeKey(d, w, XK_q);
+  EXPECT_EQ(program.waitExit(1.5), -1) << "the number box did not have the keyboard\n" << readFile(log);
+
+  click(d, view, 415, 295);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  typeKey(d, w, XK_q);
+  EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
+  XCloseDisplay(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the data folder (links to its files) whose photograph sheet is
+// made by `makeSheet`, given the sheet's path.
+template <class MakeSheet>
+std::string dataFolderWithSheet(const std::string& name, MakeSheet makeSheet) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "wrestling");
+  for (const fs::directory_entry& e : fs::directory_iterator(KALVORA_DATA_DIR))
+    if (e.path().filename() != "wrestling") fs::create_symlink(e.path(), folder / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KALVORA_DATA_DIR) / "wrestling"))
+    if (e.path().filename() != "wrestling.jpg") fs::create_symlink(e.path(), folder / "wrestling" / e.path().filename());
+  makeSheet((folder / "wrestling" / "wrestling.jpg").string());
+  return folder.string();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A batch run never shows the window, so it never opens the sheet: here the
+// sheet is a pipe with no writer, which would block the program that opens it.
+TEST(ProgramWindow, BatchRunNeverOpensThePhotographSheet) {
+  const std::string folder =
+      dataFolderWithSheet("sheet_pipe", [](const std::string& sheet) { ASSERT_EQ(mkfifo(sheet.c_str(), 0644), 0); });
+  const std::string log = ::testing::TempDir() + "kalvora_batch_sheet.log";
+  Program program({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "batch_sheet.pp3d", "1", "1"}, log,
+                  folder);
+  EXPECT_EQ(program.waitExit(60), 0) << readFile(log);
+  EXPECT_EQ(readFile(log).find("load ./wrestling/wrestling.jpg"), std::string::npos) << readFile(log);
+}
+
+// Damaged sheets once ended every mode inside the toolkit's loader. A batch
+// run does not read them; the window reports the sheet once, shows
+// placeholders and runs on.
+TEST(ProgramWindow, DamagedSheetsLeaveEveryModeWorking) {
+  for (const sheets::Damaged& damaged : sheets::damagedSheets()) {
+    const std::string name = damaged.name;
+    if (name != "absurd size" && name != "size beyond int" && name != "corrupt data") continue;
+    const std::string folder = dataFolderWithSheet("sheet_damaged", [&](const std::string& sheet) {
+      ASSERT_TRUE(sheets::writeBytes(sheet, damaged.bytes));
+    });
+    const std::string log = ::testing::TempDir() + "kalvora_damaged_sheet.log";
+    {
+      Program batch({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "damaged_sheet.pp3d", "1", "1"},
+                    log, folder);
+      EXPECT_EQ(batch.waitExit(60), 0) << name << "\n" << readFile(log);
+    }
+    if (!std::getenv("DISPLAY")) continue;
+    showAndQuit({"-load", "wrestling/wrestling1.seed"}, log, 60, folder);
+    const std::string out = readFile(log);
+    EXPECT_EQ(count(out, "Fail to load ./wrestling/wrestling.jpg: "), 1u) << name << "\n" << out;
+  }
 }
 
 }  // namespace

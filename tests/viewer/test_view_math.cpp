@@ -130,6 +130,12 @@ TEST(ViewMath, PoseablePairs) {
   std::vector<Point3> inf = b;
   inf[0].x = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(isPoseablePair(a, inf));
+  // Finite, but bone lengths and centres overflow single precision.
+  for (double scale : {2e38, -1e20, 1e39}) {
+    std::vector<Point3> huge = b;
+    for (Point3& p : huge) p = p * scale;
+    EXPECT_FALSE(isPoseablePair(a, huge)) << scale;
+  }
   EXPECT_FALSE(isPoseablePair(a, std::vector<Point3>(a.begin(), a.begin() + 16)));
 }
 

@@ -7,9 +7,10 @@
 namespace ORVEL_TRIVANE2D {
 
 // Creates the directory and every missing parent. True when it exists as a
-// directory afterwards; false for a NULL, empty or overlong path (more than
-// 260 characters), a path that names a file, or a level that cannot be
-// made. Levels made before a failure stay.
+// directory afterwards (an existing directory is accepted whatever the
+// length of its path); false for a NULL or empty path, a path that names a
+// file, a missing path longer than 260 characters, or a level that cannot
+// be made. Levels made before a failure stay.
 CLASS_DECLSPEC bool createDirectory(const char* path);
 
 // Writes the library text called name ("index.html", "meshview.js",

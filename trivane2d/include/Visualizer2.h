@@ -4,7 +4,7 @@
 // lines. Every drawing of the library is made with it.
 #pragma once
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +22,8 @@ namespace ORVEL_TRIVANE2D {
 class CLASS_DECLSPEC Visualizer2
 {
 public:
-	// Opens the file; a file that cannot be opened only leaves the stream
-	// failed (the output is lost silently).
+	// Nothing is written before writeFile: an existing file of that name
+	// stays as it is until a complete page replaces it.
 	explicit Visualizer2(std::string filename_);
 	// Completes the page (with a notice) when writeFile was never called.
 	~Visualizer2();
@@ -40,8 +40,12 @@ public:
 	void addObject(std::vector<Triangle2*> vT, const Color& c);
 	// At most ten lines are kept; further ones are refused with a warning.
 	void addHeaderLine(const std::string& line);
-	// Writes the page and closes the file; the lists are kept.
-	void writeFile();
+	// Writes the page (numbers in the classic "C" format, whatever the
+	// locale) to a temporary file and renames it over the file name once
+	// complete. False, with a warning, when the page could not be written
+	// (the old file, if any, is kept); a second call writes nothing and
+	// gives false. The lists are kept.
+	bool writeFile();
 
 	Visualizer2(const Visualizer2&) = delete;
 	Visualizer2& operator=(const Visualizer2&) = delete;
@@ -62,7 +66,7 @@ protected:
 	void writeLabel(const Label& label);
 	void lineTo(double x, double y, const char* op);
 
-	std::ofstream outFile;
+	std::ostringstream outFile; // the page until writeFile puts it on disk
 	std::vector<std::pair<Segment2, Color>> vSegments;
 	std::vector<std::pair<Circle2, Color>> vCircles;
 	std::vector<std::pair<Point2, Color>> vPoints;
@@ -75,6 +79,7 @@ protected:
 	std::vector<std::string> vHeaderLines;
 	// Page map, set by writeFile.
 	double minX, minY, scale;
+	bool bWritten;
 };
 
 } // namespace ORVEL_TRIVANE2D

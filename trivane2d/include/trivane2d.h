@@ -11,6 +11,7 @@
 #include "Color.h"
 #include "Label.h"
 #include "Triangle2.h"
+#include "GeomTest.h"
 #include "TriangleAroundVertexIterator.h"
 #include "MsgBase.h"
 #include "TrivaneException.h"

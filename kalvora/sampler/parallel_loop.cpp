@@ -1,0 +1,278 @@
+#include "sampler/parallel_loop.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU seconds of the whole process (all its threads) so far.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Cores this process may run on (its affinity mask, as set by taskset or a
+// batch system), at least 1.
+int usableCores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  }();
+  return cores;
+}
+
+// Decides whether loops run on several threads. They pay only when the
+// threads get cores to run on. When other work holds the cores, the extra
+// threads wait for their turn, the loop waits for them, and the process can
+// end up with less processor time than one thread alone would get. So the
+// processor time obtained per second of wall time is measured in both ways
+// of running, in windows of kWindowSeconds of loop time: the better way is
+// kept for kHoldMilliseconds, then the other is tried again for one window.
+// Parallel must do kMargin better to be chosen: its hand-offs cost time
+// this measure does not see.
+class Pacer {
+ public:
+  static constexpr double kWindowSeconds = 0.02;
+
+  // Whether loops of `threads` threads run in parallel now.
+  bool parallelNow(int threads) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pacing_) return true;
+    if (threads != threads_) {  // another width: measure afresh
+      threads_ = threads;
+      parallel_ = true;
+      trying_ = false;
+      cpu_ = wall_ = 0;
+      nextTry_ = Clock::time_point{};
+    }
+    return parallel_;
+  }
+
+  void setPacing(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pacing_ = on;
+    threads_ = 0;  // measure afresh
+  }
+
+  // Loop time spent running one way: `parallel` or on the calling thread.
+  void record(bool parallel, double cpuSeconds, double wallSeconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (parallel != parallel_) return;  // begun before a switch
+    cpu_ += cpuSeconds;
+    wall_ += wallSeconds;
+    if (wall_ < kWindowSeconds) return;
+    rate_[parallel_] = cpu_ / wall_;
+    cpu_ = wall_ = 0;
+    const Clock::time_point now = Clock::now();
+    if (trying_) {
+      trying_ = false;
+      parallel_ = rate_[1] > kMargin * rate_[0];
+      nextTry_ = now + std::chrono::milliseconds(kHoldMilliseconds);
+    } else if (now >= nextTry_) {
+      trying_ = true;
+      parallel_ = !parallel_;
+    }
+  }
+
+ private:
+  static constexpr int kHoldMilliseconds = 1000;
+  static constexpr double kMargin = 1.2;
+
+  std::mutex mutex_;
+  bool pacing_ = true;
+  int threads_ = 0;
+  bool parallel_ = true;
+  bool trying_ = false;
+  double cpu_ = 0, wall_ = 0;
+  double rate_[2] = {0, 0};      // processor seconds per second: alone, parallel
+  Clock::time_point nextTry_{};  // the first window is followed by a try
+};
+
+// One loop. Shared by the caller and the workers that join it; a worker that
+// comes after the loop has ended finds no iteration left and touches nothing
+// but this record, which it keeps alive.
+struct Loop {
+  const std::function<void(int)>* body = nullptr;
+  int count = 0;
+  int maxHelpers = 0;
+  std::atomic<int> next{0};
+  std::atomic<int> unfinished{0};
+  std::atomic<int> helpers{0};     // workers inside the loop
+  std::atomic<bool> open{false};   // whether workers may join and go on
+  std::mutex doneMutex;
+  std::condition_variable done;
+  std::mutex errorMutex;
+  std::exception_ptr error;
+
+  // Claims and runs the next iteration; false when none is left.
+  bool runOne() {
+    const int i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count) return false;
+    try {
+      (*body)(i);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(errorMutex);
+      if (!error) error = std::current_exception();
+    }
+    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard<std::mutex> lock(doneMutex);
+      done.notify_all();
+    }
+    return true;
+  }
+
+  // A worker's part: joins while a seat is free, leaves when the loop closes
+  // or runs out of iterations.
+  void help() {
+    int h = helpers.load();
+    do {
+      if (!open.load() || h >= maxHelpers) return;
+    } while (!helpers.compare_exchange_weak(h, h + 1));
+    while (open.load(std::memory_order_relaxed) && runOne()) {
+    }
+    helpers.fetch_sub(1);
+  }
+
+  void waitUntilDone() {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    done.wait(lock, [&] { return unfinished.load(std::memory_order_acquire) == 0; });
+  }
+};
+
+Pacer& pacer() {
+  static Pacer p;
+  return p;
+}
+
+class Pool {
+ public:
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  // The caller runs iterations itself throughout and, every pacer window,
+  // lets the pacer decide whether workers help with the rest.
+  void run(int threads, int count, const std::function<void(int)>& body) {
+    auto loop = std::make_shared<Loop>();
+    loop->body = &body;
+    loop->count = count;
+    loop->maxHelpers = std::min(threads, count) - 1;
+    loop->unfinished.store(count, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current_ = loop;
+    }
+    bool parallel = pacer().parallelNow(threads);
+    if (parallel) openTo(*loop);
+
+    double cpuMark = processCpuSeconds();
+    Clock::time_point wallMark = Clock::now();
+    while (loop->runOne()) {
+      const Clock::time_point now = Clock::now();
+      if (secondsBetween(wallMark, now) < Pacer::kWindowSeconds) continue;
+      const double cpu = processCpuSeconds();
+      pacer().record(parallel, cpu - cpuMark, secondsBetween(wallMark, now));
+      cpuMark = cpu;
+      wallMark = now;
+      const bool wanted = pacer().parallelNow(threads);
+      if (wanted == parallel) continue;
+      parallel = wanted;
+      if (parallel)
+        openTo(*loop);
+      else
+        loop->open.store(false);
+    }
+    loop->waitUntilDone();
+    pacer().record(parallel, processCpuSeconds() - cpuMark, secondsBetween(wallMark, Clock::now()));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (current_ == loop) current_.reset();
+    }
+    if (loop->error) std::rethrow_exception(loop->error);
+  }
+
+ private:
+  void openTo(Loop& loop) {
+    loop.open.store(true);
+    const int wanted = loop.maxHelpers - loop.helpers.load();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (static_cast<int>(workers_.size()) < loop.maxHelpers)
+        workers_.emplace_back([this] { serve(); });
+      ++generation_;
+    }
+    for (int k = 0; k < wanted; ++k) wake_.notify_one();
+  }
+
+  void serve() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::shared_ptr<Loop> loop;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        loop = current_;
+      }
+      if (loop) loop->help();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<Loop> current_;
+  std::uint64_t generation_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+Pool& pool() {
+  static Pool p;
+  return p;
+}
+
+}  // namespace
+
+void setParallelLoopPacing(bool on) { pacer().setPacing(on); }
+
+int parallelThreads(int threads) { return std::max(1, std::min(threads, usableCores())); }
+
+void parallelFor(int threads, int count, const std::function<void(int)>& body) {
+  if (count <= 0) return;
+  const int t = parallelThreads(threads);
+  if (t > 1 && count > 1) return pool().run(t, count, body);
+  std::exception_ptr error;
+  for (int i = 0; i < count; ++i) {
+    try {
+      body(i);
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}

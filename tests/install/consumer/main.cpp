@@ -1,0 +1,50 @@
+// A program of another project using the installed library: triangulates
+// a square with a point inside and checks what it gets back, and that the
+// library reports the version its package files announce
+// (TRIVANE2D_PACKAGE_VERSION, given by the build).
+#include <trivane2d/trivane2d.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace ORVEL_TRIVANE2D;
+
+int main()
+{
+	std::vector<Point2> points = {Point2(0, 0), Point2(1, 0), Point2(1, 1), Point2(0, 1), Point2(0.5, 0.4)};
+	Trivane_2D dt;
+	dt.insert(points);
+	std::vector<Triangle2*> triangles;
+	dt.getTrianglePointers(triangles);
+	for(Triangle2* t: triangles)
+	{
+		for(int i = 0; i < 3; ++i) std::cout << " (" << t->getCorner(i)->x() << ", " << t->getCorner(i)->y() << ")";
+		std::cout << "\n";
+	}
+	std::cout << triangles.size() << " triangles, " << getTrivane2DVersion() << std::endl;
+
+	// Every triangle counter-clockwise, by the library's exact predicates.
+	GeomTest predicates;
+	for(Triangle2* t: triangles)
+	{
+		if(predicates.getOrientation2(*t->getCorner(0), *t->getCorner(1), *t->getCorner(2)) != ORIENTATION2_CCW)
+		{
+			std::cerr << "a triangle is not counter-clockwise" << std::endl;
+			return 1;
+		}
+	}
+	if(triangles.size() != 4)
+	{
+		std::cerr << "expected 4 triangles" << std::endl;
+		return 1;
+	}
+	const std::string version(std::to_string(getMajorVersionNumber()) + "." + std::to_string(getMinorVersionNumber()) +
+	                          "." + std::to_string(getRevisionNumber()));
+	if(version != TRIVANE2D_PACKAGE_VERSION)
+	{
+		std::cerr << "the library reports version " << version << ", its package " << TRIVANE2D_PACKAGE_VERSION << std::endl;
+		return 1;
+	}
+	return 0;
+}
