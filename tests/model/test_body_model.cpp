@@ -464,6 +464,7 @@ TEST_F(BodyModelTest, CrossedForearmsTouchEachOther)
     EXPECT_TRUE(m().contactFlags[0][LHA]);
     EXPECT_TRUE(m().contactFlags[0][RHA]);
     EXPECT_EQ(m().bodySelfPenetrationB, 0.0f);
+}
 
 // Finite joints whose proxies cannot be built in single precision (the
 // joints themselves overflow a float, or a bone length, a centre or a size
