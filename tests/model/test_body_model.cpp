@@ -415,6 +415,57 @@ TEST(BodyMeshes, MergeOffsetsPartsInOrder)
     EXPECT_EQ(model.bodyMeshes[0].vertices.size(), corners);
 }
 
+// The persons' total is, per pair of touching proxies, the deepest of the
+// contacts the collision query reports for that pair, not their sum.
+TEST_F(BodyModelTest, PenetrationBetweenPersonsAddsTheDeepestContactOfEachPair)
+{
+    const Pose a = standing(m());
+    pose(a, shifted(a, 0.04, 0.03));
+    double deepest = 0.0, summed = 0.0;
+    for (int i = 0; i < BodyModel::kProxies; ++i)
+        for (int j = 0; j < BodyModel::kProxies; ++j) {
+            dxGeom* g1 = m().geoms[i];
+            dxGeom* g2 = m().geoms[BodyModel::kProxies + j];
+            if (!g1 || !g2)
+                continue;
+            dContactGeom contacts[4];
+            const int n = dCollide(g1, g2, 4, contacts, sizeof(dContactGeom));
+            double most = 0.0;
+            for (int c = 0; c < n; ++c) {
+                most = std::max(most, double(float(contacts[c].depth)));
+                summed += contacts[c].depth;
+            }
+            deepest += most;
+        }
+    ASSERT_GT(summed, deepest + 0.01);  // some pairs meet in several contacts
+    EXPECT_NEAR(m().bodyPenetrationAB, deepest, 1e-4);
+}
+
+// Forearms belong to no group: crossing them in front of the chest counts
+// as self penetration of both, unlike the same arms held apart.
+TEST_F(BodyModelTest, CrossedForearmsTouchEachOther)
+{
+    Pose apart = standing(m());
+    apart[LEL] = Point3(0.25, 0.35, 0.40);
+    apart[LHA] = Point3(0.30, 0.35, 0.65);
+    apart[REL] = Point3(-0.25, 0.35, 0.40);
+    apart[RHA] = Point3(-0.30, 0.35, 0.65);
+    Pose crossed = apart;
+    crossed[LHA] = Point3(-0.05, 0.35, 0.60);
+    crossed[RHA] = Point3(0.05, 0.35, 0.60);
+    const Pose far = shifted(standing(m()), 10.0);
+
+    pose(apart, far);
+    const float without = m().bodySelfPenetrationA;
+    EXPECT_FALSE(m().contactFlags[0][LHA]);
+    EXPECT_FALSE(m().contactFlags[0][RHA]);
+    pose(crossed, far);
+    EXPECT_GT(m().bodySelfPenetrationA, without + 0.02f);
+    EXPECT_TRUE(m().contactFlags[0][LHA]);
+    EXPECT_TRUE(m().contactFlags[0][RHA]);
+    EXPECT_EQ(m().bodySelfPenetrationB, 0.0f);
+}
+
 // Finite joints whose proxies cannot be built in single precision (the
 // joints themselves overflow a float, or a bone length, a centre or a size
 // does) are refused before the collision world sees them, which would end

@@ -16,6 +16,7 @@
 #include "sampler/distance_matrix_tool.h"
 #include "sampler/retrieval_tool.h"
 
+#include "matrix_text.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -72,22 +73,6 @@ std::string readText(const char* name) {
 }
 
 void writeText(const char* name, const char* text) { std::ofstream(name) << text; }
-
-std::vector<std::vector<double>> readMatrix(const char* name, bool& trailingBlanks) {
-  std::ifstream in(name);
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  trailingBlanks = true;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.back() != ' ') trailingBlanks = false;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 TEST_F(InTempFolder, DistanceMatricesHaveAZeroDiagonal) {
   ASSERT_TRUE(savePP2D("set.pp2d", joinedAnnotations(4)));

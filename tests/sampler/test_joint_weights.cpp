@@ -113,4 +113,37 @@ TEST_F(JointWeights, CoincidentJointsGiveFiniteWeights) {
   EXPECT_EQ(e.jointWeights[17 + 4], 0.0);
 }
 
+TEST_F(JointWeights, TheMedianIsTheMiddleEntryOfTheSortedErrors) {
+  // Root motions between neighbours: 0.1, 0.3, 0.05, 0.2, 0.6, 0.01, so the
+  // smaller motion around annotation 1 is 0.1, around 2: 0.05, 3: 0.05,
+  // 4: 0.2, 5: 0.01.
+  const Annotation2D a0 = baseConfiguration();
+  model.normalizedAnnotations = {a0,
+                                 shifted(a0, 0.1),
+                                 shifted(a0, 0.4),
+                                 shifted(a0, 0.45),
+                                 shifted(a0, 0.65),
+                                 shifted(a0, 1.25),
+                                 shifted(a0, 1.26)};
+  struct Case {
+    std::vector<int> best;
+    std::vector<double> errors;
+    double expected;
+  };
+  const Case cases[] = {
+      // Sorted 0.1 0.2 0.3 0.4: the median is entry 2 (0.3), annotation 1
+      // (0.4) is left out.
+      {{4, 1, 5, 2}, {0.3, 0.4, 0.1, 0.2}, (0.2 + 0.01 + 0.05) / 3},
+      // Five errors: entry 2 of 0.1 0.2 0.3 0.4 0.5; annotations 3 and 1 out.
+      {{3, 4, 5, 1, 2}, {0.5, 0.3, 0.1, 0.4, 0.2}, (0.2 + 0.01 + 0.05) / 3},
+      // Two errors: entry 1, the larger; both kept.
+      {{1, 3}, {0.7, 0.2}, (0.1 + 0.05) / 2},
+  };
+  for (const Case& c : cases) {
+    SampleEvidence e = evidenceOf(c.best, c.errors);
+    model.computeJointWeights(e);
+    expectOnlyRoots(e.jointWeights, c.expected);
+  }
+}
+
 }  // namespace

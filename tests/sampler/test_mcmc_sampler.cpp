@@ -129,6 +129,32 @@ TEST_F(SamplerFlow, DensityBelowAThousandthOfTheSeedIsNeverAccepted) {
   EXPECT_EQ(s.lastStop, McmcSampler::Stop::NoProgress);
 }
 
+TEST_F(SamplerFlow, ClampBoundsDecideAgainstALowerChainDensity) {
+  // The seed's density is 1; the last entry's may lie below its thousandth.
+  struct Case {
+    double last, candidate;
+    bool accepted;
+    double stored;
+  };
+  const Case cases[] = {
+      {0.0005, 0.0009995, false, 0},  // below seed / 1000: counts as 0
+      {0.0005, 0.0010005, true, 0.0010005},
+      {1000.0, 2000.0, true, 1000.0},  // above 1000 x seed: counts as 1000
+  };
+  for (const Case& c : cases) {
+    chainOf(2);
+    s.chainDensity[1] = c.last;
+    s.evaluations = 0;
+    s.maxEvaluationsWithoutAcceptance = 1;
+    s.script = [&c](int) { return c.candidate; };
+    const auto out = s.sample(SkeletonPair(), 3);
+    ASSERT_EQ(out.size(), c.accepted ? 3u : 2u) << c.candidate;
+    if (c.accepted) {
+      EXPECT_EQ(s.chainDensity[2], c.stored) << c.candidate;
+    }
+  }
+}
+
 TEST_F(SamplerFlow, MetropolisAcceptsHalfTheDensityAboutHalfTheTime) {
   // Alternate 1 and 0.5 relative to the last entry: accepted r = 0.5
   // candidates move to 0.5, from where 1.0 is always accepted.
@@ -138,6 +164,45 @@ TEST_F(SamplerFlow, MetropolisAcceptsHalfTheDensityAboutHalfTheTime) {
   // 200 steps at r = 0.5 need about 400 evaluations, 200 at r = 2 need 200.
   EXPECT_GT(s.evaluations, 400 + 200 - 80);
   EXPECT_LT(s.evaluations, 400 + 200 + 80);
+}
+
+TEST_F(SamplerFlow, MetropolisDecisionsFollowTheSeededGenerator) {
+  // The 15-bit generator seeded with 12345 gives 7584, 19164, 25795, 22125,
+  // 5828, 23405, 27477, 5413, ... (x = 214013 x + 2531011, bits 16..30).
+  // Each candidate's ratio r sits a quarter below or above the draw it is
+  // compared with (r x 32767 > draw accepts); r >= 1 accepts without a draw.
+  parameters::mcmc::contactThreshold = 51;  // no refinement draws
+  struct Step {
+    double r;
+    bool accept;
+  };
+  const std::vector<Step> steps = {
+      {7584 / 32767.0, false},           // equal to the draw: rejected
+      {(19164 + 0.25) / 32767, true},
+      {1.0, true},                       // no draw
+      {(25795 - 0.25) / 32767, false},
+      {1.5, true},                       // no draw
+      {(22125 + 0.25) / 32767, true},
+      {(5828 - 0.25) / 32767, false},
+      {(23405 + 0.25) / 32767, true},
+      {(27477 - 0.25) / 32767, false},
+      {(5413 + 0.25) / 32767, true},
+  };
+  ASSERT_EQ(steps[0].r * 32767, 7584.0);
+  chainOf(1);
+  std::vector<std::size_t> lengthAtEvaluation;
+  s.script = [&](int k) {
+    lengthAtEvaluation.push_back(s.chain.size());
+    return s.chainDensity.back() * steps.at(k).r;
+  };
+  s.sample(SkeletonPair(), 7);
+  ASSERT_EQ(lengthAtEvaluation.size(), steps.size());
+  lengthAtEvaluation.push_back(s.chain.size());
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    EXPECT_EQ(lengthAtEvaluation[k + 1] > lengthAtEvaluation[k], steps[k].accept)
+        << "candidate " << k;
+  EXPECT_EQ(s.lastTotals.rejected, 4);
+  EXPECT_EQ(s.lastTotals.accepted, 6);
 }
 
 TEST_F(SamplerFlow, TwoHundredAndOneInvalidProposalsPopOneEntryAndResetTheStep) {
@@ -200,6 +265,84 @@ TEST_F(SamplerFlow, SecondStallPopsOneMore) {
   for (int k = 0; k < 5; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
   EXPECT_LT(tagOf(out[5]), 100000);
   EXPECT_EQ(s.evaluations, 8 + 6);
+}
+
+TEST_F(SamplerFlow, StallPopsStopGrowingAfterSixStalls) {
+  // A 50-entry chain and 32 back-offs: every four make a stall, popping
+  // 2 + min(stalls, 6): 2, 3, 4, 5, 6, 7, 8, 8, 43 entries in all.
+  chainOf(50);
+  valid = backOffs(32);
+  const auto out = s.sample(SkeletonPair(), 51);
+  ASSERT_EQ(out.size(), 51u);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
+  EXPECT_LT(tagOf(out[7]), 100000);
+  EXPECT_EQ(s.evaluations, 32 + 44);
+}
+
+TEST_F(SamplerFlow, BackOffsRecordTheirPositionsOnEitherSideOfThePop) {
+  // On a 10-entry chain a rejection back-off records 9 and then pops; an
+  // invalid-proposal back-off pops and then records 8. Back-offs rejection,
+  // rejection, invalid, rejection leave the history 9, 9, 8, 9: no stall, so
+  // only entry 9 is ever replaced.
+  chainOf(10);
+  // Proposals: 0..201 and 202..403 valid (the two rejection cycles),
+  // 404..604 invalid, then all valid.
+  valid = [](int k) { return k < 404 || k > 604; };
+  // Evaluations: 201 rejected, one accepted; again; the invalid cycle's one
+  // accepted (404); 201 rejected, then everything accepted.
+  s.script = [](int k) {
+    if (k <= 200) return 0.0;
+    if (k >= 202 && k <= 402) return 0.0;
+    if (k >= 405 && k <= 605) return 0.0;
+    return 1.0;
+  };
+  const auto out = s.sample(SkeletonPair(), 11);
+  ASSERT_EQ(out.size(), 11u);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(tagOf(out[k]), 100000 + k);
+  EXPECT_LT(tagOf(out[9]), 100000);
+  EXPECT_EQ(s.evaluations, 607 + 1);
+}
+
+TEST_F(SamplerFlow, RejectionBackOffPopsATwoEntryChainToTheSeed) {
+  chainOf(2);
+  s.script = [](int k) { return k < 201 ? 0.0 : 1.0; };
+  const auto out = s.sample(SkeletonPair(), 3);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(tagOf(out[0]), 100000);
+  EXPECT_LT(tagOf(out[1]), 100000);  // entry 1 was popped
+  EXPECT_EQ(s.evaluations, 203);
+}
+
+TEST_F(SamplerFlow, ProposalsTakeTheJointWeightsOfTheLastEntryAlsoAfterAPop) {
+  // Entry k's evidence carries 34 weights of value k + 1.
+  chainOf(3);
+  for (int k = 0; k < 3; ++k) s.chainEvidence[k].jointWeights.assign(34, k + 1.0);
+  std::vector<std::vector<double>> seen;
+  auto propose = s.proposeStep;
+  s.proposeStep = [&](const SkeletonPair& current, double step, std::vector<double> w) {
+    seen.push_back(w);
+    return propose(current, step, w);
+  };
+  valid = [](int k) { return k >= 201; };
+  s.sample(SkeletonPair(), 4);
+  ASSERT_EQ(seen.size(), 203u);
+  EXPECT_EQ(seen[0], std::vector<double>(34, 3.0));
+  EXPECT_EQ(seen[200], std::vector<double>(34, 3.0));
+  EXPECT_EQ(seen[201], std::vector<double>(34, 2.0));  // entry 2 popped with its evidence
+}
+
+TEST_F(SamplerFlow, AnnotationZeroCanBeTheOneThatDecays) {
+  chainOf(1);
+  s.annotationWeights.assign(3, 1.0);
+  s.views = [](SampleEvidence& e) {
+    e.bestAnnotation = {2, 0};
+    e.bestError = {0.5, 0.25};
+    e.weight = {0.1, 0.2};
+    e.viewAngles.assign(2, ViewAngle(0, 0));
+  };
+  parameters::mcmc::annotationDecay = 0.5;
+  s.sample(SkeletonPair(), 2);
+  EXPECT_EQ(s.annotationWeights, (std::vector<double>{0.5, 1, 1}));
 }
 
 TEST_F(SamplerFlow, StallRuleNeedsFourHistoryEntries) {

@@ -182,6 +182,34 @@ TEST_F(PhysicalPrior, NegligiblePriorGivesZeroDensityAndKeepsTheEvidence) {
   EXPECT_EQ(e.bestAnnotation, before.bestAnnotation);
 }
 
+TEST_F(PhysicalPrior, LikelihoodIsEvaluatedOnlyAboveAPriorOf1eMinus100) {
+  // Overlapping persons; sigma_P is chosen so that the prior's exponent
+  // puts it just above or just below 1e-100.
+  SkeletonPair overlapping = synth::contactPair();
+  overlapping.personB = overlapping.personA;
+  const Terms t = termsOf(overlapping);
+  const double P = (t.selfB + t.selfA) + t.ab;
+  const double Q = t.f + 10.0 * P * P;
+  ASSERT_GT(Q, 0.0);
+  DensityModel model;  // no views: the likelihood, when evaluated, is 1e-50
+  for (double target : {1.2e-100, 0.8e-100}) {
+    parameters::density::sigma_P = std::sqrt(Q / (-2 * std::log(target))) / 3.5;
+    SampleEvidence e;
+    std::pair<double, double> out(-1, -1);
+    const double prior = model.physicalPrior(overlapping, e);
+    ASSERT_NEAR(prior / target, 1.0, 1e-6);
+    const double d = model.density(overlapping, out, e);
+    if (target > 1e-100) {
+      EXPECT_EQ(out.first, prior);
+      EXPECT_EQ(out.second, 1e-50);
+      EXPECT_EQ(d, prior * 1e-50);
+    } else {
+      EXPECT_EQ(out, std::make_pair(-1.0, -1.0));
+      EXPECT_EQ(d, 0.0);
+    }
+  }
+}
+
 TEST_F(PhysicalPrior, DensityIsBitIdenticalForOneToEightThreads) {
   const synth::Set set = synth::makeSet(120, 62);
   DensityModel model;

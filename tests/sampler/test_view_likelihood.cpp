@@ -241,6 +241,7 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
   std::vector<Point2D> view = model_->normalizedAnnotations[12];
   EXPECT_EQ(model_->nearestAnnotations(few, view, 4), few);
   EXPECT_EQ(model_->nearestAnnotations(few, view, 10), few);
+  EXPECT_TRUE(model_->nearestAnnotations(few, view, 0).empty());
 
   // An independent ranking: mean weighted edge-length difference along the
   // view's own mesh.
@@ -283,4 +284,96 @@ TEST(ViewLikelihoodHelpers, ArgMinKeepsTheFirstOfEquals) {
   EXPECT_EQ(argMin({3, 1, 2, 1}), 1);
   EXPECT_EQ(argMin({5}), 0);
   EXPECT_EQ(argMin({2, NAN, 1}), 2);
+}
+
+namespace {
+
+// Two views of stored pair `k`: from its own camera and from 15 degrees
+// further along the meridian; returns the generator seed that draws them
+// in the order (other, own).
+std::uint32_t seedDrawingOtherFirst(DensityModel& m, const SkeletonPair& pair) {
+  for (std::uint32_t seed = 1; seed < 200; ++seed) {
+    SampleEvidence e;
+    kv::srand15(seed);
+    m.viewLikelihood(pair, e);
+    if (e.viewAngles[0] == m.mcViews[1] && e.viewAngles[1] == m.mcViews[0]) return seed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(ViewLikelihood, GaussianWeightsDiscountedInOrderOfError) {
+  parameters::density::NumOfMCViews = 2;
+  const int k = 5;
+  const double fifteenDegrees = 15 * M_PI / 180;
+  DensityModel m = *model_;
+  const ViewAngle own = model_->viewAngles[k];
+  ASSERT_LT(own.first + fifteenDegrees, M_PI);
+  m.mcViews = {own, ViewAngle(own.first + fifteenDegrees, own.second)};
+  const std::uint32_t seed = seedDrawingOtherFirst(m, set_->pairs[k]);
+  ASSERT_NE(seed, 0u);
+
+  // Pick sigma_L so that the other view's weight is exp(-1/2).
+  SampleEvidence first;
+  kv::srand15(seed);
+  m.viewLikelihood(set_->pairs[k], first);
+  const double otherError = first.bestError[0], ownError = first.bestError[1];
+  ASSERT_LT(ownError, 1e-8);
+  ASSERT_GT(otherError, 1e-6);
+  ASSERT_LT(otherError, 1.0);
+  parameters::density::sigma_L = std::sqrt(otherError);
+
+  SampleEvidence e;
+  kv::srand15(seed);
+  const double value = m.viewLikelihood(set_->pairs[k], e);
+  EXPECT_NEAR(e.weight[0], std::exp(-0.5), 1e-12);
+  EXPECT_NEAR(e.weight[1], std::exp(-ownError / (2 * otherError)), 1e-12);
+  // The own view (smaller error) keeps its weight; the other, drawn first,
+  // is discounted for lying 15 degrees from it: 1 - exp(-a^2 / w) with the
+  // width w = 2 (15 x 3.14 / 180)^2.
+  const double width = 2 * std::pow(15 * 3.14 / 180, 2);
+  const double factor = 1 - std::exp(-fifteenDegrees * fifteenDegrees / width);
+  EXPECT_NEAR(factor, 0.393777, 1e-6);  // 1 - exp(-(pi / 3.14)^2 / 2)
+  EXPECT_NEAR(value, (e.weight[1] + e.weight[0] * factor) / 2, 1e-9);
+}
+
+TEST_F(ViewLikelihood, TheFirstListedOfEqualErrorsIsKept) {
+  parameters::density::NumOfMCViews = 1;
+  const int k = 9, twin = 40;
+  DensityModel m = *model_;
+  const ViewAngle own = model_->viewAngles[k];
+  m.mcViews = {own};
+  m.normalizedAnnotations[twin] = m.normalizedAnnotations[k];
+  m.annotationEdges[twin] = m.annotationEdges[k];
+  m.updateLengthTables();
+  const std::pair<int, int> cell = viewCell(own.first, own.second);
+  for (const std::vector<int>& listed : {std::vector<int>{twin, k}, std::vector<int>{k, twin}}) {
+    m.viewGrid[cell.first][cell.second] = listed;
+    SampleEvidence e;
+    m.viewLikelihood(set_->pairs[k], e);
+    EXPECT_EQ(e.bestAnnotation[0], listed[0]);
+  }
+}
+
+TEST_F(ViewLikelihood, RootsMoreThanFourLegSizesApartExitEarlyEvenWhenTouching) {
+  // B stands beside A at a distance given in leg sizes, its left hand on
+  // A's root: the persons touch and all four ankles lie in one plane.
+  parameters::density::NumOfMCViews = 4;
+  const SkeletonPair base;
+  const double leg = (base.personA.joints[14] - base.personA.joints[15]).length();
+  for (double apart : {3.9, 4.1}) {
+    SkeletonPair p = base;
+    p.personB.translate(Point3(apart * leg, 0, 0));
+    p.personB.joints[4] = p.personA.joints[0];
+    SampleEvidence e;
+    const double value = model_->viewLikelihood(p, e);
+    if (apart > 4) {
+      EXPECT_EQ(value, 1e-50);
+      EXPECT_TRUE(e.bestError.empty());
+    } else {
+      EXPECT_NE(value, 1e-50);
+      EXPECT_EQ(e.bestError.size(), 4u);
+    }
+  }
 }

@@ -452,6 +452,42 @@ TEST_F(ObjExportTest, TwoFramesParseBackPosedOnTheirPairs) {
   EXPECT_NE(readFile("expObj/f1a.obj"), readFile("expObj/f0a.obj"));  // the others were replaced
 }
 
+TEST_F(ObjExportTest, EveryFaceIsATriangleOfThePosedBody) {
+  // A pair off the default placement, so that posing moves every corner.
+  SkeletonPairJoints pair = makeDefaultDisplayPair();
+  for (Point3& p : pair.second) p = p + Point3(0.2, 0, 0.35);
+  displayedPairs = {pair};
+  testing::internal::CaptureStdout();
+  exportObjCallback(exportObjButton);
+  testing::internal::GetCapturedStdout();
+
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "a" : "b");
+    const PartMesh mesh = k == 0 ? getBodyMeshA() : getBodyMeshB();
+    const ObjFile obj = readObj(k == 0 ? "expObj/f0a.obj" : "expObj/f0b.obj");
+    ASSERT_EQ(obj.f.size() * 3, mesh.faceVertexIndices.size());
+    // Triangle t of the posed mesh has the corners behind its three vertex
+    // numbers; the file's face t must show those positions (six digits).
+    double longestEdge = 0;
+    for (std::size_t t = 0; t < obj.f.size(); ++t) {
+      for (int c = 0; c < 3; ++c) {
+        const int corner = mesh.vertexToCorner[mesh.faceVertexIndices[3 * t + c] - 1];
+        const vec3& expected = mesh.vertices[corner];
+        const auto& got = obj.v[obj.f[t][c] - 1];
+        ASSERT_NEAR(got[0], expected.x, 1e-4) << "face " << t;
+        ASSERT_NEAR(got[1], expected.y, 1e-4) << "face " << t;
+        ASSERT_NEAR(got[2], expected.z, 1e-4) << "face " << t;
+        const auto& next = obj.v[obj.f[t][(c + 1) % 3] - 1];
+        longestEdge = std::max(longestEdge, std::sqrt(std::pow(next[0] - got[0], 2) +
+                                                      std::pow(next[1] - got[1], 2) +
+                                                      std::pow(next[2] - got[2], 2)));
+      }
+    }
+    // Faces of a body are small: no face spans the body.
+    EXPECT_LT(longestEdge, 0.3);
+  }
+}
+
 TEST_F(ObjExportTest, NumbersAreWrittenTheSameUnderACommaLocale) {
   displayedPairs = {makeDefaultDisplayPair()};
   {
