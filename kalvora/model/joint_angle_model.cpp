@@ -1,5 +1,6 @@
 #include "model/joint_angle_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -110,15 +111,32 @@ void loadJointAngleBoundaries(double* b1, double* b3, double* b5, double* b6, do
   loadJointAngleBoundariesFrom(gBase, lists);
 }
 
-void loadJointAngleModelFrom(const std::string& base, JointAngleModel& model) {
-  model.loaded = true;
-  loadJointAngleTablesFrom(base, model.angleSprd, model.sepPlane, model.E2, model.bounds);
+namespace {
+
+void loadBoundaryListsInto(const std::string& base, JointAngleModel& model) {
   double* lists[kJamBoundaryLists];
   for (int s = 0; s < kJamBoundaryLists; ++s) {
     model.boundary[s].count = kJamBoundaryCounts[s];
     lists[s] = model.boundary[s].points;
   }
   loadJointAngleBoundariesFrom(base, lists);
+}
+
+// Both copies hold the same four tables read from the same folder; the
+// second copy takes them from the first instead of parsing the files again.
+void copyJointAngleTables(const JointAngleModel& from, JointAngleModel& to) {
+  std::copy(std::begin(from.angleSprd), std::end(from.angleSprd), std::begin(to.angleSprd));
+  std::copy(std::begin(from.sepPlane), std::end(from.sepPlane), std::begin(to.sepPlane));
+  std::copy(std::begin(from.E2), std::end(from.E2), std::begin(to.E2));
+  std::copy(std::begin(from.bounds), std::end(from.bounds), std::begin(to.bounds));
+}
+
+}  // namespace
+
+void loadJointAngleModelFrom(const std::string& base, JointAngleModel& model) {
+  model.loaded = true;
+  loadJointAngleTablesFrom(base, model.angleSprd, model.sepPlane, model.E2, model.bounds);
+  loadBoundaryListsInto(base, model);
 }
 
 JointAngleModel& jointAngleTestModel() { return gTestModel; }
@@ -128,11 +146,19 @@ void ensureJointAngleTestModelLoaded() {
   JointAngleModel& m = gTestModel;
   if (m.loaded) return;
   m.loaded = true;
-  loadJointAngleTables(m.angleSprd, m.sepPlane, m.E2, m.bounds);
+  if (gCorrectionModel.loaded)
+    copyJointAngleTables(gCorrectionModel, m);
+  else
+    loadJointAngleTables(m.angleSprd, m.sepPlane, m.E2, m.bounds);
 }
 
 void ensureJointAngleCorrectionModelLoaded() {
-  if (!gCorrectionModel.loaded) loadJointAngleModelFrom(gBase, gCorrectionModel);
+  JointAngleModel& m = gCorrectionModel;
+  if (m.loaded) return;
+  if (!gTestModel.loaded) return loadJointAngleModelFrom(gBase, m);
+  m.loaded = true;
+  copyJointAngleTables(gTestModel, m);
+  loadBoundaryListsInto(gBase, m);
 }
 
 void resetJointAngleModelsForTesting() {

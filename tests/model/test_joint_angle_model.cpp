@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "joint_angle_test_support.h"
 #include "model/joint_angle_check.h"
@@ -158,6 +160,34 @@ TEST_F(JointAngleLoading, EachCopyIsLoadedByItsOwnFirstUse) {
   EXPECT_EQ(jointAngleCorrectionModel().boundary[0].count, 409);
   EXPECT_EQ(jointAngleCorrectionModel().boundary[0].points[0], 7.0);
   EXPECT_EQ(jointAngleCorrectionModel().sepPlane[3 * kJamCells], -1.01);
+}
+
+// The copy loaded second takes the first one's tables: both must hold
+// exactly what the files hold, in either order of first use.
+TEST_F(JointAngleLoading, EitherCopyLoadedSecondHoldsTheFilesTables) {
+  auto direct = std::make_unique<JointAngleModel>();
+  loadJointAngleModelFrom(source_->path(), *direct);
+  auto sameTables = [&](const JointAngleModel& m) {
+    return std::memcmp(m.angleSprd, direct->angleSprd, sizeof m.angleSprd) == 0 &&
+           std::memcmp(m.sepPlane, direct->sepPlane, sizeof m.sepPlane) == 0 &&
+           std::memcmp(m.E2, direct->E2, sizeof m.E2) == 0 &&
+           std::memcmp(m.bounds, direct->bounds, sizeof m.bounds) == 0;
+  };
+  setJointAngleModelBaseForTesting(source_->path());
+  for (bool testCopyFirst : {true, false}) {
+    SCOPED_TRACE(testCopyFirst ? "test copy first" : "correction copy first");
+    resetJointAngleModelsForTesting();
+    jointAngleTestModel().E2[5] = 42.0;
+    jointAngleCorrectionModel().E2[5] = 42.0;
+    jointAngleCorrectionModel().boundary[0].points[0] = 0;
+    if (testCopyFirst) ensureJointAngleTestModelLoaded();
+    ensureJointAngleCorrectionModelLoaded();
+    ensureJointAngleTestModelLoaded();
+    EXPECT_TRUE(sameTables(jointAngleTestModel()));
+    EXPECT_TRUE(sameTables(jointAngleCorrectionModel()));
+    EXPECT_EQ(jointAngleCorrectionModel().boundary[0].count, 409);
+    EXPECT_EQ(jointAngleCorrectionModel().boundary[0].points[0], 7.0);
+  }
 }
 
 TEST_F(JointAngleLoading, LoadsRelativeToTheWorkingDirectoryByDefault) {
