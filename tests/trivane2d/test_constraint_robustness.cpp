@@ -46,12 +46,25 @@ size_t piecesNotInMesh(Tri2& tri)
 }
 
 // Runs f on a thread with a small stack: deep recursion shows as a crash
-// here, not only on inputs far larger than a test can afford.
+// here, not only on inputs far larger than a test can afford. Under
+// AddressSanitizer every frame is several times larger.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t kSmallStack = 4 * 512 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const size_t kSmallStack = 4 * 512 * 1024;
+#else
+const size_t kSmallStack = 512 * 1024;
+#endif
+#else
+const size_t kSmallStack = 512 * 1024;
+#endif
+
 void onSmallStack(const std::function<void()>& f)
 {
 	pthread_attr_t attr;
 	pthread_attr_init(&attr);
-	pthread_attr_setstacksize(&attr, 512 * 1024);
+	pthread_attr_setstacksize(&attr, kSmallStack);
 	pthread_t th;
 	std::function<void()> body(f);
 	ASSERT_EQ(pthread_create(&th, &attr,

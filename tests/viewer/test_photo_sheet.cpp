@@ -195,6 +195,11 @@ TEST(PhotoSheetReader, SizeLimit) {
 // here the process may map only 128 MB more than it has, and the sheet's
 // header asks for 16000 x 16000 grey pixels (256 MB).
 TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
+#endif
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = ::testing::TempDir() + "sheet_beyond_memory.jpg";
   ASSERT_TRUE(sheets::writeBytes(path, sheets::withSize(sheets::encode(16, 16, 1), 16000, 16000)));
