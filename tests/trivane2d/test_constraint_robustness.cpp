@@ -191,18 +191,20 @@ TEST(ConstraintApply, ChainOfADeeplySplitSegmentOnASmallStack)
 		s->split(h[i]);
 		s = tri.getConstraintSegment(h[0], h[i]);
 	}
-	std::vector<ConstraintSegment2*> vChain, vLeaves;
+	std::vector<ConstraintSegment2*> vChain, vLeaves, vOrig;
 	onSmallStack([&]() {
 		g->getAliveConstraintChain(vChain);
-		std::vector<ConstraintSegment2*> vOrig;
 		g->getOriginalConstraintSegments(vOrig);
 		vOrig[0]->getChildrenRec(vLeaves);
 	});
 	EXPECT_EQ(vChain.size(), size_t(n));
 	ASSERT_EQ(vLeaves.size(), size_t(n));
-	// Tree order: child 0 (towards the start) expanded before child 1.
-	EXPECT_TRUE(vLeaves.front()->getSrc() == h[0] || vLeaves.front()->getTrg() == h[0]);
-	EXPECT_TRUE(vLeaves.back()->getSrc() == h[n] || vLeaves.back()->getTrg() == h[n]);
+	// Every piece between neighbouring split vertices, each once (the order
+	// follows vertex addresses).
+	std::set<std::pair<Point2*, Point2*> > sPieces, sExpectedPieces;
+	for(ConstraintSegment2* pSeg: vLeaves) sPieces.insert(std::minmax(pSeg->getSrc(), pSeg->getTrg()));
+	for(int i = 0; i < n; ++i) sExpectedPieces.insert(std::minmax(h[i], h[i + 1]));
+	EXPECT_TRUE(sPieces == sExpectedPieces);
 }
 
 // ---------------------------------------------------------------- bounded conforming work
