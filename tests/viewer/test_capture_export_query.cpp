@@ -175,6 +175,9 @@ TEST_F(PpmWriteTest, RefusalsAndFailedWritesKeepTheOldFile) {
 }
 
 TEST(PicAlloc, FailedAllocationEndsWithStatusOne) {
+  // A forked child of a process whose sampler threads have run can hang in
+  // the allocator; a fresh process cannot.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         // No key wait, even when the suite runs from a terminal.
