@@ -173,20 +173,22 @@ Point3 onPlaneB(double s, double z) { return Point3(0.1 - 0.05 * s, 0.261 + 0.06
 
 // A's torso lies in z = 0 with its chest above the shoulder line; B is a
 // bare torso (limbs and head folded onto their parents) in a plane that cuts
-// A's top-left corner. A's shoulder line and left side pass through B's
-// torso; no bone of either person meets the other's torso, and B's torso
-// edges and spokes meet A's plane only outside A's torso.
-SkeletonPair torsoThroughTorso() {
+// A's top-left corner, its hips at `hipS` along the cut. No bone of either
+// person meets the other's torso.
+struct BTorso {
+  double hipS, leftHipZ, rootS, rootZ;
+};
+SkeletonPair torsoThroughTorso(const BTorso& t) {
   SkeletonPair pair;
   std::vector<Point3>& a = pair.personA.joints;
   a[1] = Point3(0, 0.3, 0);  // chest above the shoulders (0.166, 0.261) and (-0.166, 0.261)
   std::vector<Point3>& b = pair.personB.joints;
-  b[0] = onPlaneB(-1.3, 0);      // root, on A's plane but outside A's torso
-  b[1] = onPlaneB(0.3, 0.01);    // chest
-  b[2] = onPlaneB(0.1, -0.2);    // left shoulder
-  b[5] = onPlaneB(0.1, 0.2);     // right shoulder
-  b[13] = onPlaneB(-1.5, 0.2);   // right hip
-  b[9] = onPlaneB(-1.5, -0.2);   // left hip
+  b[0] = onPlaneB(t.rootS, t.rootZ);
+  b[1] = onPlaneB(0.3, 0.01);  // chest
+  b[2] = onPlaneB(0.1, -0.2);  // left shoulder
+  b[5] = onPlaneB(0.1, 0.2);   // right shoulder
+  b[13] = onPlaneB(t.hipS, 0.2);
+  b[9] = onPlaneB(t.hipS, t.leftHipZ);
   for (int j : {3, 4}) b[j] = b[2];
   for (int j : {6, 7}) b[j] = b[5];
   b[8] = b[1];
@@ -196,12 +198,19 @@ SkeletonPair torsoThroughTorso() {
 }
 
 TEST_F(ModelNumbers, TorsoAgainstTorsoIsTestedForATorsoThroughBsOnly) {
-  const SkeletonPair aThroughB = torsoThroughTorso();
+  // B's torso reaches past A's left side: A's shoulder line and left side
+  // pass through it, and B's torso edges and spokes meet A's plane only
+  // outside A's torso (B's root lies on that plane, outside).
+  const SkeletonPair aThroughB = torsoThroughTorso({-1.5, -0.2, -1.3, 0.0});
   EXPECT_TRUE(aThroughB.isInterpenetrating());
   SkeletonPair bThroughA;
   bThroughA.personA = aThroughB.personB;
   bThroughA.personB = aThroughB.personA;
   EXPECT_FALSE(bThroughA.isInterpenetrating());
+
+  // B's torso ends inside A's: only A's shoulder line (the first torso
+  // edge) passes through B's torso.
+  EXPECT_TRUE(torsoThroughTorso({-0.5, 0.02, -0.3, 0.05}).isInterpenetrating());
 }
 
 }  // namespace
