@@ -180,6 +180,121 @@ TEST_F(PostureRules, JudoLatchesHoldForTheRestOfTheRun) {
   EXPECT_TRUE(skeletonOf(jointsOf(bent)).isAValidPostures(false));
 }
 
+// Turns the joints `moved` about joint `pivot` so that the bone from the
+// pivot to `child` makes `radians` with `reference`, in the plane of the two.
+void setAngle(std::vector<Point3>& j, int pivot, int child, const std::vector<int>& moved,
+              const Point3& reference, double radians) {
+  const Eigen::Vector3d v = toVector3d(j[child] - j[pivot]), r = toVector3d(reference);
+  const double current = std::acos(v.normalized().dot(r.normalized()));
+  const Eigen::Matrix3d turn =
+      Eigen::AngleAxisd(radians - current, r.cross(v).normalized()).toRotationMatrix();
+  const Point3 centre = j[pivot];
+  for (int i : moved) j[i] = toPoint3(turn * toVector3d(j[i] - centre)) + centre;
+}
+
+double angleBetween(const Point3& a, const Point3& b) {
+  const Eigen::Vector3d u = toVector3d(a).normalized(), w = toVector3d(b).normalized();
+  return std::acos(std::max(-1.0, std::min(1.0, u.dot(w))));
+}
+
+// One bone's angle to a reference, set one degree inside and one degree
+// outside the rule's limit: inside, the rule and every earlier one hold;
+// outside, the rule is the first to fail.
+struct ThresholdCase {
+  int rule;
+  int pivot, child;
+  std::vector<int> moved;
+  int refFrom, refTo;  // reference = joint refTo - joint refFrom
+  double limit;        // radians, as the rule states it
+  bool lower;          // the angle must stay above the limit
+};
+
+const double kDegree = 3.141592653589793 / 180;
+
+void expectThreshold(const ThresholdCase& c, const std::vector<Point3>& base,
+                     const std::function<int(const std::vector<Point3>&)>& firstFailing) {
+  for (int side : {1, -1}) {  // inside, outside
+    SCOPED_TRACE(testing::Message() << "rule " << c.rule << (side > 0 ? " inside" : " outside"));
+    std::vector<Point3> j = base;
+    const Point3 reference = j[c.refTo] - j[c.refFrom];
+    const double angle = c.limit + (c.lower ? side : -side) * kDegree;
+    setAngle(j, c.pivot, c.child, c.moved, reference, angle);
+    ASSERT_NEAR(angleBetween(j[c.child] - j[c.pivot], j[c.refTo] - j[c.refFrom]), angle, 1e-9);
+    const int failing = firstFailing(j);
+    if (side > 0)
+      EXPECT_TRUE(failing == 0 || failing > c.rule) << failing;
+    else
+      EXPECT_EQ(failing, c.rule);
+  }
+}
+
+TEST_F(PostureRules, EachAngleLimitHoldsOneDegreeInsideAndFailsOneDegreeOutside) {
+  const double k30 = 0.5233333333333333, k40 = 0.6977777777777778, k95 = 1.6572222222222224,
+               k120 = 2.0933333333333333, k150 = 2.6166666666666667, k160 = 2.7911111111111113;
+  const ThresholdCase cases[] = {
+      {156, 0, 9, {9, 10, 11, 12}, 0, 1, k120, true},
+      {157, 0, 13, {13, 14, 15, 16}, 0, 1, k120, true},
+      {163, 5, 6, {6, 7}, 5, 1, k40, true},
+      {164, 2, 3, {3, 4}, 2, 1, k40, true},
+      {169, 6, 7, {7}, 6, 5, k30, true},
+      {170, 3, 4, {4}, 3, 2, k30, true},
+      {171, 6, 7, {7}, 6, 5, k160, false},
+      {172, 3, 4, {4}, 3, 2, k160, false},
+      {186, 10, 11, {11, 12}, 10, 9, k30, true},
+      {187, 14, 15, {15, 16}, 14, 13, k30, true},
+      {188, 9, 10, {10, 11, 12}, 13, 14, k95, false},
+      {209, 11, 12, {12}, 11, 10, k30, true},
+      {209, 11, 12, {12}, 11, 10, k150, false},
+      {212, 15, 16, {16}, 15, 14, k30, true},
+      {212, 15, 16, {16}, 15, 14, k150, false},
+  };
+  const std::vector<Point3> base = jointsOf(standing());
+  ASSERT_EQ(firstFailingPostureRule(base.data()), 0);
+  for (const ThresholdCase& c : cases)
+    expectThreshold(c, base, [](const std::vector<Point3>& j) { return firstFailingPostureRule(j.data()); });
+}
+
+// With "judo" and every latch set, the latched limits one degree either
+// side; and each latch is set one degree past its own limit, not one
+// degree before it.
+TEST_F(PostureRules, JudoLimitsAndLatchLimitsOneDegreeEitherSide) {
+  dataname = "judo";
+  const double k70 = 1.2211111111111113, k77 = 1.3432222222222223, k80 = 1.3955555555555557,
+               k88 = 1.535111111111111;
+  auto latchedFailure = [](const std::vector<Point3>& j) {
+    bool ok = true;
+    const std::string said = verboseOutput(skeletonOf(j), &ok);
+    return ok ? 0 : std::stoi(said.substr(said.find(':') + 1));
+  };
+  const std::vector<Point3> bent = jointsOf(bentBelowLatches());
+  const ThresholdCase latched[] = {
+      {269, 10, 11, {11, 12}, 10, 9, k80, true},
+      {270, 14, 15, {15, 16}, 14, 13, k80, true},
+      {277, 6, 7, {7}, 6, 5, k70, true},
+      {278, 3, 4, {4}, 3, 2, k70, true},
+  };
+  resetPostureLatchesForTesting();
+  ASSERT_TRUE(skeletonOf(jointsOf(standing())).isAValidPostures(false));  // sets every latch
+  for (const ThresholdCase& c : latched) expectThreshold(c, bent, latchedFailure);
+
+  // The latch limit: a first skeleton one degree past it (or one before),
+  // then a skeleton ten degrees below the latched rule's limit.
+  for (const ThresholdCase& c : latched) {
+    for (int side : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "latch of rule " << c.rule << (side > 0 ? " set" : " not set"));
+      resetPostureLatchesForTesting();
+      const double latchLimit = c.rule < 277 ? k88 : k77;
+      std::vector<Point3> first = bent, second = bent;
+      setAngle(first, c.pivot, c.child, c.moved, first[c.refTo] - first[c.refFrom],
+               latchLimit + side * kDegree);
+      setAngle(second, c.pivot, c.child, c.moved, second[c.refTo] - second[c.refFrom],
+               c.limit - 10 * kDegree);
+      EXPECT_EQ(latchedFailure(first), 0);
+      EXPECT_EQ(latchedFailure(second), side > 0 ? c.rule : 0);
+    }
+  }
+}
+
 // Poses with 0, 1 and 2 invalid bones under a hand-made model: P2's hanging
 // upper arms and P1's bent neck lie in cells of occupancy 0.
 class PairValidity : public PostureRules {
