@@ -64,6 +64,27 @@ class DataFolder {
   BodyModel* previous_ = nullptr;
 };
 
+// Suites on the small demo set: the data folder registered and the set
+// loaded once per suite, the compiled-in values restored around each test.
+class SmallSetSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_.acquire();
+    set_ = new Dataset;
+    ASSERT_TRUE(set_->load("wrestling_small", "wrestling_small"));
+  }
+  static void TearDownTestSuite() {
+    delete set_;
+    set_ = nullptr;
+    folder_.release();
+  }
+  void SetUp() override { parameters::restoreCompiledInValues(); }
+  void TearDown() override { parameters::restoreCompiledInValues(); }
+
+  static inline DataFolder folder_;
+  static inline Dataset* set_ = nullptr;
+};
+
 // Smallest distance between a joint of A and a joint of B, and the leg size
 // of the view likelihood's early tests.
 inline double closestJoints(const std::vector<Point3>& A, const std::vector<Point3>& B) {

@@ -51,21 +51,8 @@ unsigned seedPickingA() {
   }
 }
 
-class ContactNumbers : public ::testing::Test {
+class ContactNumbers : public demo::SmallSetSuite {
  protected:
-  static void SetUpTestSuite() {
-    folder_.acquire();
-    set_ = new demo::Dataset;
-    ASSERT_TRUE(set_->load("wrestling_small", "wrestling_small"));
-  }
-  static void TearDownTestSuite() {
-    delete set_;
-    set_ = nullptr;
-    folder_.release();
-  }
-  void SetUp() override { parameters::restoreCompiledInValues(); }
-  void TearDown() override { parameters::restoreCompiledInValues(); }
-
   // A pair of the set whose right hands rest on the partner's left
   // shoulder, with A's right forearm turned 15 degrees away from it.
   static SkeletonPair start() {
@@ -88,12 +75,7 @@ class ContactNumbers : public ::testing::Test {
     refineContacts(sample, evidence, annotations);
     return !(sample.personA.joints[7] == before);
   }
-
-  static demo::DataFolder folder_;
-  static demo::Dataset* set_;
 };
-demo::DataFolder ContactNumbers::folder_;
-demo::Dataset* ContactNumbers::set_ = nullptr;
 
 // A vote needs the hand closer than 0.05 to the point; a contact needs
 // more votes than the threshold.

@@ -22,21 +22,8 @@ Point3 turn(const Point3& v, Point3 axis, double angle) {
   return v * c + axis.cross(v) * s + axis * (axis.dot(v) * (1 - c));
 }
 
-class SmallSet : public ::testing::Test {
+class SmallSet : public demo::SmallSetSuite {
  protected:
-  static void SetUpTestSuite() {
-    folder_.acquire();
-    set_ = new demo::Dataset;
-    ASSERT_TRUE(set_->load("wrestling_small", "wrestling_small"));
-  }
-  static void TearDownTestSuite() {
-    delete set_;
-    set_ = nullptr;
-    folder_.release();
-  }
-  void SetUp() override { parameters::restoreCompiledInValues(); }
-  void TearDown() override { parameters::restoreCompiledInValues(); }
-
   // A fresh run with every random source fixed.
   static std::vector<SkeletonPairJoints> run(McmcSampler& s, int threads, int target) {
     parameters::restoreCompiledInValues();
@@ -48,12 +35,7 @@ class SmallSet : public ::testing::Test {
     s.initChain(set_->seed);
     return s.sample(set_->seed, target);
   }
-
-  static demo::DataFolder folder_;
-  static demo::Dataset* set_;
 };
-demo::DataFolder SmallSet::folder_;
-demo::Dataset* SmallSet::set_ = nullptr;
 
 TEST_F(SmallSet, ShortChainReachesItsTargetWithValidSamples) {
   McmcSampler s;
