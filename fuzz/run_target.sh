@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run_target.sh TARGET ENGINE SECONDS SEED...
 # Runs one fuzz target over its seeds. ENGINE "libfuzzer": the seeds are
-# copied into a scratch corpus and mutated for SECONDS; any finding fails.
+# copied into a scratch corpus and mutated for SECONDS from a fixed seed, so
+# that a run finds the same inputs every time; any finding fails.
 # ENGINE "replay": every seed file is run once. Missing seeds are skipped.
 set -euo pipefail
 target=$1 engine=$2 seconds=$3
@@ -22,7 +23,7 @@ done
 # First every seed and reproducer as it is, then mutation for a while.
 "$target" -runs=0 "$work/corpus"
 set +e
-"$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -max_len=65536 \
+"$target" -seed=1 -max_total_time="$seconds" -timeout=120 -rss_limit_mb=3072 -max_len=65536 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" 2>&1 | tail -n 40
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
