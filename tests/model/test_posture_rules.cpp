@@ -2,6 +2,7 @@
 // pose-pair under the tolerance of invalid bones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -291,6 +292,100 @@ TEST_F(PostureRules, JudoLimitsAndLatchLimitsOneDegreeEitherSide) {
                c.limit - 10 * kDegree);
       EXPECT_EQ(latchedFailure(first), 0);
       EXPECT_EQ(latchedFailure(second), side > 0 ? c.rule : 0);
+    }
+  }
+}
+
+// A hand-built body facing +z (y up, its left at +x) on which every quantity
+// the remaining rules read is a plain angle: shoulders 0.4 to the side and
+// 0.2 above the chest, head straight above it, upper arms straight out with
+// the forearms bent 30 degrees forward, thighs 10 degrees out, shins of the
+// thighs' length bent 10 degrees back, feet pointing forward.
+std::vector<Point3> squareBody() {
+  const double s10 = std::sin(10 * 3.141592653589793 / 180), c10 = std::cos(10 * 3.141592653589793 / 180);
+  const double c30 = std::sqrt(3.0) / 2;
+  const Point3 back(0, 0, -1), thighL(s10, -c10, 0), thighR(-s10, -c10, 0);
+  std::vector<Point3> j(17);
+  j[0] = Point3(0, 0, 0);
+  j[1] = Point3(0, 1, 0);
+  j[2] = Point3(0.4, 1.2, 0);
+  j[3] = Point3(1.4, 1.2, 0);
+  j[4] = Point3(1.4 + c30, 1.2, 0.5);
+  j[5] = Point3(-0.4, 1.2, 0);
+  j[6] = Point3(-1.4, 1.2, 0);
+  j[7] = Point3(-1.4 - c30, 1.2, 0.5);
+  j[8] = Point3(0, 1.4, 0);
+  j[9] = Point3(0.2, -0.2, 0);
+  j[10] = j[9] + thighL;
+  j[11] = j[10] + thighL * c10 + back * s10;
+  j[12] = j[11] + Point3(0, 0, 0.3);
+  j[13] = Point3(-0.2, -0.2, 0);
+  j[14] = j[13] + thighR;
+  j[15] = j[14] + thighR * c10 + back * s10;
+  j[16] = j[15] + Point3(0, 0, 0.3);
+  return j;
+}
+
+// The rules that compare a sum, a cross product, a head angle against a
+// share of the shoulder angle, or a sign. Each row turns `moved` about
+// `axis` through joint `pivot`; at `limitDegrees` the rule's own quantity
+// sits exactly on its limit (worked out by hand on squareBody), and one
+// degree of turn moves that quantity by one degree. Inside, every rule
+// holds; outside, the row's rule is the first to fail.
+//
+// Rule 159 (the hips' sum more than 90 degrees from the spine) has no row:
+// two hips each more than 120 degrees from the spine (rules 156 and 157)
+// always sum to more than 90, so it can never be the first to fail.
+TEST_F(PostureRules, RulesThatAreNotBoneAnglesHoldOneDegreeInsideAndFailOneDegreeOutside) {
+  const double pi = 3.141592653589793;
+  // Half the shoulder angle: each shoulder is atan(0.4 / 0.2) from the spine.
+  const double halfShoulders = std::atan2(0.4, 0.2) * 180 / pi;  // 63.43 degrees
+  const double s10 = std::sin(10 * pi / 180), c10 = std::cos(10 * pi / 180);
+  const struct {
+    int rule;
+    std::vector<int> moved;
+    int pivot;
+    Eigen::Vector3d axis;
+    double limitDegrees;
+    int inside;  // +1: the rule holds above the limit; -1: below it
+  } cases[] = {
+      // Shoulder line turned about the spine: its angle to the hip line.
+      {142, {2, 3, 4, 5, 6, 7, 8}, 1, {0, 1, 0}, 60, -1},
+      // Shoulders and head leaning sideways: the shoulders' sum against the spine.
+      {145, {2, 3, 4, 5, 6, 7, 8}, 1, {0, 0, 1}, 30, -1},
+      // Head leaning away from a shoulder: its angle to that shoulder is
+      // halfShoulders + turn, against 0.8 of the whole shoulder angle.
+      {148, {8}, 1, {0, 0, 1}, 0.6 * halfShoulders, -1},
+      {149, {8}, 1, {0, 0, -1}, 0.6 * halfShoulders, -1},
+      // Head leaning back: 90 + turn degrees from the facing direction.
+      {152, {8}, 1, {-1, 0, 0}, 45, -1},
+      // Head leaning forward: turn degrees from the shoulders' sum, against
+      // half the shoulder angle.
+      {153, {8}, 1, {1, 0, 0}, halfShoulders, -1},
+      // Forearm turned about its upper arm: the arm plane's normal is
+      // 180 - turn (left) and turn (right) degrees from the spine.
+      {176, {4}, 3, {1, 0, 0}, 120, -1},
+      {181, {7}, 6, {1, 0, 0}, 120, -1},
+      // Left leg swung inwards: the thighs cross where it has turned 20 degrees.
+      {193, {10, 11, 12}, 9, {0, 0, 1}, -20, 1},
+      // Shin bent forward: past its thigh's line where the turn undoes the 10-degree bend.
+      {195, {11, 12}, 10, {c10, s10, 0}, -10, 1},
+      {196, {15, 16}, 14, {c10, -s10, 0}, -10, 1},
+      // Foot turned outwards about the vertical: sideways at 90 degrees.
+      {205, {12}, 11, {0, 1, 0}, 90, -1},
+      {206, {16}, 15, {0, -1, 0}, 90, -1},
+  };
+  const std::vector<Point3> base = squareBody();
+  ASSERT_EQ(firstFailingPostureRule(base.data()), 0);
+  for (const auto& c : cases) {
+    for (int side : {1, -1}) {  // inside, outside
+      SCOPED_TRACE(testing::Message() << "rule " << c.rule << (side > 0 ? " inside" : " outside"));
+      const double degrees = c.limitDegrees + side * c.inside;
+      const Eigen::Matrix3d r = Eigen::AngleAxisd(degrees * pi / 180, c.axis.normalized()).toRotationMatrix();
+      std::vector<Point3> j = base;
+      const Point3 centre = j[c.pivot];
+      for (int i : c.moved) j[i] = toPoint3(r * toVector3d(j[i] - centre)) + centre;
+      EXPECT_EQ(firstFailingPostureRule(j.data()), side > 0 ? 0 : c.rule);
     }
   }
 }

@@ -140,6 +140,72 @@ TEST_F(SkeletonPairTest, Interpenetration) {
   EXPECT_TRUE(swapped.isInterpenetrating());
 }
 
+// A flat torso for A in the plane z = 0 (shoulders at x +-0.4, y 1.2; hips
+// at x +-0.2, y -0.2) with its limbs kept above the shoulders and below the
+// hips. B is a small torso lying flat at y = 0.6, centred at x = `cx`: its
+// shoulders 0.05 behind, its hips and root in front, chest and head far
+// above, arms behind and legs in front, so that none of B's bones reaches
+// A's torso. At y = 0.6 A has its spine at x 0, the spokes from the
+// shoulders to the root at x +-0.2 and the torso's sides at x +-0.31.
+SkeletonPair spokeFixture(double cx) {
+  std::vector<Point3> a(17), b(17);
+  a[0] = Point3(0, 0, 0);
+  a[1] = Point3(0, 1, 0);
+  a[2] = Point3(0.4, 1.2, 0);
+  a[3] = Point3(0.4, 1.5, 0.5);
+  a[4] = Point3(0.4, 1.8, 0.5);
+  a[5] = Point3(-0.4, 1.2, 0);
+  a[6] = Point3(-0.4, 1.5, 0.5);
+  a[7] = Point3(-0.4, 1.8, 0.5);
+  a[8] = Point3(0, 1.6, 0);
+  a[9] = Point3(0.2, -0.2, 0);
+  a[10] = Point3(0.2, -1.2, 0);
+  a[11] = Point3(0.2, -2.2, 0);
+  a[12] = Point3(0.2, -2.2, 0.3);
+  a[13] = Point3(-0.2, -0.2, 0);
+  a[14] = Point3(-0.2, -1.2, 0);
+  a[15] = Point3(-0.2, -2.2, 0);
+  a[16] = Point3(-0.2, -2.2, 0.3);
+  const double y = 0.6;
+  b[0] = Point3(cx, y, 0.03);
+  b[1] = Point3(cx, 3, 0.03);
+  b[2] = Point3(cx + 0.05, y, -0.05);
+  b[3] = Point3(cx + 0.05, y, -1);
+  b[4] = Point3(cx + 0.05, y, -2);
+  b[5] = Point3(cx - 0.05, y, -0.05);
+  b[6] = Point3(cx - 0.05, y, -1);
+  b[7] = Point3(cx - 0.05, y, -2);
+  b[8] = Point3(cx, 3, 1);
+  b[9] = Point3(cx + 0.05, y, 0.05);
+  b[10] = Point3(cx + 0.05, y, 1);
+  b[11] = Point3(cx + 0.05, y, 2);
+  b[12] = Point3(cx + 0.05, y, 2.3);
+  b[13] = Point3(cx - 0.05, y, 0.05);
+  b[14] = Point3(cx - 0.05, y, 1);
+  b[15] = Point3(cx - 0.05, y, 2);
+  b[16] = Point3(cx - 0.05, y, 2.3);
+  SkeletonPair pair;
+  pair.personA.joints = a;
+  pair.personB.joints = b;
+  return pair;
+}
+
+// B's torso (x cx +- 0.05) takes in one of A's shoulder-to-root spokes, which
+// is no bone, and nothing else of A: that spoke alone is the crossing.
+TEST_F(SkeletonPairTest, ATorsoSpokeAloneThroughTheOtherTorsoInterpenetrates) {
+  const struct {
+    double cx;
+    bool crossed;
+  } cases[] = {
+      {0.2, true},    // left shoulder's spoke
+      {-0.2, true},   // right shoulder's spoke
+      {0.1, false},   // between the spine and the left spoke
+      {-0.1, false},  // between the spine and the right spoke
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(spokeFixture(c.cx).isInterpenetrating(), c.crossed) << c.cx;
+}
+
 TEST_F(SkeletonPairTest, CanonicalizeGeneralPair) {
   std::vector<Point3> a = restPose(1, Point3(0, 0, 0));
   std::vector<Point3> b = restPose(1, Point3(0, 0, 0));

@@ -51,6 +51,30 @@ class ViewLikelihood : public ::testing::Test {
 synth::Set* ViewLikelihood::set_ = nullptr;
 DensityModel* ViewLikelihood::model_ = nullptr;
 
+std::vector<int> everyAnnotation(const DensityModel& m) {
+  std::vector<int> all(m.normalizedAnnotations.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  return all;
+}
+
+// The ranking error of annotation k for a view, computed here from the mesh
+// points: the edge-length differences along the view's own mesh, each
+// weighted by one over the view's edge length (or over the floor, for
+// shorter edges), divided by the weights' sum.
+double rankingError(const DensityModel& model, const std::vector<Point2D>& view, int k, double floor) {
+  const std::vector<Point2D> m = selectMeshJoints(view);
+  const EdgeList edges = uniqueEdges(delaunayTriangles(m));
+  const std::vector<Point2D> c = selectMeshJoints(model.normalizedAnnotations[k]);
+  double sum = 0, total = 0;
+  for (const MeshEdge& e : edges) {
+    const double l = distance2D(m[e.first], m[e.second]);
+    const double w = l > floor ? 1.0 / l : 1.0 / floor;
+    sum += std::fabs(distance2D(c[e.first], c[e.second]) - l) * w;
+    total += w;
+  }
+  return sum / total;
+}
+
 SampleEvidence markedEvidence() {
   SampleEvidence e;
   e.bestAnnotation = {7};
@@ -245,27 +269,13 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
 
   // An independent ranking: mean weighted edge-length difference along the
   // view's own mesh.
-  std::vector<int> all(model_->normalizedAnnotations.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-  const std::vector<Point2D> m = selectMeshJoints(view);
-  const EdgeList edges = uniqueEdges(delaunayTriangles(m));
-  auto error = [&](int k) {
-    const std::vector<Point2D> c = selectMeshJoints(model_->normalizedAnnotations[k]);
-    double sum = 0, total = 0;
-    for (const MeshEdge& e : edges) {
-      const double l = distance2D(m[e.first], m[e.second]);
-      const double w = l > 10.0 ? 1.0 / l : 0.1;
-      sum += std::fabs(distance2D(c[e.first], c[e.second]) - l) * w;
-      total += w;
-    }
-    return sum / total;
-  };
+  const std::vector<int> all = everyAnnotation(*model_);
   parameters::density::edgeLengthFloor = 10.0;
   const std::vector<int> kept = model_->nearestAnnotations(all, view, 15);
   ASSERT_EQ(kept.size(), 15u);
   EXPECT_EQ(kept[0], 12);
   std::vector<double> errors;
-  for (int k : all) errors.push_back(error(k));
+  for (int k : all) errors.push_back(rankingError(*model_, view, k, 10.0));
   std::vector<double> sorted = errors;
   std::sort(sorted.begin(), sorted.end());
   for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_DOUBLE_EQ(errors[kept[i]], sorted[i]);
@@ -278,6 +288,39 @@ TEST_F(ViewLikelihood, NearestAnnotationsRanksByEdgeLengths) {
   ASSERT_EQ(order.size(), all.size() - 1);
   EXPECT_EQ(std::count(order.begin(), order.end(), 0), 0);
   EXPECT_TRUE(broken.nearestAnnotations({0, 1, 2}, view, 2).size() == 2);
+}
+
+// The whole ranking of every annotation, view after view on one thread, with
+// floors below every edge and at the view's median edge (so that both
+// weights are in use): each place holds the error that place has in the
+// independently sorted list. Neighbouring errors lie far further apart
+// than the single-precision length tables can move them.
+TEST_F(ViewLikelihood, WholeRankingFollowsTheIndependentErrorsViewAfterView) {
+  const std::vector<int> all = everyAnnotation(*model_);
+  auto medianEdge = [](const std::vector<Point2D>& view) {
+    const std::vector<Point2D> m = selectMeshJoints(view);
+    std::vector<double> lengths;
+    for (const MeshEdge& e : uniqueEdges(delaunayTriangles(m))) lengths.push_back(distance2D(m[e.first], m[e.second]));
+    std::sort(lengths.begin(), lengths.end());
+    return lengths[lengths.size() / 2];
+  };
+  const struct {
+    int view;
+    bool medianFloor;
+  } cases[] = {{12, false}, {40, true}, {77, false}, {201, true}, {12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << (c.medianFloor ? ", median floor" : ""));
+    const std::vector<Point2D>& view = model_->normalizedAnnotations[c.view];
+    const double floor = c.medianFloor ? medianEdge(view) : 1e-3;
+    parameters::density::edgeLengthFloor = floor;
+    const std::vector<int> kept = model_->nearestAnnotations(all, view, int(all.size()) - 1);
+    ASSERT_EQ(kept.size(), all.size() - 1);
+    std::vector<double> sorted;
+    for (int k : all) sorted.push_back(rankingError(*model_, view, k, floor));
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      ASSERT_NEAR(rankingError(*model_, view, kept[i], floor), sorted[i], 1e-6 * sorted[i] + 1e-12) << i;
+  }
 }
 
 TEST(ViewLikelihoodHelpers, ArgMinKeepsTheFirstOfEquals) {
