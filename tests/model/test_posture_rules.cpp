@@ -388,6 +388,15 @@ TEST_F(PostureRules, RulesThatAreNotBoneAnglesHoldOneDegreeInsideAndFailOneDegre
       EXPECT_EQ(firstFailingPostureRule(j.data()), side > 0 ? 0 : c.rule);
     }
   }
+  // A pelvis tilted 10 degrees sideways, legs with it, keeps every rule:
+  // the hips are then 125 and 145 degrees from the spine, their sum 170,
+  // and the line between them is 10 degrees off the horizontal.
+  for (double tilt : {10.0, -10.0}) {
+    const Eigen::Matrix3d r = Eigen::AngleAxisd(tilt * pi / 180, Eigen::Vector3d(0, 0, 1)).toRotationMatrix();
+    std::vector<Point3> j = base;
+    for (int i = 9; i < 17; ++i) j[i] = toPoint3(r * toVector3d(j[i]));  // about the root at the origin
+    EXPECT_EQ(firstFailingPostureRule(j.data()), 0) << tilt;
+  }
 }
 
 // Poses with 0, 1 and 2 invalid bones under a hand-made model: P2's hanging

@@ -190,17 +190,22 @@ SkeletonPair spokeFixture(double cx) {
   return pair;
 }
 
-// B's torso (x cx +- 0.05) takes in one of A's shoulder-to-root spokes, which
-// is no bone, and nothing else of A: that spoke alone is the crossing.
-TEST_F(SkeletonPairTest, ATorsoSpokeAloneThroughTheOtherTorsoInterpenetrates) {
+// B's torso (x cx +- 0.05) takes in one piece of A and nothing else: the
+// spine (a bone), a shoulder-to-root spoke or a side of the torso (neither
+// is a bone). That piece alone is the crossing.
+TEST_F(SkeletonPairTest, OnePieceOfATorsoAloneThroughTheOtherTorsoInterpenetrates) {
   const struct {
     double cx;
     bool crossed;
   } cases[] = {
-      {0.2, true},    // left shoulder's spoke
-      {-0.2, true},   // right shoulder's spoke
-      {0.1, false},   // between the spine and the left spoke
-      {-0.1, false},  // between the spine and the right spoke
+      {0.0, true},     // spine
+      {0.2, true},     // left shoulder's spoke
+      {-0.2, true},    // right shoulder's spoke
+      {0.31, true},    // left side, left hip to left shoulder
+      {-0.31, true},   // right side, right shoulder to right hip
+      {0.1, false},    // between the spine and the left spoke
+      {-0.1, false},   // between the spine and the right spoke
+      {0.45, false},   // beside the torso
   };
   for (const auto& c : cases)
     EXPECT_EQ(spokeFixture(c.cx).isInterpenetrating(), c.crossed) << c.cx;

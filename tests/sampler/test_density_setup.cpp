@@ -246,6 +246,14 @@ TEST_F(DensitySetup, RefusesMismatchedOrBrokenSets) {
     cases.push_back(c);
   }
   {
+    // Finite, invertible, with a sound exchanged copy, but the inverse's
+    // entry (0, 0) overflows (its cofactor is 1e15 times 1e300): the one
+    // entry of the frame that is not finite.
+    Case c{"overflowing inverse", set.A, set.B, set.frames, "singular or not finite"};
+    c.frames[4] = CoordSys::fromRows(Point3(1e-15, 0, 0), Point3(0, 1e15, 0), Point3(0, 0, 1e300));
+    cases.push_back(c);
+  }
+  {
     // Invertible, but its exchanged copy is not: first and second axes parallel.
     Case c{"parallel first axes", set.A, set.B, set.frames, "singular or not finite"};
     c.frames[0] = CoordSys::fromRows(Point3(1, 0, 0), Point3(1, 0, 0), Point3(0, 0, 1));
@@ -262,6 +270,20 @@ TEST_F(DensitySetup, RefusesMismatchedOrBrokenSets) {
     // Nothing was touched.
     EXPECT_EQ(model.annotations.size(), before);
     EXPECT_EQ(parameters::density::sigma_P, 0.7);
+  }
+}
+
+// Frames whose rows are the axes in any order, mirror images included, are
+// sound: each has a single non-zero product in its determinant.
+TEST_F(DensitySetup, AcceptsEveryAxisAlignedFrame) {
+  const synth::Set set = synth::makeSet(6, 26);
+  const Point3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  const Point3 orders[6][3] = {{x, y, z}, {y, z, x}, {z, x, y}, {z, y, x}, {y, x, z}, {x, z, y}};
+  for (const auto& rows : orders) {
+    std::vector<CoordSys> frames = set.frames;
+    frames[2] = CoordSys::fromRows(rows[0], rows[1], rows[2]);
+    std::string why;
+    EXPECT_TRUE(DensityModel::checkRunData(set.A, set.B, frames, &why)) << why;
   }
 }
 
