@@ -399,6 +399,37 @@ TEST_F(PostureRules, RulesThatAreNotBoneAnglesHoldOneDegreeInsideAndFailOneDegre
   }
 }
 
+// The sign rules are strict: a product of exactly zero breaks them. On
+// squareBody the facing direction is exactly (0, 0, 0.8), so a thigh, shin
+// or foot lying in the frontal plane z = 0 gives an exact zero.
+TEST_F(PostureRules, SignRulesFailWhenTheirProductIsExactlyZero) {
+  auto moveLeg = [](std::vector<Point3>& j, int from, int to, const Point3& shift) {
+    for (int i = from; i <= to; ++i) j[i] = j[i] + shift;
+  };
+  const struct {
+    int rule;
+    std::function<void(std::vector<Point3>&)> edit;
+  } cases[] = {
+      // Both knees straight below their hips: the thighs are parallel.
+      {193,
+       [&](std::vector<Point3>& j) {
+         moveLeg(j, 10, 12, j[9] + Point3(0, -1, 0) - j[10]);
+         moveLeg(j, 14, 16, j[13] + Point3(0, -1, 0) - j[14]);
+       }},
+      // A shin straight down, no longer bent back: it and its thigh lie in the plane.
+      {195, [&](std::vector<Point3>& j) { moveLeg(j, 11, 12, j[10] + Point3(0, -1, 0) - j[11]); }},
+      {196, [&](std::vector<Point3>& j) { moveLeg(j, 15, 16, j[14] + Point3(0, -1, 0) - j[15]); }},
+      // A foot pointing straight out to its side.
+      {205, [](std::vector<Point3>& j) { j[12] = j[11] + Point3(0.3, 0, 0); }},
+      {206, [](std::vector<Point3>& j) { j[16] = j[15] + Point3(-0.3, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<Point3> j = squareBody();
+    c.edit(j);
+    EXPECT_EQ(firstFailingPostureRule(j.data()), c.rule);
+  }
+}
+
 // Poses with 0, 1 and 2 invalid bones under a hand-made model: P2's hanging
 // upper arms and P1's bent neck lie in cells of occupancy 0.
 class PairValidity : public PostureRules {
