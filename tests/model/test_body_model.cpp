@@ -190,6 +190,35 @@ TEST_F(BodyModelTest, TouchingNeighboursAreNotCounted)
     EXPECT_EQ(m().bodySelfPenetrationA, 0.0f);
 }
 
+// The default body, summed bone by bone from the root at (0, 0.16, 0): the
+// default lengths along the rest directions (arms along x, hips along the
+// unit vectors of (+-0.5, -1, 0), legs down, feet forward).
+TEST_F(BodyModelTest, RestPoseIsTheDefaultBody)
+{
+    const float expected[17][3] = {
+        {0, 0.16f, 0},                              // root
+        {0, 0.371712f, 0},                          // chest: + 0.211712 up
+        {0.173511f, 0.371712f, 0},                  // left shoulder
+        {0.399396f, 0.371712f, 0},                  // left elbow: + 0.225885
+        {0.660698f, 0.371712f, 0},                  // left hand: + 0.261302
+        {-0.1678f, 0.371712f, 0},                   // right shoulder
+        {-0.393685f, 0.371712f, 0},                 // right elbow: + 0.225885
+        {-0.654986f, 0.371712f, 0},                 // right hand: + 0.261301
+        {0, 0.553792f, 0},                          // head: + 0.18208 up
+        {0.05763912f, 0.04472175f, 0},              // left hip: 0.128885 along (0.447, -0.894)
+        {0.05763912f, -0.2733822f, 0},              // left knee: 0.318104 down
+        {0.05763912f, -0.6136572f, 0},              // left ankle: 0.340275 down
+        {0.05763912f, -0.6136572f, 0.110319f},      // left foot: 0.110319 forward
+        {-0.05636099f, 0.04727802f, 0},             // right hip: 0.126027 along (-0.447, -0.894)
+        {-0.05636099f, -0.272753f, 0},              // right knee: 0.320031 down
+        {-0.05636099f, -0.607886f, 0},              // right ankle: 0.335133 down
+        {-0.05636099f, -0.607886f, 0.111747f}};     // right foot: 0.111747 forward
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 17; ++k)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(m().restPose[p][k][c], expected[k][c], 2e-7) << "person " << p << " joint " << k;
+}
+
 TEST_F(BodyModelTest, ProxiesOnTheRestPose)
 {
     const Pose a = restPose(m());
