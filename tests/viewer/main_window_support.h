@@ -7,12 +7,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include "model/body_model.h"
+#include "sampler/app_globals.h"
+#include "viewer/evidence_photos.h"
+#include "viewer/evidence_tiles.h"
 #include "viewer/main_window.h"
+#include "viewer/playback.h"
 #include "viewer/player_view.h"
 
 inline void ensureMainWindow() {
@@ -33,3 +38,40 @@ inline void ensureMainWindow() {
   for (int i = 0; i < 20; ++i) Fl::wait(0.02);
   if (chdir(previous.c_str()) != 0) std::abort();
 }
+
+// The tiles the photograph panel shows.
+inline std::vector<int> evidenceTilesShown() {
+  std::vector<int> tiles;
+  for (int box = 0; box < kEvidenceBoxCount; ++box) tiles.push_back(evidenceBoxTile(box));
+  return tiles;
+}
+
+// The photographs, the displayed list and its evidence as a test found them,
+// put back when it ends. The panel is shown again through an update on
+// evidence made to choose the saved tiles (best first, then placeholders,
+// as every update leaves them); the caller checks that it did.
+struct DisplaySnapshot {
+  std::vector<int> tiles = evidenceTilesShown();
+  std::vector<SkeletonPairJoints> pairs = displayedPairs;
+  std::vector<Annotation2D> annotations = annotationsA;
+  std::vector<SampleEvidence> evidence = mcmcSampler.chainEvidence;
+
+  void restore() const {
+    SampleEvidence ev;
+    for (int tile : tiles) {
+      if (tile == kPlaceholderTile) break;
+      ev.bestAnnotation.push_back(tile);
+      ev.bestError.push_back(static_cast<double>(ev.bestError.size()));
+    }
+    annotationsA.assign(kPlaceholderTile, Annotation2D(17));
+    displayedPairs.assign(2, makeDefaultDisplayPair());
+    mcmcSampler.chainEvidence.assign(2, ev);
+    const int frame = currentFrame;
+    currentFrame = 0;
+    updateEvidencePhotos();
+    currentFrame = frame;
+    displayedPairs = pairs;
+    annotationsA = annotations;
+    mcmcSampler.chainEvidence = evidence;
+  }
+};

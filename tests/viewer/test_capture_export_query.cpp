@@ -46,6 +46,7 @@
 #include "viewer/user_query_window.h"
 
 #include "main_window_support.h"
+#include "playback_snapshot.h"
 
 namespace {
 
@@ -194,19 +195,18 @@ class ScreenshotTest : public InTempFolder {
     InTempFolder::SetUp();
     ensureMainWindow();
     savedPairs_ = displayedPairs;
-    savedAxes_ = showAxes;
-    savedFrame_ = currentFrame;
+    playback_ = PlaybackSnapshot();
     resetViewState();
   }
   void TearDown() override {
     if (!haveDisplay()) return;
     displayedPairs = savedPairs_;
-    showAxes = savedAxes_;
-    currentFrame = savedFrame_;
+    playback_.restore();
+    refreshPlayback();
     InTempFolder::TearDown();
   }
   std::vector<SkeletonPairJoints> savedPairs_;
-  int savedAxes_ = 0, savedFrame_ = 0;
+  PlaybackSnapshot playback_;  // also the axes switch and the frame on screen
 };
 
 TEST_F(ScreenshotTest, FilesHoldTheViewTopRowFirst) {
@@ -370,13 +370,17 @@ class ObjExportTest : public InTempFolder {
     InTempFolder::SetUp();
     ensureMainWindow();
     savedPairs_ = displayedPairs;
+    playback_ = PlaybackSnapshot();
   }
   void TearDown() override {
     if (!haveDisplay()) return;
     displayedPairs = savedPairs_;
+    playback_.restore();
+    refreshPlayback();  // a loaded list reset the slider
     InTempFolder::TearDown();
   }
   std::vector<SkeletonPairJoints> savedPairs_;
+  PlaybackSnapshot playback_;
 };
 
 TEST_F(ObjExportTest, TwoFramesParseBackPosedOnTheirPairs) {

@@ -42,6 +42,7 @@
 
 #include "damaged_sheets.h"
 #include "main_window_support.h"
+#include "playback_snapshot.h"
 
 // Last: the X headers define macros that clash with the ones above.
 #include <FL/x.H>
@@ -123,6 +124,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ensureMainWindowInDataFolder();
+    display_ = DisplaySnapshot();
+    playback_ = PlaybackSnapshot();
     kv::setHiresCounterSource([] { return fakeCounter; });
     kv::setProcessMillisSource([] { return fakeMillis; });
     fakeCounter = 1000000000;
@@ -137,12 +140,17 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!std::getenv("DISPLAY")) return;
+    display_.restore();
+    EXPECT_EQ(evidenceTilesShown(), display_.tiles);
     displayedPairs = savedPairs;
-    resetPlaybackView();
+    playback_.restore();
+    refreshPlayback();
     kv::setHiresCounterSource(nullptr);
     kv::setProcessMillisSource(nullptr);
   }
   std::vector<SkeletonPairJoints> savedPairs;
+  DisplaySnapshot display_;
+  PlaybackSnapshot playback_;
 };
 
 TEST_F(MainWindowTest, WidgetsAsBuilt) {

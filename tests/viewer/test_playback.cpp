@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "viewer/playback.h"
 
+#include "playback_snapshot.h"
+
 namespace {
 
 std::int64_t fakeCounter = 0;
@@ -42,7 +44,11 @@ class PlaybackTest : public ::testing::Test {
     fakeCounter = 1000000000;
     resetPlaybackState();
   }
-  void TearDown() override { kv::setHiresCounterSource(nullptr); }
+  void TearDown() override {
+    kv::setHiresCounterSource(nullptr);
+    saved_.restore();
+  }
+  PlaybackSnapshot saved_;  // the window's speed and switches, for the suites after this one
 
   // Runs the events; returns the last idle turn's slider value and the
   // evidence updates summed over all turns.

@@ -32,6 +32,7 @@
 #include "viewer/screenshot.h"
 
 #include "main_window_support.h"
+#include "playback_snapshot.h"
 
 namespace {
 
@@ -55,10 +56,8 @@ class ViewerOutputTest : public ::testing::Test {
     // Other suites leave their own speed behind: the window's 30 frames per second.
     fpsInput->value(30);
     fpsInput->do_callback();
-    savedPairs_ = displayedPairs;
-    savedAnnotations_ = annotationsA;
-    savedEvidence_ = mcmcSampler.chainEvidence;
-    for (int box = 0; box < kEvidenceBoxCount; ++box) savedTiles_.push_back(evidenceBoxTile(box));
+    saved_ = DisplaySnapshot();
+    playback_ = PlaybackSnapshot();
     isPlaying = wasPlaying = 0;
     stepBackRequested = stepForwardRequested = rewindRequested = 0;
     skeletonMode = false;
@@ -68,36 +67,16 @@ class ViewerOutputTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!std::getenv("DISPLAY")) return;
-    restorePanel();
-    displayedPairs = savedPairs_;
-    annotationsA = savedAnnotations_;
-    mcmcSampler.chainEvidence = savedEvidence_;
-    isPlaying = wasPlaying = 0;
-    resetPlaybackView();
+    saved_.restore();
+    EXPECT_EQ(evidenceTilesShown(), saved_.tiles);
+    playback_.restore();
+    refreshPlayback();
     kv::setHiresCounterSource(nullptr);
     EXPECT_EQ(chdir(previous_.c_str()), 0);
   }
-  // Shows the photographs the panel showed before the test (best first,
-  // then placeholders, as every update leaves them) for the suites after it.
-  void restorePanel() {
-    SampleEvidence ev;
-    for (int tile : savedTiles_) {
-      if (tile == kPlaceholderTile) break;
-      ev.bestAnnotation.push_back(tile);
-      ev.bestError.push_back(static_cast<double>(ev.bestError.size()));
-    }
-    annotationsA.assign(kPlaceholderTile, Annotation2D(17));
-    displayedPairs.assign(2, makeDefaultDisplayPair());
-    mcmcSampler.chainEvidence.assign(2, ev);
-    currentFrame = 0;
-    updateEvidencePhotos();
-    for (int box = 0; box < kEvidenceBoxCount; ++box) EXPECT_EQ(evidenceBoxTile(box), savedTiles_[box]);
-  }
   std::string previous_;
-  std::vector<int> savedTiles_;
-  std::vector<SkeletonPairJoints> savedPairs_;
-  std::vector<Annotation2D> savedAnnotations_;
-  std::vector<SampleEvidence> savedEvidence_;
+  DisplaySnapshot saved_;
+  PlaybackSnapshot playback_;
 };
 
 // ---------------------------------------------------------------------------
