@@ -216,17 +216,18 @@ TEST_F(DensitySetup, RefusesMismatchedOrBrokenSets) {
   };
   std::vector<Case> cases;
   {
-    Case c{"fewer frames", set.A, set.B, set.frames, "differ in count"};
+    Case c{"fewer frames", set.A, set.B, set.frames, "differ in count (6 annotations, 5 camera frames)"};
     c.frames.pop_back();
     cases.push_back(c);
   }
   {
-    Case c{"more frames", set.A, set.B, set.frames, "differ in count"};
+    Case c{"more frames", set.A, set.B, set.frames, "differ in count (6 annotations, 7 camera frames)"};
     c.frames.push_back(set.frames[0]);
     cases.push_back(c);
   }
   {
-    Case c{"fewer B entries", set.A, set.B, set.frames, "differ in count"};
+    Case c{"fewer B entries", set.A, set.B, set.frames,
+           "differ in count (6 annotations of person A, 5 of person B, 6 camera frames)"};
     c.B.pop_back();
     cases.push_back(c);
   }
