@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -511,6 +512,62 @@ TEST_F(ObjExportTest, NumbersAreWrittenTheSameUnderACommaLocale) {
     ASSERT_FALSE(obj.v.empty());
     EXPECT_EQ(obj.v[0][4], 0.5);  // both colours have a green of 0.5
   }
+}
+
+// A body mesh whose lists disagree is refused with its file's name, and the
+// file of an earlier export stays; the other person's file is still
+// written. The sound mesh is one triangle over three positions, every list
+// at its limits: corner 0, the last corner, position numbers 1 to 3.
+TEST_F(ObjExportTest, AnInconsistentBodyMeshIsRefusedAndTheOtherWritten) {
+  PartMesh sound;
+  sound.vertices = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 1, 0)};
+  sound.normals = {vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1)};
+  sound.faceVertexIndices = {1, 2, 3};
+  sound.vertexToCorner = {0, 1, 2};
+  const struct {
+    const char* name;
+    std::function<void(PartMesh&)> damage;
+  } cases[] = {
+      {"sound", [](PartMesh&) {}},
+      {"negative corner", [](PartMesh& m) { m.vertexToCorner[0] = -1; }},
+      {"corner past the corners, not the normals",
+       [](PartMesh& m) {
+         m.normals.push_back(vec3(0, 0, 1));
+         m.vertexToCorner[2] = 3;
+       }},
+      {"corner past the normals", [](PartMesh& m) { m.normals.pop_back(); }},
+      {"position number 0", [](PartMesh& m) { m.faceVertexIndices[0] = 0; }},
+      {"position number past the positions", [](PartMesh& m) { m.faceVertexIndices[2] = 4; }},
+      {"a face cut short", [](PartMesh& m) { m.faceVertexIndices.push_back(1); }},
+  };
+  BodyModel& body = bodyModel();
+  const PartMesh savedA = body.bodyMeshes[0], savedB = body.bodyMeshes[1];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool isSound = std::string(c.name) == "sound";
+    body.bodyMeshes[0] = sound;
+    c.damage(body.bodyMeshes[0]);
+    body.bodyMeshes[1] = sound;
+    writeFile("a.obj", "an earlier export\n");
+    std::remove("b.obj");
+    testing::internal::CaptureStdout();
+    const bool written = writeBodyMeshesObj("a.obj", "b.obj", {1, 0, 0}, {0, 0, 1}, "ga", "gb");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, isSound);
+    const std::string expectedB = "v 0 0 0 0 0 1 \nv 1 0 0 0 0 1 \nv 0 1 0 0 0 1 \n"
+                                  "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\ng gb\nf 1 2 3\n";
+    EXPECT_EQ(readFile("b.obj"), expectedB);
+    if (isSound) {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(readFile("a.obj"), "v 0 0 0 1 0 0 \nv 1 0 0 1 0 0 \nv 0 1 0 1 0 0 \n"
+                                   "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\ng ga\nf 1 2 3\n");
+    } else {
+      EXPECT_EQ(out, "Fail to write a.obj: inconsistent body mesh\n");
+      EXPECT_EQ(readFile("a.obj"), "an earlier export\n");
+    }
+  }
+  body.bodyMeshes[0] = savedA;
+  body.bodyMeshes[1] = savedB;
 }
 
 TEST_F(ObjExportTest, EmptyListMakesTheFolderOnlyAndABlockedFolderWritesNothing) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,6 +43,7 @@
 
 #include "damaged_sheets.h"
 #include "main_window_support.h"
+#include "temp_paths.h"
 #include "playback_snapshot.h"
 
 // Last: the X headers define macros that clash with the ones above.
@@ -631,7 +633,7 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
   for (SkeletonPairJoints& pair : pairs)
     for (std::vector<Point3>* person : {&pair.first, &pair.second})
       for (Point3& p : *person) p = p * 2 + Point3(1, 0, 0);  // twice as big, off centre
-  const std::string path = ::testing::TempDir() + "loaded_samples.pp3d";
+  const std::string path = processTempPath("loaded_samples.pp3d");
   ASSERT_TRUE(savePP3D(path, pairs));
   loadSamplesFile(path);
   ASSERT_EQ(displayedPairs.size(), 2u);
@@ -650,9 +652,9 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
   loadSamplesFile("list.txt");  // not a pose-pair list: nothing loaded
   EXPECT_EQ(displayedPairs.size(), 2u);
   testing::internal::CaptureStdout();
-  loadSamplesFile(::testing::TempDir() + "missing.pp3d");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Fail to load " + ::testing::TempDir() + "missing.pp3d\n");
+  const std::string missing = processTempPath("missing.pp3d");
+  loadSamplesFile(missing);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fail to load " + missing + "\n");
   EXPECT_EQ(displayedPairs.size(), 0u);
   EXPECT_EQ(analyse(renderView()).bottom, -1);
   std::remove(path.c_str());
@@ -663,6 +665,7 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
 // when the window first shows the panel, says once that it cannot, and
 // shows grey placeholders for every tile asked for. Exits 0 when all holds.
 void showPanelOnUnreadableSheet(const std::string& folder, const std::string& bytes, bool missing) {
+  std::filesystem::remove_all(folder);  // left by an earlier process of the same number
   if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/wrestling").c_str(), 0755) != 0) std::exit(2);
   if (!missing && !sheets::writeBytes(folder + "/wrestling/wrestling.jpg", bytes)) std::exit(2);
   if (chdir(folder.c_str()) != 0) std::exit(2);
@@ -695,6 +698,7 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
   for (int box = 0; box < kEvidenceBoxCount; ++box)
     for (unsigned char v : boxPixels(box)) grey = grey && v == kOutsideSheetGrey;
   std::fprintf(stderr, "lazy %d once %d grey %d\n%s", lazy, once, grey, out.c_str());
+  if (chdir("/") == 0) std::filesystem::remove_all(folder);
   std::exit(lazy && once && grey ? 0 : 1);
 }
 
@@ -706,7 +710,7 @@ TEST(EvidencePanel, UnreadableSheetShowsPlaceholdersAndSaysSoOnce) {
   std::vector<sheets::Damaged> cases = sheets::damagedSheets();
   cases.push_back({"missing", "", ""});
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string folder = ::testing::TempDir() + "evidence_panel_" + std::to_string(getpid()) + "_" + std::to_string(i);
+    const std::string folder = processTempPath("evidence_panel_" + std::to_string(i));
     const sheets::Damaged& c = cases[i];
     EXPECT_EXIT(showPanelOnUnreadableSheet(folder, c.bytes, std::string(c.name) == "missing"),
                 ::testing::ExitedWithCode(0), "lazy 1 once 1 grey 1")

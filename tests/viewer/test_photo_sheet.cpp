@@ -20,6 +20,7 @@
 #include "viewer/photo_sheet.h"
 
 #include "damaged_sheets.h"
+#include "temp_paths.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(PhotoSheet, TilesOfTheDemoDataset) {
 // sheet come back with their size and pixels.
 TEST(PhotoSheetReader, ReadsGreyAndColourSheets) {
   for (int components : {1, 3}) {
-    const std::string path = ::testing::TempDir() + "sheet_" + std::to_string(components) + ".jpg";
+    const std::string path = processTempPath("sheet_" + std::to_string(components) + ".jpg");
     ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, components)));
     PhotoSheet sheet;
     std::string error;
@@ -167,7 +168,7 @@ TEST(PhotoSheetReader, LeavesNoFileOpen) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.exists() ? 1 : 0;
     return n;
   };
-  const std::string good = ::testing::TempDir() + "sheet_good.jpg", bad = ::testing::TempDir() + "sheet_bad.jpg";
+  const std::string good = processTempPath("sheet_good.jpg"), bad = processTempPath("sheet_bad.jpg");
   ASSERT_TRUE(sheets::writeBytes(good, sheets::encode(120, 120, 3)));
   ASSERT_TRUE(sheets::writeBytes(bad, "not a sheet"));
   const std::size_t before = openFiles();
@@ -201,7 +202,7 @@ TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
 #endif
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string path = ::testing::TempDir() + "sheet_beyond_memory.jpg";
+  const std::string path = processTempPath("sheet_beyond_memory.jpg");
   ASSERT_TRUE(sheets::writeBytes(path, sheets::withSize(sheets::encode(16, 16, 1), 16000, 16000)));
   EXPECT_EXIT(
       {
@@ -229,7 +230,7 @@ TEST(PhotoSheetReader, RefusesDamagedSheetsWithTheReason) {
   std::vector<sheets::Damaged> cases = sheets::damagedSheets();
   cases.push_back({"missing", "", "No such file or directory"});
   for (const sheets::Damaged& c : cases) {
-    const std::string path = ::testing::TempDir() + "damaged_sheet.jpg";
+    const std::string path = processTempPath("damaged_sheet.jpg");
     std::remove(path.c_str());
     if (std::string(c.name) != "missing") {
       ASSERT_TRUE(sheets::writeBytes(path, c.bytes));

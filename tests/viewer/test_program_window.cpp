@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "damaged_sheets.h"
+#include "temp_paths.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ void showAndQuit(const std::vector<std::string>& args, const std::string& log, d
 
 TEST(ProgramWindow, LoadsTheDemoSeedAndQuitsOnQ) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string log = ::testing::TempDir() + "kalvora_load.log";
+  std::string log = processTempPath("load.log");
   showAndQuit({"-load", "wrestling/wrestling1.seed"}, log, 60);
   std::string out = readFile(log);
   EXPECT_NE(out.find("dataname  = wrestling"), std::string::npos) << out;
@@ -258,8 +259,8 @@ TEST(ProgramWindow, LoadsTheDemoSeedAndQuitsOnQ) {
 
 TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string log = ::testing::TempDir() + "kalvora_run.log";
-  showAndQuit({"-run", "wrestling/wrestling1.seed", ::testing::TempDir() + "kalvora_run.pp3d", "12", "2"}, log, 180);
+  std::string log = processTempPath("run.log");
+  showAndQuit({"-run", "wrestling/wrestling1.seed", processTempPath("run.pp3d"), "12", "2"}, log, 180);
   std::string out = readFile(log);
   EXPECT_NE(out.find("Sampling done."), std::string::npos) << out;
 }
@@ -273,7 +274,7 @@ namespace {
 // keyboard, and 'q' then ends the program.
 TEST(ProgramWindow, QuitKeysWorkAgainAfterAClickIntoTheView) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string log = ::testing::TempDir() + "kalvora_focus.log";
+  std::string log = processTempPath("focus.log");
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   std::vector<Window> known;
@@ -305,7 +306,7 @@ namespace {
 template <class MakeSheet>
 std::string dataFolderWithSheet(const std::string& name, MakeSheet makeSheet) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(::testing::TempDir()) / name;
+  const fs::path folder = processTempPath(name);
   fs::remove_all(folder);
   fs::create_directories(folder / "wrestling");
   for (const fs::directory_entry& e : fs::directory_iterator(KALVORA_DATA_DIR))
@@ -327,11 +328,12 @@ std::size_t count(const std::string& text, const std::string& part) {
 TEST(ProgramWindow, BatchRunNeverOpensThePhotographSheet) {
   const std::string folder =
       dataFolderWithSheet("sheet_pipe", [](const std::string& sheet) { ASSERT_EQ(mkfifo(sheet.c_str(), 0644), 0); });
-  const std::string log = ::testing::TempDir() + "kalvora_batch_sheet.log";
-  Program program({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "batch_sheet.pp3d", "1", "1"}, log,
+  const std::string log = processTempPath("batch_sheet.log");
+  Program program({"-run+quit", "wrestling/wrestling1.seed", processTempPath("batch_sheet.pp3d"), "1", "1"}, log,
                   folder);
   EXPECT_EQ(program.waitExit(60), 0) << readFile(log);
   EXPECT_EQ(readFile(log).find("load ./wrestling/wrestling.jpg"), std::string::npos) << readFile(log);
+  std::filesystem::remove_all(folder);
 }
 
 // Damaged sheets once ended every mode inside the toolkit's loader. A batch
@@ -344,9 +346,9 @@ TEST(ProgramWindow, DamagedSheetsLeaveEveryModeWorking) {
     const std::string folder = dataFolderWithSheet("sheet_damaged", [&](const std::string& sheet) {
       ASSERT_TRUE(sheets::writeBytes(sheet, damaged.bytes));
     });
-    const std::string log = ::testing::TempDir() + "kalvora_damaged_sheet.log";
+    const std::string log = processTempPath("damaged_sheet.log");
     {
-      Program batch({"-run+quit", "wrestling/wrestling1.seed", ::testing::TempDir() + "damaged_sheet.pp3d", "1", "1"},
+      Program batch({"-run+quit", "wrestling/wrestling1.seed", processTempPath("damaged_sheet.pp3d"), "1", "1"},
                     log, folder);
       EXPECT_EQ(batch.waitExit(60), 0) << name << "\n" << readFile(log);
     }
@@ -354,6 +356,7 @@ TEST(ProgramWindow, DamagedSheetsLeaveEveryModeWorking) {
     showAndQuit({"-load", "wrestling/wrestling1.seed"}, log, 60, folder);
     const std::string out = readFile(log);
     EXPECT_EQ(count(out, "Fail to load ./wrestling/wrestling.jpg: "), 1u) << name << "\n" << out;
+    std::filesystem::remove_all(folder);
   }
 }
 
