@@ -26,8 +26,11 @@ Annotation2D baseConfiguration() {
   return a;
 }
 
-Annotation2D shifted(Annotation2D a, double dx) {
-  for (Point2D& q : a) q.x += dx;
+Annotation2D shifted(Annotation2D a, double dx, double dy = 0.0) {
+  for (Point2D& q : a) {
+    q.x += dx;
+    q.y += dy;
+  }
   return a;
 }
 
@@ -144,6 +147,38 @@ TEST_F(JointWeights, TheMedianIsTheMiddleEntryOfTheSortedErrors) {
     model.computeJointWeights(e);
     expectOnlyRoots(e.jointWeights, c.expected);
   }
+}
+
+// Root motions along (3, 4): 0.1 and then 0.3 long; the smaller is kept.
+TEST_F(JointWeights, AMotionCountsWithItsWholeLength) {
+  const Annotation2D a0 = baseConfiguration();
+  model.normalizedAnnotations = {a0, shifted(a0, 0.06, 0.08), shifted(a0, 0.24, 0.32)};
+  SampleEvidence e = evidenceOf({1}, {1.0});
+  model.computeJointWeights(e);
+  expectOnlyRoots(e.jointWeights, 0.1);
+}
+
+// Root motions 0.1, 0.3, 0.3, 0.05: the last annotation counts as the one
+// before it (3: the smaller of 0.3 and 0.05), not as the one two before (2:
+// 0.3); the first counts as 1 (0.1), not as 2.
+TEST_F(JointWeights, EndsMoveInByExactlyOne) {
+  const Annotation2D a0 = baseConfiguration();
+  model.normalizedAnnotations = {a0, shifted(a0, 0.1), shifted(a0, 0.4), shifted(a0, 0.7),
+                                 shifted(a0, 0.75)};
+  SampleEvidence last = evidenceOf({4}, {1.0});
+  model.computeJointWeights(last);
+  expectOnlyRoots(last.jointWeights, 0.05);
+  SampleEvidence first = evidenceOf({0}, {1.0});
+  model.computeJointWeights(first);
+  expectOnlyRoots(first.jointWeights, 0.1);
+}
+
+// Views naming annotations past the end of the set (evidence of another
+// set) have no neighbours there and add nothing.
+TEST_F(JointWeights, AnnotationsPastTheSetAddNothing) {
+  SampleEvidence e = evidenceOf({5, 9, 2}, {1.0, 1.0, 1.0});
+  model.computeJointWeights(e);
+  expectOnlyRoots(e.jointWeights, 0.05);  // annotation 2 alone: 0.3 and 0.05 around it
 }
 
 }  // namespace
