@@ -173,6 +173,22 @@ TEST_F(JointWeights, EndsMoveInByExactlyOne) {
   expectOnlyRoots(first.jointWeights, 0.1);
 }
 
+// Two views of annotation 1 and one of 3, all at the median: annotation 1
+// counts once, so the mean is of 0.1 and 0.05.
+TEST_F(JointWeights, AnAnnotationSeenTwiceCountsOnce) {
+  SampleEvidence e = evidenceOf({1, 1, 3}, {1.0, 1.0, 1.0});
+  model.computeJointWeights(e);
+  expectOnlyRoots(e.jointWeights, (0.1 + 0.05) / 2);
+}
+
+// A set of two annotations has no annotation with two neighbours.
+TEST_F(JointWeights, TwoAnnotationsGiveZeros) {
+  model.normalizedAnnotations.resize(2);
+  SampleEvidence e = evidenceOf({0, 1}, {1.0, 1.0});
+  model.computeJointWeights(e);
+  expectOnlyRoots(e.jointWeights, 0.0);
+}
+
 // Views naming annotations past the end of the set (evidence of another
 // set) have no neighbours there and add nothing.
 TEST_F(JointWeights, AnnotationsPastTheSetAddNothing) {
