@@ -397,6 +397,7 @@ TEST_F(ObjExportTest, TwoFramesParseBackPosedOnTheirPairs) {
   ASSERT_EQ(mkdir("expObj", 0755), 0);
   writeFile("expObj/f0a.obj", "an earlier export\n");
   writeFile("expObj/f2a.obj", "an earlier export\n");
+  writeFile("expObj/f2b.obj", "an earlier export\n");
   testing::internal::CaptureStdout();
   exportObjCallback(exportObjButton);
   std::string out = testing::internal::GetCapturedStdout();
