@@ -173,6 +173,23 @@ TEST_F(JointWeights, EndsMoveInByExactlyOne) {
   expectOnlyRoots(first.jointWeights, 0.1);
 }
 
+// Around annotation 1: before it both roots move 0.3 (0.6 in all), after it
+// only hand A slides 0.2 along its reference line. The motion after is the
+// smaller one only when the roots count too.
+TEST_F(JointWeights, TheSmallerSideIsJudgedWithTheRoots) {
+  const Annotation2D a0 = baseConfiguration();
+  const Annotation2D a1 = shifted(a0, 0.3);
+  Annotation2D a2 = a1;
+  const double ux = a1[3].x - a1[1].x, uy = a1[3].y - a1[1].y;
+  const double len = std::sqrt(ux * ux + uy * uy);
+  a2[4].x += 0.2 * ux / len;
+  a2[4].y += 0.2 * uy / len;
+  model.normalizedAnnotations = {a0, a1, a2};
+  SampleEvidence e = evidenceOf({1}, {1.0});
+  model.computeJointWeights(e);
+  for (int j = 0; j < 34; ++j) EXPECT_NEAR(e.jointWeights[j], j == 4 ? 0.2 : 0.0, 1e-6) << j;
+}
+
 // Two views of annotation 1 and one of 3, all at the median: annotation 1
 // counts once, so the mean is of 0.1 and 0.05.
 TEST_F(JointWeights, AnAnnotationSeenTwiceCountsOnce) {
