@@ -92,8 +92,22 @@ TEST_F(PhysicalPrior, RecordsItsTermsAndCombinesThem) {
   apart.personB.translate(Point3(10, 0, 0));
   SkeletonPair overlapping = contact;
   overlapping.personB = overlapping.personA;
+  // A's left hand turned 2.6 radians about its elbow: the joint-angle model
+  // brings it back, along z as well as in the x-y plane.
+  SkeletonPair bent = apart;
+  std::vector<Point3>& a = bent.personA.joints;
+  a[4] = a[3] + rotatePoint(a[4] - a[3], Point3(1, 1, 0), 2.6);
+  {
+    std::vector<Point3> cA, cB;
+    std::vector<int> vA, vB;
+    applyJointAngleModel(bent, cA, cB, vA, vB);
+    double z = 0;
+    for (int j = 0; j < 17; ++j) z += std::pow(cA[j].z - a[j].z, 2);
+    ASSERT_GT(termsOf(bent).invalid, 0);
+    ASSERT_GT(z, 0.1 * termsOf(bent).f);
+  }
 
-  for (const SkeletonPair* pair : std::vector<const SkeletonPair*>{&contact, &apart, &overlapping}) {
+  for (const SkeletonPair* pair : std::vector<const SkeletonPair*>{&contact, &apart, &overlapping, &bent}) {
     const Terms t = termsOf(*pair);
     for (double alpha : {10.0, 0.0, 1000.0}) {
       parameters::density::alpha = alpha;
