@@ -557,7 +557,7 @@ TEST_F(MainWindowTest, SamplingFromTheWindowShowsItsEvidence) {
   for (int i = 0; i < kEvidenceBoxCount; ++i) EXPECT_EQ(evidenceBoxTile(i), expected[i]);
   std::vector<unsigned char> tile0 = sheetTile(expected[0]);
   EXPECT_EQ(boxPixels(0), tile0);
-  mainWindow->redraw();
+  // No redraw of the window here: the update itself has the boxes drawn again.
   for (int i = 0; i < 5; ++i) Fl::wait(0.02);
   Fl::flush();
   XSync(fl_display, False);
@@ -676,6 +676,7 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
   bool lazy = evidencePanelBuilt && evidenceSheetState() == EvidenceSheetState::NotRead;
   window.show();
   for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+  lazy = lazy && evidenceSheetState() == EvidenceSheetState::Unreadable;  // read by the first drawing
   // A two-frame chain whose frames name annotations 10 and 20.
   annotationsA.assign(40, Annotation2D(17));
   displayedPairs.assign(2, makeDefaultDisplayPair());
