@@ -703,6 +703,27 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
   std::exit(lazy && once && grey ? 0 : 1);
 }
 
+// A process that never builds the panel (a batch run) may still ask for an
+// update: nothing is shown and the sheet is never opened.
+void updateWithoutThePanel() {
+  annotationsA.assign(40, Annotation2D(17));
+  displayedPairs.assign(2, makeDefaultDisplayPair());
+  SampleEvidence ev;
+  ev.bestAnnotation = {10};
+  ev.bestError = {1.0};
+  mcmcSampler.chainEvidence.assign(2, ev);
+  currentFrame = 0;
+  updateEvidencePhotos();
+  const bool untouched = !evidencePanelBuilt && evidenceBoxTile(0) == kPlaceholderTile &&
+                         evidenceSheetState() == EvidenceSheetState::NotRead;
+  std::exit(untouched ? 0 : 1);
+}
+
+TEST(EvidencePanel, AnUpdateBeforeThePanelIsBuiltDoesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, where no test built the panel
+  EXPECT_EXIT(updateWithoutThePanel(), ::testing::ExitedWithCode(0), "");
+}
+
 // A missing sheet, and every kind of damaged sheet, of which some once
 // ended the program inside the toolkit's loader.
 TEST(EvidencePanel, UnreadableSheetShowsPlaceholdersAndSaysSoOnce) {
