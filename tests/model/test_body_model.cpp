@@ -219,6 +219,24 @@ TEST_F(BodyModelTest, RestPoseIsTheDefaultBody)
                 EXPECT_NEAR(m().restPose[p][k][c], expected[k][c], 2e-7) << "person " << p << " joint " << k;
 }
 
+// A model just built stands both persons in the rest pose, with the default
+// lengths (the root taking the left hip's, 0.128885).
+TEST(BodyModelStart, BothPersonsStandInTheRestPoseWithTheDefaultLengths)
+{
+    testing::internal::CaptureStdout();
+    const BodyModel fresh(std::string(KALVORA_DATA_DIR) + "/parts");
+    testing::internal::GetCapturedStdout();
+    const float lengths[17] = {0.128885f, 0.211712f, 0.173511f, 0.225885f, 0.261302f, 0.1678f,
+                               0.225885f, 0.261301f, 0.18208f,  0.128885f, 0.318104f, 0.340275f,
+                               0.110319f, 0.126027f, 0.320031f, 0.335133f, 0.111747f};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 17; ++k) {
+            EXPECT_EQ(fresh.boneLengths[p][k], lengths[k]) << "person " << p << " bone " << k;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(fresh.bodyJoints[p][k][c], fresh.restPose[p][k][c]) << "person " << p << " joint " << k;
+        }
+}
+
 TEST_F(BodyModelTest, ProxiesOnTheRestPose)
 {
     const Pose a = restPose(m());
