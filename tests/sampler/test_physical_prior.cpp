@@ -94,20 +94,36 @@ TEST_F(PhysicalPrior, RecordsItsTermsAndCombinesThem) {
   overlapping.personB = overlapping.personA;
   // A's left hand turned 2.6 radians about its elbow: the joint-angle model
   // brings it back, along z as well as in the x-y plane.
+  // B's the same way about another axis, by its own amount.
   SkeletonPair bent = apart;
   std::vector<Point3>& a = bent.personA.joints;
+  std::vector<Point3>& b = bent.personB.joints;
   a[4] = a[3] + rotatePoint(a[4] - a[3], Point3(1, 1, 0), 2.6);
+  b[4] = b[3] + rotatePoint(b[4] - b[3], Point3(0, 1, 0), 2.6);
   {
     std::vector<Point3> cA, cB;
     std::vector<int> vA, vB;
     applyJointAngleModel(bent, cA, cB, vA, vB);
-    double z = 0;
-    for (int j = 0; j < 17; ++j) z += std::pow(cA[j].z - a[j].z, 2);
-    ASSERT_GT(termsOf(bent).invalid, 0);
+    double z = 0, correctionB = 0;
+    for (int j = 0; j < 17; ++j) {
+      z += std::pow(cA[j].z - a[j].z, 2);
+      correctionB += (cB[j] - b[j]).dot(cB[j] - b[j]);
+    }
+    ASSERT_GT(termsOf(bent).invalid, 1);
     ASSERT_GT(z, 0.1 * termsOf(bent).f);
+    ASSERT_GT(correctionB, 0.1 * termsOf(bent).f);
   }
+  // The tie-up with A's left hand pulled in through its own chest: A
+  // touches itself as well as B.
+  SkeletonPair selfTouching = contact;
+  std::vector<Point3>& s = selfTouching.personA.joints;
+  s[4] = s[1] + (s[3] - s[1]) * 0.3;
+  ASSERT_GT(termsOf(selfTouching).selfA, 0.0);
+  ASSERT_EQ(termsOf(selfTouching).selfB, 0.0);
+  ASSERT_GT(termsOf(selfTouching).ab, 0.0);
 
-  for (const SkeletonPair* pair : std::vector<const SkeletonPair*>{&contact, &apart, &overlapping, &bent}) {
+  for (const SkeletonPair* pair :
+       std::vector<const SkeletonPair*>{&contact, &apart, &overlapping, &bent, &selfTouching}) {
     const Terms t = termsOf(*pair);
     for (double alpha : {10.0, 0.0, 1000.0}) {
       parameters::density::alpha = alpha;
