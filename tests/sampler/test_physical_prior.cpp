@@ -92,9 +92,9 @@ TEST_F(PhysicalPrior, RecordsItsTermsAndCombinesThem) {
   apart.personB.translate(Point3(10, 0, 0));
   SkeletonPair overlapping = contact;
   overlapping.personB = overlapping.personA;
-  // A's left hand turned 2.6 radians about its elbow: the joint-angle model
-  // brings it back, along z as well as in the x-y plane.
-  // B's the same way about another axis, by its own amount.
+  // Each person's left hand turned 2.6 radians about its elbow (A's about
+  // (1, 1, 0), B's about y): the joint-angle model brings both back, A's
+  // along z as well as in the x-y plane.
   SkeletonPair bent = apart;
   std::vector<Point3>& a = bent.personA.joints;
   std::vector<Point3>& b = bent.personB.joints;
