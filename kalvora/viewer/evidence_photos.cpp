@@ -89,7 +89,7 @@ EvidenceSheetState evidenceSheetState() { return sheetState; }
 
 void buildEvidencePhotos() {
   evidenceGroup = new Fl_Group(849, 5, 391, 671, "Evidence Photos");
-  evidenceGroup->align(FL_ALIGN_TOP);
+  evidenceGroup->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE);  // inside: the group starts 5 pixels below the window's top
   for (int i = 0; i < kEvidenceBoxCount; ++i) {
     EvidenceTile& tile = evidenceTiles[i];
     tile.box = new EvidenceTileBox(854 + 130 * (i / 5), 30 + 130 * (i % 5), kEvidenceTileSize, kEvidenceTileSize);

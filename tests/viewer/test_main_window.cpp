@@ -231,6 +231,10 @@ TEST_F(MainWindowTest, WidgetsAsBuilt) {
   EXPECT_EQ(targetSampleNumInput->value(), parameters::mcmc::targetSampleNum);
   EXPECT_EQ(threadNumInput->value(), parameters::mcmc::threadNum);
   EXPECT_STREQ(userQueryWindow->label(), " Choose the best pose-pair");
+  // The panel's label sits inside its group, above the boxes: outside, it
+  // would lie above the window's top edge.
+  EXPECT_EQ(evidenceGroup->align(), FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+  EXPECT_EQ(evidenceGroup->box(), FL_ENGRAVED_BOX);
   EXPECT_FALSE(userQueryWindow->shown());
   // Every box shows the placeholder before the first update.
   for (int i = 0; i < kEvidenceBoxCount; ++i) {
