@@ -110,14 +110,18 @@ bool NumberReader::more() {
   return false;
 }
 
-std::size_t NumberReader::nextToken(std::size_t (*scan)(const char*, const char*)) {
+void NumberReader::skipSpace() {
   for (;;) {
     const char* p = text_.data() + pos_;
     const char* end = text_.data() + text_.size();
     while (p != end && isSpace(*p)) ++p;
     pos_ = static_cast<std::size_t>(p - text_.data());
-    if (p != end || !more()) break;
+    if (p != end || !more()) return;
   }
+}
+
+std::size_t NumberReader::nextToken(std::size_t (*scan)(const char*, const char*)) {
+  skipSpace();
   // A token that runs to the end of what is held may go on in the file.
   for (;;) {
     const char* p = text_.data() + pos_;
@@ -133,6 +137,21 @@ bool NumberReader::fail() {
 
 bool NumberReader::read(double& value) {
   if (failed_) return false;
+  skipSpace();
+  // The common case in one pass: a number the conversion takes whole, that
+  // ends inside the text held, and that no exponent mark follows (the stream
+  // would take "1e" or "1e+" along and fail).
+  const char* p = text_.data() + pos_;
+  const char* end = text_.data() + text_.size();
+  if (p != end && (isDigit(*p) || *p == '-' || *p == '.')) {
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(p, end, v);
+    if (r.ec == std::errc() && r.ptr != end && *r.ptr != 'e' && *r.ptr != 'E' && std::isfinite(v)) {
+      pos_ += static_cast<std::size_t>(r.ptr - p);
+      value = v;
+      return true;
+    }
+  }
   const std::size_t length = nextToken(floatTokenLength);
   double v = 0.0;
   if (!convert(text_.data() + pos_, length, v)) return fail();

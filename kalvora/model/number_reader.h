@@ -36,6 +36,7 @@ class NumberReader {
  private:
   // Appends the next chunk of the file; false at its end.
   bool more();
+  void skipSpace();
   // Skips white space and gives the length of the token at `pos_` that
   // `scan` takes, with as much of the file held as the token needs.
   std::size_t nextToken(std::size_t (*scan)(const char*, const char*));
