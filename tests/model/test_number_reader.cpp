@@ -44,9 +44,12 @@ std::vector<std::uint64_t> streamReads(std::istream& in, const std::string& kind
   return out;
 }
 
-std::vector<std::uint64_t> readerReads(NumberReader& in, const std::string& kinds = "") {
+// Every number takes at least one character: a reader that goes on taking
+// numbers past `limit` never fails, and the test stops it there.
+std::vector<std::uint64_t> readerReads(NumberReader& in, std::size_t limit,
+                                       const std::string& kinds = "") {
   std::vector<std::uint64_t> out;
-  for (std::size_t k = 0;; ++k) {
+  for (std::size_t k = 0; k <= limit; ++k) {
     if (k < kinds.size() && kinds[k] == 'i') {
       int v = 0;
       if (!in.read(v)) break;
@@ -64,7 +67,7 @@ std::vector<std::uint64_t> readerReads(NumberReader& in, const std::string& kind
 void expectSameAsStream(const std::string& text, const std::string& kinds = "") {
   std::istringstream stream(text);
   NumberReader reader(text);
-  EXPECT_EQ(readerReads(reader, kinds), streamReads(stream, kinds)) << "text: \"" << text << "\"";
+  EXPECT_EQ(readerReads(reader, text.size(), kinds), streamReads(stream, kinds)) << "text: \"" << text << "\"";
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ TEST(NumberReader, FilesReadAcrossChunkBorders) {
   NumberReader reader;
   ASSERT_TRUE(reader.open(path));
   std::ifstream stream(path);
-  EXPECT_EQ(readerReads(reader), streamReads(stream));
+  EXPECT_EQ(readerReads(reader, text.size()), streamReads(stream));
   std::remove(path.c_str());
 
   NumberReader missing;
