@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -48,6 +49,39 @@ std::size_t intTokenLength(const char* p, const char* end) {
   if (q != end && isSign(*q)) ++q;
   while (q != end && isDigit(*q)) ++q;
   return static_cast<std::size_t>(q - p);
+}
+
+// The bulk of the data files: plain decimals of at most 15 digits without
+// an exponent. Their digits as an integer and the power of ten are exact
+// doubles, so one correctly rounded division gives the correctly rounded
+// value, as every other conversion here does. Returns the end of the number,
+// or null (value untouched) when the text at p is not such a number or may
+// go on beyond what is held.
+const char* readShortDecimal(const char* p, const char* end, double& value) {
+  static const double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* q = p;
+  const bool negative = q != end && *q == '-';
+  if (negative) ++q;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  bool point = false;
+  for (; q != end; ++q) {
+    if (isDigit(*q)) {
+      if (count == 15) return nullptr;
+      digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+      ++count;
+      fraction += point;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || q == end || *q == 'e' || *q == 'E') return nullptr;
+  const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
+  value = negative ? -v : v;
+  return q;
 }
 
 // What the stream itself does with the characters it took: strtod in the
@@ -143,6 +177,10 @@ bool NumberReader::read(double& value) {
   // would take "1e" or "1e+" along and fail).
   const char* p = text_.data() + pos_;
   const char* end = text_.data() + text_.size();
+  if (const char* q = readShortDecimal(p, end, value)) {
+    pos_ += static_cast<std::size_t>(q - p);
+    return true;
+  }
   if (p != end && (isDigit(*p) || *p == '-' || *p == '.')) {
     double v = 0.0;
     const std::from_chars_result r = std::from_chars(p, end, v);

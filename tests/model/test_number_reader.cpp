@@ -85,7 +85,9 @@ TEST(NumberReader, TakesAndRefusesWhatAStreamDoes) {
       "2.2250738585072014e-308", "2.2250738585072011e-308", "4.9406564584124654e-324",
       "2.4703282292062328e-324", "2.4703282292062327e-324", "2.4703282292062329e-324",
       "1e-324", "-1e-400", "1e-99999999999", "1e99999999999",
-      "9007199254740993", "9007199254740992.5000000000000000001",
+      "9007199254740993", "9007199254740992.5000000000000000001", "0.155464 -0.130805",
+      "123456789012345", "1234567890123456", "-0.123456789012345", "0.1234567890123456",
+      "000000000000000000001", "999999999999999.9", "-0.000000000000001",
       "0x10", "0x1p3", "-0x1", "inf", "-inf", "INF", "nan", "NaN", "-nan(123)", "infinity",
       "1,5", "1 ,5", "\t\n\v\f\r 7 \r\n", "", "   ", "3 4 x 5", "1\0 2", "-1.5 -1.50001 -2"};
   for (const char* text : cases) expectSameAsStream(text);
@@ -115,8 +117,12 @@ TEST(NumberReader, RandomNumbersReadToTheSameBits) {
     const char* formats[] = {"%.17g", "%.6g", "%.3e", "%.20f"};
     std::snprintf(buffer, sizeof buffer, formats[i % 4], v);
     text << buffer << (i % 3 ? ' ' : '\n');
+    // Plain decimals of up to 16 digits, around the one-division limit.
+    std::snprintf(buffer, sizeof buffer, "%.*f", i % 12, unit(random) * std::pow(10.0, i % 8));
+    text << buffer << ' ';
     std::string digits;
     for (int k = length(random); k > 0; --k) digits += char('0' + digit(random));
+    text << digits.substr(0, 1 + i % 16) << ' ' << (i % 2 ? "-" : "") << "0." << digits << ' ';
     text << digits << '.' << digits << "e" << exponent(random) << '\n';
   }
   expectSameAsStream(text.str());
