@@ -680,7 +680,9 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
   bool lazy = evidencePanelBuilt && evidenceSheetState() == EvidenceSheetState::NotRead;
   window.show();
   for (int i = 0; i < 10; ++i) Fl::wait(0.02);
-  lazy = lazy && evidenceSheetState() == EvidenceSheetState::Unreadable;  // read by the first drawing
+  // The first drawing reads the sheet; a loaded display may take a while to map the window.
+  for (int i = 0; i < 500 && evidenceSheetState() == EvidenceSheetState::NotRead; ++i) Fl::wait(0.02);
+  lazy = lazy && evidenceSheetState() == EvidenceSheetState::Unreadable;
   // A two-frame chain whose frames name annotations 10 and 20.
   annotationsA.assign(40, Annotation2D(17));
   displayedPairs.assign(2, makeDefaultDisplayPair());
