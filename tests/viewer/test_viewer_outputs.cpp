@@ -180,6 +180,36 @@ bool readPpm(const std::string& path, Ppm& p, std::string& header) {
 
 bool isBackground(const unsigned char* c) { return c[0] == 200 && c[1] == 200 && c[2] == 210; }
 
+// An update changes the photographs only for a frame on screen that is an
+// index of a list of more than one pair, with one evidence entry per pair.
+TEST_F(ViewerOutputTest, PhotographsChangeOnlyForAValidFrameOfAChain) {
+  const struct {
+    const char* name;
+    int pairs, evidence, frame;
+    bool shown;
+  } cases[] = {
+      {"a single pair", 1, 1, 0, false},
+      {"frame past the list", 2, 2, 2, false},
+      {"negative frame", 2, 2, -1, false},
+      {"evidence for fewer pairs", 3, 2, 1, false},
+      {"frame 1 of 2", 2, 2, 1, true},  // last: the others find the panel as the test did
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> before = evidenceTilesShown();
+    annotationsA.assign(400, Annotation2D(17));
+    displayedPairs.assign(c.pairs, makeDefaultDisplayPair());
+    SampleEvidence ev;
+    ev.bestAnnotation = {123};
+    ev.bestError = {1.0};
+    mcmcSampler.chainEvidence.assign(c.evidence, ev);
+    currentFrame = c.frame;
+    updateEvidencePhotos();
+    EXPECT_EQ(evidenceBoxTile(0), c.shown ? 123 : before[0]);
+    ASSERT_NE(before[0], 123);
+  }
+}
+
 TEST_F(ViewerOutputTest, ScreenshotAfterLoadingTheSeedShowsBothPersons) {
   // The view has shown an empty list, so its buffers hold nothing but the
   // background when the seed comes in.
