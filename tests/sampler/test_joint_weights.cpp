@@ -34,6 +34,15 @@ Annotation2D shifted(Annotation2D a, double dx, double dy = 0.0) {
   return a;
 }
 
+// Hand A (4) slid by `distance` along its reference line, chest (1) -> elbow (3).
+Annotation2D handSlid(Annotation2D a, double distance) {
+  const double ux = a[3].x - a[1].x, uy = a[3].y - a[1].y;
+  const double len = std::sqrt(ux * ux + uy * uy);
+  a[4].x += distance * ux / len;
+  a[4].y += distance * uy / len;
+  return a;
+}
+
 SampleEvidence evidenceOf(std::vector<int> best, std::vector<double> errors) {
   SampleEvidence e;
   e.bestAnnotation = best;
@@ -90,15 +99,9 @@ TEST_F(JointWeights, OnlyViewsUpToTheMedianAndEachAnnotationOnce) {
 
 TEST_F(JointWeights, AHandSlidAlongItsReferenceLineMovesOnlyTheHand) {
   // Hand A (4) measured against elbow (3) along chest (1) -> elbow.
-  Annotation2D a0 = baseConfiguration();
-  Annotation2D a1 = a0, a2 = a0;
-  const double ux = a0[3].x - a0[1].x, uy = a0[3].y - a0[1].y;
-  const double len = std::sqrt(ux * ux + uy * uy);
-  a1[4].x += 0.02 * ux / len;
-  a1[4].y += 0.02 * uy / len;
-  a2[4] = a1[4];
-  a2[4].x += 0.5 * ux / len;  // a much larger second motion
-  a2[4].y += 0.5 * uy / len;
+  const Annotation2D a0 = baseConfiguration();
+  const Annotation2D a1 = handSlid(a0, 0.02);
+  const Annotation2D a2 = handSlid(a1, 0.5);  // a much larger second motion
   model.normalizedAnnotations = {a0, a1, a2};
   SampleEvidence e = evidenceOf({1}, {1.0});
   model.computeJointWeights(e);
@@ -165,12 +168,11 @@ TEST_F(JointWeights, EndsMoveInByExactlyOne) {
   const Annotation2D a0 = baseConfiguration();
   model.normalizedAnnotations = {a0, shifted(a0, 0.1), shifted(a0, 0.4), shifted(a0, 0.7),
                                  shifted(a0, 0.75)};
-  SampleEvidence last = evidenceOf({4}, {1.0});
-  model.computeJointWeights(last);
-  expectOnlyRoots(last.jointWeights, 0.05);
-  SampleEvidence first = evidenceOf({0}, {1.0});
-  model.computeJointWeights(first);
-  expectOnlyRoots(first.jointWeights, 0.1);
+  for (const auto& [best, expected] : {std::pair<int, double>{4, 0.05}, {0, 0.1}}) {
+    SampleEvidence e = evidenceOf({best}, {1.0});
+    model.computeJointWeights(e);
+    expectOnlyRoots(e.jointWeights, expected);
+  }
 }
 
 // Around annotation 1: before it both roots move 0.3 (0.6 in all), after it
@@ -179,12 +181,7 @@ TEST_F(JointWeights, EndsMoveInByExactlyOne) {
 TEST_F(JointWeights, TheSmallerSideIsJudgedWithTheRoots) {
   const Annotation2D a0 = baseConfiguration();
   const Annotation2D a1 = shifted(a0, 0.3);
-  Annotation2D a2 = a1;
-  const double ux = a1[3].x - a1[1].x, uy = a1[3].y - a1[1].y;
-  const double len = std::sqrt(ux * ux + uy * uy);
-  a2[4].x += 0.2 * ux / len;
-  a2[4].y += 0.2 * uy / len;
-  model.normalizedAnnotations = {a0, a1, a2};
+  model.normalizedAnnotations = {a0, a1, handSlid(a1, 0.2)};
   SampleEvidence e = evidenceOf({1}, {1.0});
   model.computeJointWeights(e);
   for (int j = 0; j < 34; ++j) EXPECT_NEAR(e.jointWeights[j], j == 4 ? 0.2 : 0.0, 1e-6) << j;

@@ -668,6 +668,17 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
 // the panel is built on placeholders without reading the sheet, reads it
 // when the window first shows the panel, says once that it cannot, and
 // shows grey placeholders for every tile asked for. Exits 0 when all holds.
+// A two-frame chain whose frames name annotations 10 and 20.
+void setTwoFrameChain() {
+  annotationsA.assign(40, Annotation2D(17));
+  displayedPairs.assign(2, makeDefaultDisplayPair());
+  SampleEvidence ev;
+  ev.bestAnnotation = {10};
+  ev.bestError = {1.0};
+  mcmcSampler.chainEvidence.assign(2, ev);
+  mcmcSampler.chainEvidence[1].bestAnnotation = {20};
+}
+
 void showPanelOnUnreadableSheet(const std::string& folder, const std::string& bytes, bool missing) {
   std::filesystem::remove_all(folder);  // left by an earlier process of the same number
   if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/wrestling").c_str(), 0755) != 0) std::exit(2);
@@ -683,14 +694,7 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
   // The first drawing reads the sheet; a loaded display may take a while to map the window.
   for (int i = 0; i < 500 && evidenceSheetState() == EvidenceSheetState::NotRead; ++i) Fl::wait(0.02);
   lazy = lazy && evidenceSheetState() == EvidenceSheetState::Unreadable;
-  // A two-frame chain whose frames name annotations 10 and 20.
-  annotationsA.assign(40, Annotation2D(17));
-  displayedPairs.assign(2, makeDefaultDisplayPair());
-  SampleEvidence ev;
-  ev.bestAnnotation = {10};
-  ev.bestError = {1.0};
-  mcmcSampler.chainEvidence.assign(2, ev);
-  mcmcSampler.chainEvidence[1].bestAnnotation = {20};
+  setTwoFrameChain();
   for (int frame : {0, 1}) {
     currentFrame = frame;
     updateEvidencePhotos();
@@ -712,12 +716,7 @@ void showPanelOnUnreadableSheet(const std::string& folder, const std::string& by
 // A process that never builds the panel (a batch run) may still ask for an
 // update: nothing is shown and the sheet is never opened.
 void updateWithoutThePanel() {
-  annotationsA.assign(40, Annotation2D(17));
-  displayedPairs.assign(2, makeDefaultDisplayPair());
-  SampleEvidence ev;
-  ev.bestAnnotation = {10};
-  ev.bestError = {1.0};
-  mcmcSampler.chainEvidence.assign(2, ev);
+  setTwoFrameChain();
   currentFrame = 0;
   updateEvidencePhotos();
   const bool untouched = !evidencePanelBuilt && evidenceBoxTile(0) == kPlaceholderTile &&
