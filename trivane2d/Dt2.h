@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bbox2.h"
@@ -262,8 +263,8 @@ private:
 	// pairs are listed for the next pass.
 	template<class IsFixed>
 	void flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed);
-	// Lawson passes over all edges of the listed triangles until a pass
-	// flips nothing (vertex removal).
+	// Lawson passes over the edges between the listed triangles until a
+	// pass flips nothing (vertex removal).
 	void legalizeTriangles(std::vector<Triangle2*>& vWork);
 
 	HC2 hilbertCurve;

@@ -3,7 +3,10 @@
 // touched triangles are made Delaunay again. A hull vertex first loses the
 // edges whose flip keeps the rest of the mesh convex, then its whole fan is
 // dropped. Removing the last triangles makes the triangulation not 2D again.
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "Diagnostics.h"
@@ -247,26 +250,107 @@ void Dt2::removeHullVertex(Point2* pVtx)
 	vertexVault.removeVertex(pVtx);
 }
 
+namespace {
+
+// The triangles of a small region, each with the neighbours across which
+// its edge was answered "not inside" since either last changed (a bit per
+// slot). At this size a scan finds a triangle faster than any search.
+class SmallRegion
+{
+public:
+	static const int CAPACITY = 16;
+	explicit SmallRegion(const std::vector<Triangle2*>& vT): num(0)
+	{
+		for(int k = 0; k < CAPACITY; ++k) aLegal[k] = 0;
+		for(Triangle2* pT: vT)
+		{
+			if(pT != NULL && slotOf(pT) < 0) aT[num++] = pT;
+		}
+	}
+	// Slot of pT, -1 when pT is not in the region (NULL never is).
+	int slotOf(const Triangle2* pT) const
+	{
+		for(int k = 0; k < num; ++k)
+		{
+			if(aT[k] == pT) return k;
+		}
+		return -1;
+	}
+	bool isLegal(int a, int b) const { return (aLegal[a] >> b) & 1u; }
+	void setLegal(int a, int b)
+	{
+		aLegal[a] |= uint16_t(1u << b);
+		aLegal[b] |= uint16_t(1u << a);
+	}
+	void changed(int a, int b)
+	{
+		const uint16_t keep(uint16_t(~((1u << a) | (1u << b))));
+		for(int k = 0; k < CAPACITY; ++k) aLegal[k] &= keep;
+		aLegal[a] = aLegal[b] = 0;
+	}
+
+private:
+	Triangle2* aT[CAPACITY];
+	uint16_t aLegal[CAPACITY];
+	int num;
+};
+
+} // namespace
+
 void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 {
-	// Lawson flips on strictly inside answers only (cocircular rectangles
+	// Lawson passes over the triangles that replaced the removed vertex's
+	// (the live ones among vWork: released records have no neighbours).
+	// Flips happen on strictly inside answers only (cocircular rectangles
 	// stay), so the passes end.
+	//
+	// Only edges between two of these triangles are tested. An edge to an
+	// untouched triangle o never flips: the in-circle answer of the far
+	// corner of o against a triangle t on this side is that of t's far
+	// corner against o (the determinant is alternating), and o's circle
+	// holds no vertex. So the region keeps its records; and an edge whose
+	// two triangles have not changed since it was answered "not inside"
+	// would be answered alike again. Skipping both changes neither which
+	// flips happen nor their order.
 	std::vector<Triangle2*>& vNext(vRemovalNext);
 	vNext.clear();
+	std::vector<Triangle2*> vSorted;
+	const bool bSmall(vWork.size() <= size_t(SmallRegion::CAPACITY));
+	SmallRegion small(bSmall ? vWork : std::vector<Triangle2*>());
+	if(!bSmall)
+	{
+		vSorted = vWork;
+		std::sort(vSorted.begin(), vSorted.end(), std::less<Triangle2*>());
+	}
 	while(!vWork.empty())
 	{
 		for(Triangle2* pR: vWork)
 		{
+			const int r(bSmall ? small.slotOf(pR) : 0);
 			for(int i = 0; i < 3; ++i)
 			{
 				Triangle2* pN(pR->getOppositeTriangle(i));
-				if(pN == NULL) continue;
+				int n(0);
+				if(bSmall)
+				{
+					n = small.slotOf(pN);
+					if(n < 0 || small.isLegal(r, n)) continue;
+				}
+				else if(pN == NULL || !std::binary_search(vSorted.begin(), vSorted.end(), pN, std::less<Triangle2*>()))
+				{
+					continue;
+				}
 				Point2* pFar(pN->getCorner(pN->getIntraTriangleIndex(pR)));
 				if(geomPredicates.inCircle(pR, pFar) == 1)
 				{
 					flipEdge(pR, i);
 					vNext.push_back(pR);
 					vNext.push_back(pN);
+					if(bSmall) small.changed(r, n);
+				}
+				else if(bSmall)
+				{
+					small.setLegal(r, n);
 				}
 			}
 		}

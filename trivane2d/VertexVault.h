@@ -104,6 +104,14 @@ private:
 	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
+	// The entry index of vertex number vtxIdx is entry i (when indexed).
+	void noteEntry(uint32_t vtxIdx, size_t i)
+	{
+		if(vEntryOfVtx.empty()) return;
+		if(vtxIdx >= vEntryOfVtx.size()) vEntryOfVtx.resize(size_t(vtxIdx) + 1, UINT32_MAX);
+		vEntryOfVtx[vtxIdx] = uint32_t(i);
+	}
+	void rebuildEntryIndex();
 
 	std::vector<IdxVtxAct> vIdxVtxAct;
 	uint32_t numSorted;
@@ -111,6 +119,11 @@ private:
 	const SimplePool<Point2>* pVtxPool;
 	std::map<Point2*, Point2*> mRedundant2UniqueVtx;
 	int numDeleted;
+	// Position of each vertex's active entry, by vertex number (UINT32_MAX:
+	// none known). Empty until the first removal, which would otherwise
+	// search for its entry; kept up to date from then on. A hint only: a
+	// stale position is noticed and searched past.
+	std::vector<uint32_t> vEntryOfVtx;
 };
 
 } // namespace ORVEL_TRIVANE2D
