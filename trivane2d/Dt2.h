@@ -190,6 +190,8 @@ public:
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	// One edge of the hull (false when there are no triangles).
+	bool findHullEdge(TriangleEdge& edge) const;
 	// Handle checks of the public calls: pure address comparisons, so a
 	// handle of another triangulation is recognised without being read.
 	// A vertex record of this triangulation (live or not).
