@@ -16,6 +16,25 @@
 
 namespace ORVEL_TRIVANE2D {
 
+namespace {
+
+// The walk around the vertex waits for each triangle in turn; meanwhile the
+// records the removal reads and writes next (the far corner and the
+// triangle beyond the far edge) are fetched.
+inline void prefetchForRemoval(const Point2* pVtx, const Triangle2* pT)
+{
+#if defined(__GNUC__)
+	const int iv(pT->getIntraTriangleIndex(pVtx));
+	__builtin_prefetch(pT->getCorner(next3(iv)));
+	__builtin_prefetch(pT->getOppositeTriangle(iv));
+#else
+	(void)pVtx;
+	(void)pT;
+#endif
+}
+
+} // namespace
+
 void Dt2::remove(Point2* pVtx)
 {
 	if(pVtx == NULL)
@@ -53,6 +72,8 @@ void Dt2::remove(Point2* pVtx)
 		return;
 	}
 
+	vertexVault.prefetchEntryOf(pVtx, 0);
+
 	// Umbrella, counter-clockwise from the incident triangle. The walk is
 	// bounded by the number of triangles so that a broken fan cannot hang.
 	std::vector<Triangle2*>& vUmbrellaT(vRemovalUmbrella);
@@ -63,6 +84,7 @@ void Dt2::remove(Point2* pVtx)
 	do
 	{
 		vUmbrellaT.push_back(pT);
+		prefetchForRemoval(pVtx, pT);
 		pT = ccwNext(pVtx, pT);
 		if(pT == NULL)
 		{
@@ -71,6 +93,8 @@ void Dt2::remove(Point2* pVtx)
 		}
 		if(vUmbrellaT.size() > maxFan) reportFailedCondition("vUmbrellaT.size()<=numberOfTriangles()", __FILE__, __LINE__);
 	} while(pT != pStartT);
+
+	vertexVault.prefetchEntryOf(pVtx, 1);
 
 	// Degree reduction. Each failed attempt moves on counter-clockwise; a
 	// full round without a possible flip cannot happen around a vertex of a

@@ -48,6 +48,21 @@ public:
 	void addVertices(int numPoints, const double* xy, Point2** pHandles, size_t& firstNewIdx);
 
 	void removeVertex(Point2* pVtx);
+	// Starts fetching what removeVertex(pVtx) reads, so that a removal can
+	// overlap it with its other work; stage 0 the position, stage 1 (once
+	// stage 0 has arrived) the entry.
+	void prefetchEntryOf(const Point2* pVtx, int stage) const
+	{
+#if defined(__GNUC__)
+		const size_t q(pVtxPool->indexOf(pVtx));
+		if(q >= vEntryOfVtx.size()) return;
+		if(stage == 0) __builtin_prefetch(&vEntryOfVtx[q]);
+		else if(vEntryOfVtx[q] < vIdxVtxAct.size()) __builtin_prefetch(&vIdxVtxAct[vEntryOfVtx[q]]);
+#else
+		(void)pVtx;
+		(void)stage;
+#endif
+	}
 	size_t getIdxOfActiveVtx(Point2* pVtx) const;
 	size_t getIdxByCoordinates(const Point2& p) const;
 	Point2* getVertexAt(const Point2& p) const;

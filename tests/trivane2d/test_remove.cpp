@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -475,6 +476,64 @@ TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
 		expectDelaunayOf(dt, remaining, "non-Delaunay, removal " + std::to_string(k), false);
 		if(HasFailure()) return;
 	}
+}
+
+TEST(Removal, OnlyTheRemovedVertexsTrianglesChangeInANonDelaunayMesh)
+{
+	// Forced constraints leave edges that are not locally Delaunay; removing
+	// an interior vertex elsewhere must not flip them. Every triangle that
+	// did not have the vertex as a corner is still there afterwards.
+	OpenTrivane dt;
+	std::vector<Point2> pts(dttest::uniformPoints(80, 23));
+	std::vector<Point2*> vH;
+	dt.insert(pts, vH);
+	std::mt19937 rng(4);
+	for(int round = 0, numFlips = 0; round < 600 && numFlips < 80; ++round)
+	{
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		Triangle2* pT(vT[rng() % vT.size()]);
+		const int i(int(rng() % 3));
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue;
+		const Point2* a(pT->getCorner(i));
+		const Point2* b(pT->getCorner((i + 1) % 3));
+		const Point2* c(pT->getCorner((i + 2) % 3));
+		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
+		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
+		dt.impl()->flipEdge(pT, i);
+		++numFlips;
+	}
+	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
+	typedef std::vector<Point2*> Corners; // rotated to start at the lowest address
+	auto cornersOf = [](Triangle2* pT) {
+		Corners c{pT->getCorner(0), pT->getCorner(1), pT->getCorner(2)};
+		std::rotate(c.begin(), std::min_element(c.begin(), c.end(), std::less<Point2*>()), c.end());
+		return c;
+	};
+	size_t numRemoved(0);
+	for(size_t k = 0; k < 50; ++k)
+	{
+		std::set<Corners> sKept;
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		bool bOnHull(false);
+		for(Triangle2* pT: vT)
+		{
+			if(!pT->hasVertex(vH[k])) sKept.insert(cornersOf(pT));
+			else bOnHull = bOnHull || pT->getOppositeTriangle(0) == NULL || pT->getOppositeTriangle(1) == NULL || pT->getOppositeTriangle(2) == NULL;
+		}
+		if(bOnHull) continue;
+		++numRemoved;
+		dt.remove(vH[k]);
+		std::set<Corners> sAfter;
+		vT.clear();
+		dt.getTrianglePointers(vT);
+		for(Triangle2* pT: vT) sAfter.insert(cornersOf(pT));
+		for(const Corners& c: sKept) ASSERT_EQ(sAfter.count(c), 1u) << "removal " << k << " changed another triangle";
+	}
+	EXPECT_GT(numRemoved, 30u);
 }
 
 TEST(Removal, HalfOfTheExternalPointSetsRemoved)
