@@ -4,6 +4,7 @@
 // edges whose flip keeps the rest of the mesh convex, then its whole fan is
 // dropped. Removing the last triangles makes the triangulation not 2D again.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomFilters.h"
 #include "TriangleNav.h"
 #include "Visualizer2.h"
 
@@ -181,8 +183,8 @@ Triangle2* Dt2::flipToReduceDegree(Point2* pVtx, Triangle2* pT)
 	// The quadrilateral (v, a, b, f) must be convex at b and must not be
 	// reflex at v; a straight angle at v gives a zero-area triangle (a, f,
 	// v), which leaves together with v.
-	if(geomPredicates.getOrientation2(*pVtx, *pA, *pF) == ORIENTATION2_CW) return NULL;
-	if(geomPredicates.getOrientation2(*pA, *pB, *pF) != ORIENTATION2_CCW) return NULL;
+	if(geomfilter::orientation(geomPredicates, *pVtx, *pA, *pF) == ORIENTATION2_CW) return NULL;
+	if(geomfilter::orientation(geomPredicates, *pA, *pB, *pF) != ORIENTATION2_CCW) return NULL;
 	// flipEdge makes pT (a, b, f) and pN (a, f, v).
 	flipEdge(pT, ia);
 	return pN;
@@ -278,22 +280,29 @@ namespace {
 
 // The triangles of a small region, each with the neighbours across which
 // its edge was answered "not inside" since either last changed (a bit per
-// slot). At this size a scan finds a triangle faster than any search.
+// slot). At this size a scan finds a triangle faster than any search; a
+// bit per address hash turns most triangles outside the region away
+// before the scan.
 class SmallRegion
 {
 public:
 	static const int CAPACITY = 16;
-	explicit SmallRegion(const std::vector<Triangle2*>& vT): num(0)
+	// The distinct non-NULL entries of [begin, end), at most CAPACITY.
+	SmallRegion(Triangle2* const* begin, Triangle2* const* end): hashBits(0), num(0)
 	{
-		for(int k = 0; k < CAPACITY; ++k) aLegal[k] = 0;
-		for(Triangle2* pT: vT)
+		for(Triangle2* const* it = begin; it != end; ++it)
 		{
-			if(pT != NULL && slotOf(pT) < 0) aT[num++] = pT;
+			Triangle2* pT(*it);
+			if(pT == NULL || slotOf(pT) >= 0) continue;
+			hashBits |= hashBit(pT);
+			aLegal[num] = 0;
+			aT[num++] = pT;
 		}
 	}
 	// Slot of pT, -1 when pT is not in the region (NULL never is).
 	int slotOf(const Triangle2* pT) const
 	{
+		if((hashBits & hashBit(pT)) == 0) return -1;
 		for(int k = 0; k < num; ++k)
 		{
 			if(aT[k] == pT) return k;
@@ -309,11 +318,14 @@ public:
 	void changed(int a, int b)
 	{
 		const uint16_t keep(uint16_t(~((1u << a) | (1u << b))));
-		for(int k = 0; k < CAPACITY; ++k) aLegal[k] &= keep;
+		for(int k = 0; k < num; ++k) aLegal[k] &= keep;
 		aLegal[a] = aLegal[b] = 0;
 	}
 
 private:
+	static uint64_t hashBit(const Triangle2* pT) { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(pT) >> 3) & 63); }
+
+	uint64_t hashBits;
 	Triangle2* aT[CAPACITY];
 	uint16_t aLegal[CAPACITY];
 	int num;
@@ -340,7 +352,7 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 	vNext.clear();
 	std::vector<Triangle2*> vSorted;
 	const bool bSmall(vWork.size() <= size_t(SmallRegion::CAPACITY));
-	SmallRegion small(bSmall ? vWork : std::vector<Triangle2*>());
+	SmallRegion small(vWork.data(), vWork.data() + (bSmall ? vWork.size() : 0));
 	if(!bSmall)
 	{
 		vSorted = vWork;
