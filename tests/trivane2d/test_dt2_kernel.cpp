@@ -287,6 +287,22 @@ TEST(Dt2Queries, HullEdgesFoundWhenTheFirstStoredVertexIsFarInside)
 	}
 }
 
+TEST(Dt2Queries, HullEdgesFoundWhenTheFirstStoredVertexIsNotInTheMesh)
+{
+	// Vertices made but not inserted yet (as the import makes its frame)
+	// sort first once the store compacts, which a removal does.
+	Dt2 dt(8);
+	std::vector<Point2*> vH;
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(4, 0), Point2(0, 4), Point2(1, 1)}, &vH);
+	dt.createPoint(-100, -100);
+	dt.createPoint(-90, -100);
+	dt.remove(vH[3]);
+	std::vector<TriangleEdge> hull;
+	dt.getHullEdges(hull);
+	ASSERT_EQ(hull.size(), 3u);
+	for(size_t i = 0; i < 3; ++i) EXPECT_EQ(hull[i].getTrg(), hull[(i + 1) % 3].getSrc());
+}
+
 TEST(Dt2Queries, IncidentAndAdjacentTriangles)
 {
 	Dt2 dt(200);
