@@ -247,26 +247,33 @@ TEST(Removal, InteriorVertexOfDegreeThreeMergesItsTriangles)
 
 TEST(Removal, HigherDegreeInteriorVertexLosesTwoTrianglesAndPassesTheSelfTest)
 {
-	OpenTrivane dt;
-	std::vector<Point2> pts;
-	for(int k = 0; k < 9; ++k)
+	// The centre of an elliptic ring: of moderate degree, and of a degree
+	// above what the removal handles as a small region.
+	for(int numRing: {9, 40})
 	{
-		const double a(2.0 * 3.14159 * k / 9.0);
-		pts.push_back(Point2(std::cos(a), std::sin(a) * 0.8));
+		SCOPED_TRACE(numRing);
+		OpenTrivane dt;
+		std::vector<Point2> pts;
+		for(int k = 0; k < numRing; ++k)
+		{
+			const double a(2.0 * 3.14159 * k / numRing);
+			pts.push_back(Point2(std::cos(a), std::sin(a) * 0.8));
+		}
+		pts.push_back(Point2(0.05, -0.02));
+		std::vector<Point2*> vH;
+		dt.insert(pts, vH);
+		const size_t before(dt.numberOfTriangles());
+		std::vector<Triangle2*> vInc;
+		dt.getIncidentTriangles(vH.back(), vInc);
+		if(numRing == 9) ASSERT_EQ(vInc.size(), 9u);
+		else ASSERT_GT(vInc.size(), 16u);
+		dt.remove(vH.back());
+		EXPECT_EQ(dt.numberOfTriangles(), before - 2);
+		EXPECT_EQ(captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "after removal")); }),
+				  "CheckValidity has been started, name=after removal\n");
+		pts.pop_back();
+		expectDelaunayOf(dt, xyOf(pts), "ring");
 	}
-	pts.push_back(Point2(0.05, -0.02));
-	std::vector<Point2*> vH;
-	dt.insert(pts, vH);
-	const size_t before(dt.numberOfTriangles());
-	std::vector<Triangle2*> vInc;
-	dt.getIncidentTriangles(vH.back(), vInc);
-	ASSERT_EQ(vInc.size(), 9u);
-	dt.remove(vH.back());
-	EXPECT_EQ(dt.numberOfTriangles(), before - 2);
-	EXPECT_EQ(captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "after removal")); }),
-			  "CheckValidity has been started, name=after removal\n");
-	pts.pop_back();
-	expectDelaunayOf(dt, xyOf(pts), "ring");
 }
 
 TEST(Removal, LastTriangleGoesAndComesBack)
