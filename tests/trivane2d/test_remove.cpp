@@ -98,6 +98,33 @@ void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const st
 	}
 }
 
+// Random flips of strictly convex quadrilaterals (only those keep a
+// triangulation), as forced constraints would leave the mesh: at most
+// maxFlips of maxRounds tries. Returns the number of flips.
+size_t scrambleByFlips(OpenTrivane& dt, unsigned seed, int maxRounds, size_t maxFlips)
+{
+	std::mt19937 rng(seed);
+	size_t numFlips(0);
+	for(int round = 0; round < maxRounds && numFlips < maxFlips; ++round)
+	{
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		Triangle2* pT(vT[rng() % vT.size()]);
+		const int i(int(rng() % 3));
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue;
+		const Point2* a(pT->getCorner(i));
+		const Point2* b(pT->getCorner((i + 1) % 3));
+		const Point2* c(pT->getCorner((i + 2) % 3));
+		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
+		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
+		dt.impl()->flipEdge(pT, i);
+		++numFlips;
+	}
+	return numFlips;
+}
+
 std::vector<XY> xyOf(const std::vector<Point2>& v)
 {
 	return dttest::toXY(v);
@@ -452,27 +479,7 @@ TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
 	std::vector<Point2> pts(dttest::uniformPoints(60, 17));
 	std::vector<Point2*> vH;
 	dt.insert(pts, vH);
-	std::mt19937 rng(9);
-	size_t numFlips(0);
-	for(int round = 0; round < 400 && numFlips < 60; ++round)
-	{
-		std::vector<Triangle2*> vT;
-		dt.getTrianglePointers(vT);
-		Triangle2* pT(vT[rng() % vT.size()]);
-		const int i(int(rng() % 3));
-		Triangle2* pN(pT->getOppositeTriangle(i));
-		if(pN == NULL) continue;
-		// Only flips of strictly convex quadrilaterals keep a triangulation.
-		const Point2* a(pT->getCorner(i));
-		const Point2* b(pT->getCorner((i + 1) % 3));
-		const Point2* c(pT->getCorner((i + 2) % 3));
-		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
-		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
-		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
-		dt.impl()->flipEdge(pT, i);
-		++numFlips;
-	}
-	ASSERT_GT(numFlips, 30u);
+	ASSERT_GT(scrambleByFlips(dt, 9, 400, 60), 30u);
 	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
 	std::vector<XY> remaining(xyOf(pts));
 	for(size_t k = 0; k < 40; ++k)
@@ -494,24 +501,7 @@ TEST(Removal, OnlyTheRemovedVertexsTrianglesChangeInANonDelaunayMesh)
 	std::vector<Point2> pts(dttest::uniformPoints(80, 23));
 	std::vector<Point2*> vH;
 	dt.insert(pts, vH);
-	std::mt19937 rng(4);
-	for(int round = 0, numFlips = 0; round < 600 && numFlips < 80; ++round)
-	{
-		std::vector<Triangle2*> vT;
-		dt.getTrianglePointers(vT);
-		Triangle2* pT(vT[rng() % vT.size()]);
-		const int i(int(rng() % 3));
-		Triangle2* pN(pT->getOppositeTriangle(i));
-		if(pN == NULL) continue;
-		const Point2* a(pT->getCorner(i));
-		const Point2* b(pT->getCorner((i + 1) % 3));
-		const Point2* c(pT->getCorner((i + 2) % 3));
-		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
-		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
-		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
-		dt.impl()->flipEdge(pT, i);
-		++numFlips;
-	}
+	scrambleByFlips(dt, 4, 600, 80);
 	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
 	typedef std::vector<Point2*> Corners; // rotated to start at the lowest address
 	auto cornersOf = [](Triangle2* pT) {
