@@ -5,6 +5,7 @@
 // dropped. Removing the last triangles makes the triangulation not 2D again.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -280,21 +281,23 @@ namespace {
 
 // The triangles of a small region, each with the neighbours across which
 // its edge was answered "not inside" since either last changed (a bit per
-// slot). At this size a scan finds a triangle faster than any search; a
-// bit per address hash turns most triangles outside the region away
-// before the scan.
+// slot). A table by address hash names each triangle's slot, so that a
+// look-up costs a load and a compare; triangles of equal hash (rare:
+// records lie 56 bytes apart) are scanned for.
 class SmallRegion
 {
 public:
 	static const int CAPACITY = 16;
 	// The distinct non-NULL entries of [begin, end), at most CAPACITY.
-	SmallRegion(Triangle2* const* begin, Triangle2* const* end): hashBits(0), num(0)
+	SmallRegion(Triangle2* const* begin, Triangle2* const* end): num(0)
 	{
+		std::memset(aSlotByHash, 0, sizeof(aSlotByHash));
 		for(Triangle2* const* it = begin; it != end; ++it)
 		{
 			Triangle2* pT(*it);
 			if(pT == NULL || slotOf(pT) >= 0) continue;
-			hashBits |= hashBit(pT);
+			uint8_t& entry(aSlotByHash[hashOf(pT)]);
+			entry = entry == 0 ? uint8_t(num + 1) : SHARED;
 			aLegal[num] = 0;
 			aT[num++] = pT;
 		}
@@ -302,7 +305,9 @@ public:
 	// Slot of pT, -1 when pT is not in the region (NULL never is).
 	int slotOf(const Triangle2* pT) const
 	{
-		if((hashBits & hashBit(pT)) == 0) return -1;
+		const uint8_t entry(aSlotByHash[hashOf(pT)]);
+		if(entry == 0) return -1;
+		if(entry != SHARED) return aT[entry - 1] == pT ? entry - 1 : -1;
 		for(int k = 0; k < num; ++k)
 		{
 			if(aT[k] == pT) return k;
@@ -323,9 +328,10 @@ public:
 	}
 
 private:
-	static uint64_t hashBit(const Triangle2* pT) { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(pT) >> 3) & 63); }
+	static const uint8_t SHARED = 0xff;
+	static size_t hashOf(const Triangle2* pT) { return (reinterpret_cast<uintptr_t>(pT) >> 3) & 63; }
 
-	uint64_t hashBits;
+	uint8_t aSlotByHash[64];
 	Triangle2* aT[CAPACITY];
 	uint16_t aLegal[CAPACITY];
 	int num;
