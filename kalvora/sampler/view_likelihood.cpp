@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -40,6 +41,10 @@ const float* lengthsOf(const DensityModel& model, int U, ViewScratch& s) {
     return model.annotationLengthTables.data() + std::size_t(U) * kLengthTableSize;
   lengthTable(model.normalizedAnnotations[U], s.table);
   return s.table;
+}
+
+bool sameBits(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Point3)) == 0;
 }
 
 Point3 directionOf(const ViewAngle& angles) {
@@ -165,6 +170,12 @@ std::vector<int> DensityModel::nearestAnnotations(std::vector<int> candidates,
   return result;
 }
 
+void DensityModel::keepViewScores(bool keep) {
+  keepViewScores_ = keep;
+  keptJoints_.clear();
+  keptViews_.clear();
+}
+
 double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence) {
   const std::vector<Point3>& A = pair.personA.joints;
   const std::vector<Point3>& B = pair.personB.joints;
@@ -212,12 +223,26 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
 
   const ViewTask task{*this, views, viewIndex, weights, evidence};
   std::vector<char> failed(n, 0);
+  // A view scores the same whenever it is drawn for the same pair: it is
+  // scored at its first slot only, or not at all when kept from an earlier
+  // evaluation of this pair.
+  if (keepViewScores_ && !sameBits(keptJoints_, joints)) {
+    keptJoints_ = joints;
+    keptViews_.assign(mcViews.size(), KeptView());
+  }
+  std::vector<int> firstSlot(mcViews.size(), -1), scoredAt(n);
+  for (int i = 0; i < n; ++i) {
+    int& first = firstSlot[viewIndex[i]];
+    if (first < 0) first = i;
+    scoredAt[i] = keepViewScores_ && keptViews_[viewIndex[i]].known ? -1 : first;
+  }
   const int threads = parameters::mcmc::threadNum;
   // Views differ a lot in cost (an empty cell against a ranked cell and a
   // hundred fits), so they are handed out one at a time rather than in fixed
   // blocks. Each view writes only its own slots, so the result is the same
   // bit for bit whichever thread scores it.
   parallelFor(threads, n, [&](int i) {
+    if (scoredAt[i] != i) return;
     // A view the library could not mesh counts as one without a candidate.
     try {
       scoreView(task, i);
@@ -226,6 +251,19 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
       recordView(task, i, 0, kNoCandidateError);
     }
   });
+  for (int i = 0; i < n; ++i) {
+    const int from = scoredAt[i];
+    if (from == i) continue;
+    const KeptView* kept = from < 0 ? &keptViews_[viewIndex[i]] : nullptr;
+    recordView(task, i, kept ? kept->bestAnnotation : evidence.bestAnnotation[from],
+               kept ? kept->bestError : evidence.bestError[from]);
+    failed[i] = kept ? kept->failed : failed[from];
+  }
+  if (keepViewScores_)
+    for (int i = 0; i < n; ++i)
+      if (scoredAt[i] == i)
+        keptViews_[viewIndex[i]] = {true, failed[i] != 0, evidence.bestAnnotation[i],
+                                    evidence.bestError[i]};
   const long failures = std::count(failed.begin(), failed.end(), 1);
   if (failures > 0)
     std::cout << "view likelihood: " << failures << " of " << n
