@@ -346,14 +346,17 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 	// Flips happen on strictly inside answers only (cocircular rectangles
 	// stay), so the passes end.
 	//
-	// Only edges between two of these triangles are tested. An edge to an
-	// untouched triangle o never flips: the in-circle answer of the far
-	// corner of o against a triangle t on this side is that of t's far
-	// corner against o (the determinant is alternating), and o's circle
-	// holds no vertex. So the region keeps its records; and an edge whose
-	// two triangles have not changed since it was answered "not inside"
-	// would be answered alike again. Skipping both changes neither which
-	// flips happen nor their order.
+	// Only edges between two of these triangles are tested: a removal
+	// changes the vertex's own region and nothing else. In a mesh that is
+	// not Delaunay (forced constraints) an edge outside may be one that
+	// must stay. In a Delaunay mesh this changes nothing: the in-circle
+	// answer of the far corner of an untouched triangle o against a
+	// triangle t on this side is that of t's far corner against o (the
+	// determinant is alternating), and o's circle holds no vertex, so such
+	// an edge would never flip. Likewise an edge whose two triangles have
+	// not changed since it was answered "not inside" would be answered
+	// alike again and is skipped; neither changes which flips happen, nor
+	// their order.
 	std::vector<Triangle2*>& vNext(vRemovalNext);
 	vNext.clear();
 	std::vector<Triangle2*> vSorted;
