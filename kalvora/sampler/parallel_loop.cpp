@@ -29,6 +29,12 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void addTo(std::atomic<double>& total, double amount) {
+  double now = total.load(std::memory_order_relaxed);
+  while (!total.compare_exchange_weak(now, now + amount, std::memory_order_relaxed)) {
+  }
+}
+
 // CPU seconds of the calling thread so far.
 double threadCpuSeconds() {
   timespec t{};
@@ -54,10 +60,7 @@ bool spinUntil(const Ready& ready) {
                                                    std::chrono::duration<double>(kSpinSeconds));
   bool met = false;
   while (!(met = ready()) && Clock::now() < end) sched_yield();
-  const double spent = threadCpuSeconds() - cpuStart;
-  double total = spinCpu.load(std::memory_order_relaxed);
-  while (!spinCpu.compare_exchange_weak(total, total + spent, std::memory_order_relaxed)) {
-  }
+  addTo(spinCpu, threadCpuSeconds() - cpuStart);
   return met;
 }
 
@@ -329,14 +332,25 @@ Pool& pool() {
   return p;
 }
 
+std::atomic<double> loopSeconds{0.0};
+
+// Adds the time from its making to its end to loopSeconds.
+struct LoopClock {
+  Clock::time_point start = Clock::now();
+  ~LoopClock() { addTo(loopSeconds, secondsBetween(start, Clock::now())); }
+};
+
 }  // namespace
 
 void setParallelLoopPacing(bool on) { pacer().setPacing(on); }
 
 int parallelThreads(int threads) { return std::max(1, std::min(threads, usableCores())); }
 
+double parallelLoopSeconds() { return loopSeconds.load(std::memory_order_relaxed); }
+
 void parallelFor(int threads, int count, const std::function<void(int)>& body) {
   if (count <= 0) return;
+  const LoopClock clock;
   const int t = parallelThreads(threads);
   if (t > 1 && count > 1) return pool().run(t, count, body);
   std::exception_ptr error;

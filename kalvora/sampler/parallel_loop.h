@@ -25,6 +25,10 @@ void parallelFor(int threads, int count, const std::function<void(int)>& body);
 // The most threads a loop asked for `threads` runs on at a time.
 int parallelThreads(int threads);
 
+// Wall seconds spent inside parallelFor so far, summed over the threads that
+// called it: what a run spent outside is its serial part (benchmark seam).
+double parallelLoopSeconds();
+
 // Test seam: with pacing off, every loop keeps its helpers whatever the
 // processor time it obtains.
 void setParallelLoopPacing(bool on);
