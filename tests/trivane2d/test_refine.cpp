@@ -316,7 +316,7 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 	// (candidates of equal size are taken in address order: 17 to 25 seen
 	// on the guitar), so the bounds leave that room and no more.
 	struct Input { const char* name; size_t maxUnexplained; };
-	for(const Input& input: {Input{"kidney.txt", 6}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 30}})
+	for(const Input& input: {Input{"kidney.txt", 0}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 0}})
 	{
 		const char* name(input.name);
 		SCOPED_TRACE(name);
@@ -375,6 +375,59 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 			}
 		}
 		EXPECT_LE(numUnexplained, input.maxUnexplained) << numBad << " below the limit, unexplained:\n" << unexplained.str();
+	}
+}
+
+TEST(Refine, HullSplitsKeepEveryVertexOnTheHull)
+{
+	// A plain triangle whose sides are constraints and whose inside is the
+	// zone, refined with a small edge bound: the hull sides are split many
+	// times over. A split point beside a hull side must not leave an earlier
+	// vertex of that side inside the hull, or slivers form between the hull
+	// and the zone border that no refinement can reach. Sides with general
+	// slopes (no exact midpoints) and one along an axis.
+	const std::vector<std::vector<XY>> shapes = {
+		{{0, 0}, {1, 0}, {0.3, 0.9}},
+		{{0.1, 0.2}, {1.3, 0.1}, {0.7, 1.1}},
+	};
+	for(const std::vector<XY>& tri: shapes)
+	{
+		SCOPED_TRACE(tri[2].x);
+		Dt2 dt(100);
+		std::vector<Point2> pts;
+		for(const XY& p: tri) pts.push_back(Point2(p.x, p.y));
+		dt.insert(pts, NULL);
+		std::vector<Segment2> segs(polygonSegments(tri));
+		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+		dt.applyConstraintsAndZones();
+		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		dt.refine(pZone, 20, 0.001, 0.02, true);
+		EXPECT_EQ(checkConstrainedMesh(dt), "");
+		EXPECT_TRUE(graphIsInMesh(dt, pG));
+		std::vector<Triangle2*> vAll;
+		dt.getTrianglePointers(vAll);
+		const std::vector<Triangle2*> vZ(trianglesOf(pZone));
+		// The zone is all of the mesh: nothing lies between hull and border.
+		EXPECT_EQ(vZ.size(), vAll.size());
+		size_t numBad(0);
+		for(Triangle2* pT: vZ)
+		{
+			if(minAngleDeg(pT) < 20 - 1e-6 || maxEdge(pT) > 0.02) ++numBad;
+		}
+		EXPECT_EQ(numBad, 0u);
+		EXPECT_NEAR(exactArea(vZ), shoelace(tri), 1e-9);
+		// Every vertex on a boundary edge of the mesh is a corner of the
+		// exact convex hull or lies exactly on one of its sides.
+		std::vector<Point2*> vV;
+		dt.getVertexPointers(vV);
+		std::vector<XY> all;
+		for(Point2* p: vV) all.push_back(XY{p->x(), p->y()});
+		size_t numBorder(0);
+		for(Triangle2* pT: vAll)
+		{
+			for(int i = 0; i < 3; ++i) numBorder += pT->getOppositeTriangle(i) == NULL ? 1 : 0;
+		}
+		EXPECT_EQ(dtoracle::boundarySize(all), numBorder);
 	}
 }
 
