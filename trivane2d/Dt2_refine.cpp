@@ -89,6 +89,59 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 
 } // namespace
 
+// The triangles a refinement pass examines, and the zone's triangles, which
+// carry the state flag (set by Zone2::markTriangles, cleared again here) so
+// that membership is one read.
+class RefineWork
+{
+public:
+	explicit RefineWork(Zone2* pZone_): pZone(pZone_) {}
+	~RefineWork() { unmarkZone(); }
+	// A new sweep: every triangle of the zone.
+	void startSweep()
+	{
+		markZone();
+		vWork = vZone;
+		std::sort(vWork.begin(), vWork.end());
+		sWork.clear();
+		sWork.insert(vWork.begin(), vWork.end());
+	}
+	// The zone of the current mesh, marked.
+	void markZone()
+	{
+		unmarkZone();
+		pZone->markTriangles(vZone);
+	}
+	bool isInZone(Triangle2* pT) const { return pT->getState(); }
+	bool isZoneEmpty() const { return vZone.empty(); }
+	void add(Triangle2* pT)
+	{
+		if(sWork.insert(pT).second) vWork.push_back(pT);
+	}
+	bool contains(Triangle2* pT) const { return sWork.count(pT) != 0; }
+	bool empty() const { return vWork.empty(); }
+	void clear()
+	{
+		vWork.clear();
+		sWork.clear();
+	}
+
+	std::vector<Triangle2*> vWork;
+	std::unordered_set<Triangle2*> sWork;
+
+private:
+	// Records of the last zone may since have been released or rebuilt:
+	// clearing their flag is harmless either way.
+	void unmarkZone()
+	{
+		for(Triangle2* pT: vZone) pT->setState(false);
+		vZone.clear();
+	}
+
+	Zone2* pZone;
+	std::vector<Triangle2*> vZone;
+};
+
 void Dt2::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting)
 {
 	// The parameter object reads the zone: refuse a deleted or foreign one
@@ -138,12 +191,11 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	}
 	if(!acceptableLimits(pParams)) return;
 	sBeyondRangeTriangles.clear();
+	if(!is2D()) return;
+	RefineWork work(pZone);
 	int quiet(0);
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
-		std::vector<Triangle2*> vZoneT;
-		if(is2D()) pZone->getTriangles(vZoneT);
-		std::set<Triangle2*> sWork(vZoneT.begin(), vZoneT.end());
 		bool bChanged(false);
 		for(unsigned pass = 0;; ++pass)
 		{
@@ -152,12 +204,14 @@ void Dt2::refineMain(MeshGenParams* pParams)
 				printWarning("Dt2::refineMain()", "The limit of refinement passes is reached, continuing with the next sweep");
 				break;
 			}
+			// The first pass of a sweep examines the whole zone.
+			if(pass == 0) work.startSweep();
 			std::vector<RefineCandidate*> vCandidates;
-			collectRefineCandidates(sWork, vCandidates, pParams);
-			sWork.clear();
-			refineTriangles(sWork, vCandidates);
+			collectRefineCandidates(work, vCandidates, pParams);
+			work.clear();
+			refineTriangles(work, vCandidates);
 			for(RefineCandidate* pC: vCandidates) delete pC;
-			if(sWork.empty()) break;
+			if(work.empty()) break;
 			bChanged = true;
 			vertexVault.compact(false);
 		}
@@ -180,21 +234,23 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	}
 }
 
-void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
+void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
 {
+	(void)pParams->pZone;
 	applyConstraintsAndZones();
-	std::vector<Triangle2*> vZoneT;
-	if(is2D()) pParams->pZone->getTriangles(vZoneT);
-	if(vZoneT.empty())
+	work.markZone();
+	if(work.isZoneEmpty())
 	{
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
-	// getTriangles gives them in address order; sorting is for safety.
-	if(!std::is_sorted(vZoneT.begin(), vZoneT.end())) std::sort(vZoneT.begin(), vZoneT.end());
-	for(Triangle2* pT: sWork)
+	std::vector<Triangle2*>& vWork(work.vWork);
+	std::sort(vWork.begin(), vWork.end());
+	for(Triangle2* pT: vWork)
 	{
-		if(!std::binary_search(vZoneT.begin(), vZoneT.end(), pT)) continue;
+		// Released records are in no zone: their flag was cleared above and
+		// no flood reaches them.
+		if(!work.isInZone(pT)) continue;
 		RefineCandidate* pC(new RefineCandidate(this, pT));
 		if(pC->needRefinement(pParams))
 		{
@@ -207,16 +263,16 @@ void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<Refin
 	std::stable_sort(vOut.begin(), vOut.end(), candidateLess);
 }
 
-void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates)
+void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates)
 {
 	std::vector<Triangle2*> vFan;
 	for(RefineCandidate* pC: vCandidates)
 	{
 		if(!pC->isUnchanged()) continue;
 		Triangle2* pReached(pC->getReachedTriangle());
-		if(sWork.find(pReached) != sWork.end() || isReleased(pReached))
+		if(work.contains(pReached) || isReleased(pReached))
 		{
-			sWork.insert(pC->getBadTriangle());
+			work.add(pC->getBadTriangle());
 			continue;
 		}
 		const Point2 s(pC->getSteinerPoint());
@@ -266,7 +322,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 		if(pV->getIncidentTriangle() == NULL) continue;
 		vFan.clear();
 		getIncidentTriangles(pV, vFan);
-		sWork.insert(vFan.begin(), vFan.end());
+		for(Triangle2* pT: vFan) work.add(pT);
 	}
 }
 

@@ -217,6 +217,42 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 	std::sort(vOut.begin() + std::ptrdiff_t(numOut), vOut.end(), std::less<Triangle2*>());
 }
 
+void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
+{
+	vOut.clear();
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED && zoneLoc != ZL_OUTSIDE)
+	{
+		getTriangles(vOut);
+		for(Triangle2* pT: vOut) pT->setState(true);
+		return;
+	}
+	if(!pDt->is2D()) return;
+	// The flood of floodFill with the state flag as its visited mark: no
+	// set to fill and no sort, which refinement would pay on every pass.
+	std::vector<Triangle2*> vStack;
+	initWorkspace(zoneLoc != ZL_OUTSIDE, vStack);
+	for(Triangle2* pT: vStack)
+	{
+		if(pT->getState()) continue;
+		pT->setState(true);
+		vOut.push_back(pT);
+	}
+	while(!vStack.empty())
+	{
+		Triangle2* pT(vStack.back());
+		vStack.pop_back();
+		for(int a = 0; a < 3; ++a)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(a));
+			if(pN == NULL || pN->getState()) continue;
+			if(isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+			pN->setState(true);
+			vStack.push_back(pN);
+			vOut.push_back(pN);
+		}
+	}
+}
+
 bool Zone2::isBorderEdge(Point2* p0, Point2* p1) const
 {
 	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED) return false;
