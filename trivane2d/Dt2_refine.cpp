@@ -251,14 +251,15 @@ void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*
 		// Released records are in no zone: their flag was cleared above and
 		// no flood reaches them.
 		if(!work.isInZone(pT)) continue;
-		RefineCandidate* pC(new RefineCandidate(this, pT));
-		if(pC->needRefinement(pParams))
+		// Most triangles need nothing: judged in place, kept on the heap only
+		// when refined.
+		RefineCandidate c(this, pT);
+		if(c.needRefinement(pParams))
 		{
-			vOut.push_back(pC);
+			vOut.push_back(new RefineCandidate(c));
 			continue;
 		}
-		if(pC->isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
-		delete pC;
+		if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
 	}
 	std::stable_sort(vOut.begin(), vOut.end(), candidateLess);
 }

@@ -18,6 +18,8 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 	circumradius(0.0),
 	location(-1),
 	bValidDual(false),
+	vSqEdgeLengths{0.0, 0.0, 0.0},
+	bLengths(false),
 	area(0.0)
 {
 	std::pair<Point2, bool> dual(pT->getDual());
@@ -140,14 +142,15 @@ bool RefineCandidate::isBeyondDoubleRange()
 
 void RefineCandidate::computeSqEdgeLengths()
 {
-	if(!vSqEdgeLengths.empty()) return;
+	if(bLengths) return;
+	bLengths = true;
 	const Point2& c0(*pBadTriangle->getCorner(0));
 	const Point2& c1(*pBadTriangle->getCorner(1));
 	const Point2& c2(*pBadTriangle->getCorner(2));
-	vSqEdgeLengths.push_back(sqDistance25D(c1, c2));
-	vSqEdgeLengths.push_back(sqDistance25D(c2, c0));
-	vSqEdgeLengths.push_back(sqDistance25D(c0, c1));
-	std::sort(vSqEdgeLengths.begin(), vSqEdgeLengths.end());
+	vSqEdgeLengths[0] = sqDistance25D(c1, c2);
+	vSqEdgeLengths[1] = sqDistance25D(c2, c0);
+	vSqEdgeLengths[2] = sqDistance25D(c0, c1);
+	std::sort(vSqEdgeLengths, vSqEdgeLengths + 3);
 	// Heron's formula would turn overflowed lengths into a NaN and warn.
 	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
 }

@@ -3,8 +3,6 @@
 // a constraint edge stopped, and snapshots of both triangles' corners.
 #pragma once
 
-#include <vector>
-
 #include "Dt2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -57,8 +55,12 @@ private:
 	bool bValidDual;
 	Point2* badCorners[3];
 	Point2* reachedCorners[3];
-	std::vector<double> vSqEdgeLengths;
-	double area; // of the bad triangle, with vSqEdgeLengths
+	// The bad triangle's squared edge lengths, ascending, and its area;
+	// computed on first use (bLengths). In place: a candidate is made for
+	// every triangle a pass examines.
+	double vSqEdgeLengths[3];
+	bool bLengths;
+	double area;
 };
 
 } // namespace ORVEL_TRIVANE2D
