@@ -95,12 +95,14 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 class RefineWork
 {
 public:
-	explicit RefineWork(Zone2* pZone_): pZone(pZone_) {}
+	explicit RefineWork(Zone2* pZone_, double minEdgeLength):
+		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), pZone(pZone_) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone.
 	void startSweep()
 	{
 		markZone();
+		measureZone();
 		vWork = vZone;
 		std::sort(vWork.begin(), vWork.end());
 		sWork.clear();
@@ -126,10 +128,51 @@ public:
 		sWork.clear();
 	}
 
+	// The work bound: refinement places its vertices no closer than about
+	// the smallest length it is asked for (the length floor, the smallest
+	// size limit read), so the zone's area and edges at the start bound
+	// their number. Inputs too flat or too small for doubles can otherwise
+	// make splits beget splits without end.
+	void measureZone()
+	{
+		if(bMeasured) return;
+		bMeasured = true;
+		for(Triangle2* pT: vZone)
+		{
+			// Not Triangle2::getArea, which warns about flat triangles.
+			const Point2& a(*pT->getCorner(0));
+			const Point2& b(*pT->getCorner(1));
+			const Point2& c(*pT->getCorner(2));
+			const double twice(std::fabs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())));
+			if(std::isfinite(twice)) zoneArea += twice / 2.0;
+			for(int i = 0; i < 3; ++i)
+			{
+				const double l(std::sqrt(pT->getSquaredEdgeLength(i)));
+				if(std::isfinite(l)) zoneEdgeLength += l;
+			}
+		}
+	}
+	void noteLimits(const RefineCandidate& c)
+	{
+		sizeScale = std::min(sizeScale, c.getMaxEdgeLengthRead());
+		sizeScale = std::min(sizeScale, std::sqrt(c.getMaxTriangleAreaRead()));
+	}
+	bool isWorkBoundReached() const
+	{
+		const double l(sizeScale);
+		if(!(l > 0.0)) return false;
+		const double bound(16.0 * (zoneArea / (l * l) + zoneEdgeLength / l) + 10000.0);
+		return double(numInserted) > bound;
+	}
 	std::vector<Triangle2*> vWork;
 	std::unordered_set<Triangle2*> sWork;
+	size_t numInserted;
 
 private:
+	double sizeScale;
+	double zoneArea;
+	double zoneEdgeLength;
+	bool bMeasured;
 	// Records of the last zone may since have been released or rebuilt:
 	// clearing their flag is harmless either way.
 	void unmarkZone()
@@ -192,7 +235,8 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	if(!acceptableLimits(pParams)) return;
 	sBeyondRangeTriangles.clear();
 	if(!is2D()) return;
-	RefineWork work(pZone);
+	RefineWork work(pZone, pParams->minEdgeLength);
+	bool bWorkBound(false);
 	int quiet(0);
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
@@ -214,7 +258,16 @@ void Dt2::refineMain(MeshGenParams* pParams)
 			if(work.empty()) break;
 			bChanged = true;
 			vertexVault.compact(false);
+			if(work.isWorkBoundReached())
+			{
+				printWarning("Dt2::refineMain()", "The limit of inserted vertices (" + std::to_string(work.numInserted) +
+					") for this zone and these limits is reached, refinement stops");
+				applyConstraintsAndZones();
+				bWorkBound = true;
+				break;
+			}
 		}
+		if(bWorkBound) break;
 		applyConstraintsAndZones();
 		if(bChanged)
 		{
@@ -254,7 +307,9 @@ void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*
 		// Most triangles need nothing: judged in place, kept on the heap only
 		// when refined.
 		RefineCandidate c(this, pT);
-		if(c.needRefinement(pParams))
+		const bool bNeed(c.needRefinement(pParams));
+		work.noteLimits(c);
+		if(bNeed)
 		{
 			vOut.push_back(new RefineCandidate(c));
 			continue;
@@ -286,6 +341,7 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 		else if(location == -1)
 		{
 			pV = createPoint(s.x(), s.y());
+			++work.numInserted;
 			insertIntoTriangle(pV, pReached);
 			sSteinerVertices.insert(pV);
 		}
@@ -315,6 +371,7 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 				continue;
 			}
 			pV = insert(m);
+			++work.numInserted;
 			if(pSeg != NULL) pSeg->split(pV);
 			removeNearbySteinerPoints(pV, sqDistance25D(*pV, *p0));
 		}

@@ -20,7 +20,9 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 	bValidDual(false),
 	vSqEdgeLengths{0.0, 0.0, 0.0},
 	bLengths(false),
-	area(0.0)
+	area(0.0),
+	maxEdgeLengthRead(HUGE_VAL),
+	maxTriangleAreaRead(HUGE_VAL)
 {
 	std::pair<Point2, bool> dual(pT->getDual());
 	steinerPoint = dual.first;
@@ -90,8 +92,10 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	// Overflowed lengths or area would exceed every size limit for ever.
 	if(isBeyondDoubleRange()) return false;
 	if(location >= 0 && !pParams->bConstraintSplitting) return false;
-	if(pParams->getMaxEdgeLength(pBadTriangle) < std::sqrt(vSqEdgeLengths[2])) return true;
-	if(pParams->getMaxTriangleArea(pBadTriangle) < area) return true;
+	maxEdgeLengthRead = pParams->getMaxEdgeLength(pBadTriangle);
+	if(maxEdgeLengthRead < std::sqrt(vSqEdgeLengths[2])) return true;
+	maxTriangleAreaRead = pParams->getMaxTriangleArea(pBadTriangle);
+	if(maxTriangleAreaRead < area) return true;
 	const double shortest(std::sqrt(vSqEdgeLengths[0]));
 	// No angle can be below a limit of zero or less; a negative sine would
 	// otherwise call every triangle bad.
@@ -136,8 +140,11 @@ bool RefineCandidate::isBeyondDoubleRange()
 {
 	if(!bValidDual) return false;
 	computeSqEdgeLengths();
+	// A circumradius whose square overflows belongs to a triangle too flat
+	// for doubles: its circumcentre lies beyond every edge that a split could
+	// shorten, so splits would go on without end.
 	return !std::isfinite(steinerPoint.x()) || !std::isfinite(steinerPoint.y()) || !std::isfinite(vSqEdgeLengths[2]) ||
-		!std::isfinite(area);
+		!std::isfinite(area) || !std::isfinite(circumradius);
 }
 
 void RefineCandidate::computeSqEdgeLengths()

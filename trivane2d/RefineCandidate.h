@@ -44,6 +44,10 @@ public:
 	bool isDualInvalid() const { return !bValidDual; }
 	int getLocationCode() const { return location; }
 	TriangleEdge getLocation() const { return TriangleEdge(pReachedTriangle, location); }
+	// The size limits that needRefinement read for this triangle (+infinity
+	// where it read none).
+	double getMaxEdgeLengthRead() const { return maxEdgeLengthRead; }
+	double getMaxTriangleAreaRead() const { return maxTriangleAreaRead; }
 
 private:
 	Dt2* pDt2;
@@ -61,6 +65,8 @@ private:
 	double vSqEdgeLengths[3];
 	bool bLengths;
 	double area;
+	double maxEdgeLengthRead;
+	double maxTriangleAreaRead;
 };
 
 } // namespace ORVEL_TRIVANE2D

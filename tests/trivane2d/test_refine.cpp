@@ -851,3 +851,32 @@ TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 	for(Triangle2* pT: vT) EXPECT_LE(maxEdge(pT), 0.3e70);
 	EXPECT_TRUE(dt.checkValidity(true, "measurable"));
 }
+
+TEST(Refine, ImportedSubnormalSliversEnd)
+{
+	// Slivers with subnormal coordinates beside triangles of size 1 and 3,
+	// refined at 20 degrees with edges up to the extent: the long edges of
+	// the thin fans can never be shortened by the splits their far
+	// circumcentres ask for. Refinement must end, and soon.
+	const std::vector<std::vector<Point2>> inputs = {
+		{Point2(0.0, 2e-323), Point2(4.25e-322, 1.7765824089018436e-307), Point2(0.0, 0.0),
+			Point2(0.0, 0.0), Point2(3.0205078125, 3.0205078125), Point2(8.344026969402005e-308, 0.0)},
+		{Point2(1.0, 1.0), Point2(2.71615461243555e-310, 0.0), Point2(1.7765824089018436e-307, 2.58883486498e-312)},
+	};
+	for(const std::vector<Point2>& input: inputs)
+	{
+		std::vector<Point2> corners(input);
+		Trivane_2D dt(10);
+		Zone2* pZone(dt.importTriangles(corners, true, false));
+		ASSERT_NE(pZone, nullptr);
+		Bbox2 box(corners.begin(), corners.end(), NULL);
+		const double extent(box.getMaxRange());
+		::testing::internal::CaptureStderr();
+		::testing::internal::CaptureStdout();
+		dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
+		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		EXPECT_LT(dt.numberOfPoints(), 100u);
+		EXPECT_TRUE(dt.checkValidity(false, "slivers"));
+		EXPECT_NE(out.find("can not be measured in double precision"), std::string::npos) << out;
+	}
+}
