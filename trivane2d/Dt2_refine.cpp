@@ -96,16 +96,24 @@ class RefineWork
 {
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength):
-		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), pZone(pZone_) {}
+		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
+		pZone(pZone_) {}
 	~RefineWork() { unmarkZone(); }
-	// A new sweep: every triangle of the zone.
+	// A new sweep: every triangle of the zone, taken when the next pass
+	// marks the zone (the mesh does not change in between but for pieces of
+	// split constraints that become edges).
 	void startSweep()
 	{
-		markZone();
+		clear();
+		bWholeZone = true;
+	}
+	// After markZone: the work of a new sweep, measured once.
+	void takeWholeZone()
+	{
+		if(!bWholeZone) return;
+		bWholeZone = false;
 		measureZone();
 		vWork = vZone;
-		std::sort(vWork.begin(), vWork.end());
-		sWork.clear();
 		sWork.insert(vWork.begin(), vWork.end());
 	}
 	// The zone of the current mesh, marked.
@@ -173,6 +181,7 @@ private:
 	double zoneArea;
 	double zoneEdgeLength;
 	bool bMeasured;
+	bool bWholeZone;
 	// Records of the last zone may since have been released or rebuilt:
 	// clearing their flag is harmless either way.
 	void unmarkZone()
@@ -292,13 +301,14 @@ void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*
 	(void)pParams->pZone;
 	applyConstraintsAndZones();
 	work.markZone();
+	work.takeWholeZone();
 	if(work.isZoneEmpty())
 	{
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
 	std::vector<Triangle2*>& vWork(work.vWork);
-	std::sort(vWork.begin(), vWork.end());
+	if(!std::is_sorted(vWork.begin(), vWork.end())) std::sort(vWork.begin(), vWork.end());
 	for(Triangle2* pT: vWork)
 	{
 		// Released records are in no zone: their flag was cleared above and
@@ -462,8 +472,9 @@ void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Poin
 void Dt2::markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep)
 {
 	vKeep.assign(vCandidates.size(), false);
+	// Whether any segment keeps a vertex does not depend on their order.
 	std::vector<ConstraintSegment2*> vAlive;
-	pConstraintMgr->getAliveSegments(vAlive);
+	pConstraintMgr->getAliveSegmentsUnordered(vAlive);
 	for(ConstraintSegment2* pSeg: vAlive)
 	{
 		Point2* p0(pSeg->getSrc());

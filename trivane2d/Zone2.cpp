@@ -148,8 +148,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 		std::vector<Point2*> vPolygon;
 		pGraph->getPolygonVertices(vPolygon);
 		// An edge that the graph runs through in both directions has the
-		// zone on neither side: it is no start edge of an inside zone.
-		std::map<std::pair<Point2*, Point2*>, int> mPairCount;
+		// zone on neither side: it is no start edge of an inside zone. (A
+		// sorted list: refinement builds the zone on every pass.)
+		std::vector<std::pair<Point2*, Point2*> > vPairs;
 		if(bInside)
 		{
 			for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
@@ -157,8 +158,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 				Point2* pA(vPolygon[i]);
 				Point2* pB(vPolygon[i + 1]);
 				if(pB < pA) std::swap(pA, pB);
-				++mPairCount[std::make_pair(pA, pB)];
+				vPairs.push_back(std::make_pair(pA, pB));
 			}
+			std::sort(vPairs.begin(), vPairs.end());
 		}
 		for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
 		{
@@ -166,8 +168,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 			Point2* pB(vPolygon[i + 1]);
 			if(bInside)
 			{
-				std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
-				if(mPairCount[key] > 1) continue;
+				const std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
+				const auto range(std::equal_range(vPairs.begin(), vPairs.end(), key));
+				if(range.second - range.first > 1) continue;
 			}
 			// A vertex that is not (yet) part of the mesh has no fan.
 			if(pA->getIncidentTriangle() == NULL) continue;
