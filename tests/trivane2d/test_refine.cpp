@@ -803,6 +803,22 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 // of doubles cannot be judged: refinement leaves them alone, says so once
 // and ends with a valid mesh instead of walking toward an infinite point or
 // splitting an infinitely large triangle for ever.
+// Imports the triangles and refines the imported zone at 20 degrees with
+// edges up to the extent and a length floor of a thousandth of it; out gets
+// what refinement wrote. False when the import made no zone.
+bool refineImported(Trivane_2D& dt, std::vector<Point2> corners, std::string& out)
+{
+	Zone2* pZone(dt.importTriangles(corners, true, false));
+	if(pZone == nullptr) return false;
+	Bbox2 box(corners.begin(), corners.end(), NULL);
+	const double extent(box.getMaxRange());
+	::testing::internal::CaptureStderr();
+	::testing::internal::CaptureStdout();
+	dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
+	out = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+	return true;
+}
+
 TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 {
 	struct Case { const char* name; std::vector<Point2> corners; };
@@ -816,16 +832,9 @@ TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 	for(const Case& c: cases)
 	{
 		SCOPED_TRACE(c.name);
-		std::vector<Point2> corners(c.corners);
 		Trivane_2D dt(10);
-		Zone2* pZone(dt.importTriangles(corners, true, false));
-		ASSERT_NE(pZone, nullptr);
-		Bbox2 box(corners.begin(), corners.end(), NULL);
-		const double extent(box.getMaxRange());
-		::testing::internal::CaptureStderr();
-		::testing::internal::CaptureStdout();
-		dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
-		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		std::string out;
+		ASSERT_TRUE(refineImported(dt, c.corners, out));
 		EXPECT_EQ(dt.numberOfPoints(), 3u);
 		EXPECT_TRUE(dt.checkValidity(false, "beyondRange"));
 		const std::string warning("can not be measured in double precision");
@@ -865,16 +874,9 @@ TEST(Refine, ImportedSubnormalSliversEnd)
 	};
 	for(const std::vector<Point2>& input: inputs)
 	{
-		std::vector<Point2> corners(input);
 		Trivane_2D dt(10);
-		Zone2* pZone(dt.importTriangles(corners, true, false));
-		ASSERT_NE(pZone, nullptr);
-		Bbox2 box(corners.begin(), corners.end(), NULL);
-		const double extent(box.getMaxRange());
-		::testing::internal::CaptureStderr();
-		::testing::internal::CaptureStdout();
-		dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
-		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		std::string out;
+		ASSERT_TRUE(refineImported(dt, input, out));
 		EXPECT_LT(dt.numberOfPoints(), 100u);
 		EXPECT_TRUE(dt.checkValidity(false, "slivers"));
 		EXPECT_NE(out.find("can not be measured in double precision"), std::string::npos) << out;
