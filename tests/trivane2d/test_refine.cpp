@@ -461,6 +461,18 @@ TEST(Refine, HullSplitsKeepEveryVertexOnTheHull)
 			for(int i = 0; i < 3; ++i) numBorder += pT->getOppositeTriangle(i) == NULL ? 1 : 0;
 		}
 		EXPECT_EQ(dtoracle::boundarySize(all), numBorder);
+		// Splits of the side along the x axis lie exactly on it.
+		size_t numOnAxis(0);
+		for(const XY& p: all)
+		{
+			if(std::fabs(p.y - tri[0].y) > 1e-9 || tri[1].y != tri[0].y) continue;
+			EXPECT_EQ(p.y, tri[0].y) << p.x;
+			++numOnAxis;
+		}
+		if(tri[1].y == tri[0].y)
+		{
+			EXPECT_GT(numOnAxis, 20u);
+		}
 	}
 }
 
