@@ -31,6 +31,7 @@ class Segment2;
 class Zone2;
 class MeshGenParams;
 class RefineCandidate;
+class RefineWork;
 class Visualizer2;
 // Working maps of cutting and importing (Dt2_cut.cpp, Dt2_import.cpp).
 struct CutSegmentRecord;
@@ -134,8 +135,8 @@ public:
 	void refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting);
 	void refineAdvanced(MeshGenParams* pParams);
 	void refineMain(MeshGenParams* pParams);
-	void collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
-	void refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates);
+	void collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
+	void refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates);
 	bool isReleased(Triangle2* pT) const;
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
