@@ -65,6 +65,8 @@ public:
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
 	// In (src, trg) address order.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
+	// In no particular order (no sort: for callers that test each one).
+	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;

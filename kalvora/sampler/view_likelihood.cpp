@@ -107,7 +107,9 @@ void rankCandidates(const DensityModel& model, const std::vector<int>& candidate
 
 struct ViewTask {
   const DensityModel& model;
-  const std::vector<std::vector<Point2D>>& views;
+  const CoordSys& frame;
+  const std::vector<Point3>& joints;
+  const std::vector<Point3>& directions;
   const std::vector<int>& viewIndex;
   std::vector<double>& weights;
   SampleEvidence& evidence;
@@ -122,17 +124,43 @@ void recordView(const ViewTask& task, int i, int bestIndex, double best) {
   task.evidence.viewAngles[i] = task.model.mcViews[task.viewIndex[i]];
 }
 
+// The candidates view i is compared with: those of its cell of the view
+// grid.
+const std::vector<int>& listedFor(const DensityModel& model, const std::vector<int>& viewIndex,
+                                  int i) {
+  const ViewAngle& angles = model.mcViews[viewIndex[i]];
+  const std::pair<int, int> cell = viewCell(angles.first, angles.second);
+  return model.viewGrid[cell.first][cell.second];
+}
+
+// The order the views are handed out in: the costliest first (by the fits
+// and the ranking their cells ask for), so that the last views to be taken
+// are cheap ones and no thread is left with a long one at the end. Ties
+// keep view order.
+std::vector<int> costliestFirst(const DensityModel& model, const std::vector<int>& viewIndex) {
+  const int n = static_cast<int>(viewIndex.size());
+  const std::size_t kept = static_cast<std::size_t>(parameters::density::NumOfCandidates);
+  std::vector<std::size_t> cost(n);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t listed = listedFor(model, viewIndex, i).size();
+    cost[i] = listed > kept ? 8 * kept + listed : 8 * listed;
+  }
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost[a] > cost[b]; });
+  return order;
+}
+
 // One iteration of the parallel view loop: writes only slot i.
 void scoreView(const ViewTask& task, int i) {
   const DensityModel& model = task.model;
-  const std::vector<Point2D>& view = task.views[i];
   ViewScratch& s = threadScratch();
+  std::vector<Point2D> view = task.frame.project(task.joints, task.directions[i]);
+  normalizeAnnotation(view);
 
   const EdgeList poseEdges = meshEdges(delaunayTriangles(selectMeshJoints(view)));
 
-  const ViewAngle& angles = model.mcViews[task.viewIndex[i]];
-  const std::pair<int, int> cell = viewCell(angles.first, angles.second);
-  const std::vector<int>& listed = model.viewGrid[cell.first][cell.second];
+  const std::vector<int>& listed = listedFor(model, task.viewIndex, i);
 
   const int n = parameters::density::NumOfCandidates;
   const std::vector<int>* candidates = &listed;
@@ -200,8 +228,8 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   const std::vector<Point3> joints = pair.allJoints();
 
   // Every random draw happens here, on the calling thread, before the
-  // parallel region: the result does not depend on the thread count.
-  std::vector<std::vector<Point2D>> views(n);
+  // parallel region: the result does not depend on the thread count. The
+  // views themselves are projected in the parallel loop.
   std::vector<int> viewIndex(n);
   std::vector<Point3> directions(n);
   for (int i = 0; i < n; ++i) {
@@ -210,8 +238,6 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
     const std::size_t idx =
         static_cast<std::size_t>((r1 % 1000) * 1000 + (r2 % 1000)) % mcViews.size();
     directions[i] = directionOf(mcViews[idx]);
-    views[i] = frame.project(joints, directions[i]);
-    normalizeAnnotation(views[i]);
     viewIndex[i] = static_cast<int>(idx);
   }
 
@@ -221,7 +247,7 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   evidence.weight.resize(n);
   evidence.viewAngles.resize(n);
 
-  const ViewTask task{*this, views, viewIndex, weights, evidence};
+  const ViewTask task{*this, frame, joints, directions, viewIndex, weights, evidence};
   std::vector<char> failed(n, 0);
   // A view scores the same whenever it is drawn for the same pair: it is
   // scored at its first slot only, or not at all when kept from an earlier
@@ -239,9 +265,11 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   const int threads = parameters::mcmc::threadNum;
   // Views differ a lot in cost (an empty cell against a ranked cell and a
   // hundred fits), so they are handed out one at a time rather than in fixed
-  // blocks. Each view writes only its own slots, so the result is the same
-  // bit for bit whichever thread scores it.
-  parallelFor(threads, n, [&](int i) {
+  // blocks, the costliest first. Each view writes only its own slots, so the
+  // result is the same bit for bit whichever thread scores it.
+  const std::vector<int> handOut = costliestFirst(*this, viewIndex);
+  parallelFor(threads, n, [&](int k) {
+    const int i = handOut[k];
     if (scoredAt[i] != i) return;
     // A view the library could not mesh counts as one without a candidate.
     try {
