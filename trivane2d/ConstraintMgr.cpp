@@ -33,7 +33,7 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false)
 {
 }
 
@@ -53,11 +53,8 @@ ConstraintMgr::~ConstraintMgr()
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
 {
-	if(sAlive.empty()) return NULL;
-	std::pair<Point2*, Point2*> pr(ordered(p0, p1));
-	ConstraintSegment2 key(pr.first, pr.second, CIS_KEEP_DELAUNAY);
-	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::const_iterator it(sAlive.find(&key));
-	return it != sAlive.end() ? *it : NULL;
+	const std::pair<Point2*, Point2*> pr(ordered(p0, p1));
+	return sAlive.find(pr.first, pr.second);
 }
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
@@ -210,7 +207,9 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
-	vOut.assign(sAlive.begin(), sAlive.end());
+	vOut.clear();
+	vOut.reserve(sAlive.size());
+	sAlive.forEach([&vOut](ConstraintSegment2* pSeg) { vOut.push_back(pSeg); });
 	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
 }
 
@@ -219,12 +218,15 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	// Erase by identity: the set finds the parent by its vertex pair, which
 	// an unrelated segment could carry. A dead segment stays reachable
 	// through its graphs and its split tree.
-	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::iterator it(sAlive.find(pParent));
-	if(it != sAlive.end() && *it == pParent) sAlive.erase(it);
+	sAlive.erase(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
 	// Reported once per owner graph: recorded once.
-	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent) vRecentlySplit.push_back(pParent);
+	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent)
+	{
+		vRecentlySplit.push_back(pParent);
+		if(bLogSplits) vSplitLog.push_back(pParent);
+	}
 	++numSplits;
 }
 
@@ -284,14 +286,10 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 	return false;
 }
 
-void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack)
+void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack)
 {
 	// The insertion of the split vertex flips away only edges between two
 	// vertices that become its neighbours.
-	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-	Point2* pSplit(NULL);
-	pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-	if(pSplit == NULL) return;
 	std::vector<Triangle2*> vFan;
 	pDt2->getIncidentTriangles(pSplit, vFan);
 	std::vector<Point2*> vNeighbours;
@@ -313,6 +311,57 @@ void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std:
 	}
 }
 
+void ConstraintMgr::requeueAfterSplits(const ConstraintSegment2* pSeg, bool bNewVertices, std::vector<ConstraintSegment2*>& vStack)
+{
+	std::vector<ConstraintSegment2*> vSplit;
+	vSplit.swap(vSplitLog);
+	// The segments split within pSeg's own tree: their pieces are the
+	// caller's next ones.
+	std::vector<const ConstraintSegment2*> vOwnTree;
+	if(vSplit.size() > 1)
+	{
+		std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
+		while(!vTodo.empty())
+		{
+			const ConstraintSegment2* pNode(vTodo.back());
+			vTodo.pop_back();
+			if(pNode->isAlive()) continue;
+			vOwnTree.push_back(pNode);
+			ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+			Point2* pSplit(NULL);
+			pNode->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+			vTodo.push_back(pC0);
+			vTodo.push_back(pC1);
+		}
+		std::sort(vOwnTree.begin(), vOwnTree.end(), std::less<const ConstraintSegment2*>());
+	}
+	std::vector<Point2*> vSplitVertices;
+	for(ConstraintSegment2* pParent: vSplit)
+	{
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
+		// Another segment split on the way (a crossing): its pieces may be
+		// no edges.
+		if(pParent != pSeg && !std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>()))
+		{
+			if(pC1->isAlive()) vStack.push_back(pC1);
+			if(pC0->isAlive()) vStack.push_back(pC0);
+		}
+	}
+	// Only the Delaunay insertion of a new vertex flips constraint edges
+	// away; a crossing splits two segments at one vertex.
+	if(bNewVertices)
+	{
+		std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
+		vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
+		for(Point2* pSplit: vSplitVertices) requeueFlippedAround(pSplit, vStack);
+	}
+	vSplit.clear();
+	if(vSplitLog.empty()) vSplitLog.swap(vSplit);
+}
+
 void ConstraintMgr::apply()
 {
 	std::vector<ConstraintSegment2*> vWork;
@@ -321,6 +370,8 @@ void ConstraintMgr::apply()
 	pPublisher->start("apply", vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
 	legalizeFormerConstraintEdges();
+	vSplitLog.clear();
+	bLogSplits = true;
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
 	// splits without end in exact terms; its splits are bounded by a budget
@@ -330,11 +381,12 @@ void ConstraintMgr::apply()
 
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
-	// of collinear vertices costs one pass. A piece that stays no edge is
+	// of collinear vertices costs one pass. The pieces that a split vertex
+	// flipped out of the mesh, and the children of other segments it split
+	// (a crossing), go on the stack as well. A piece that stays no edge is
 	// tried again in the next pass when anything changed meanwhile (a split
 	// or a new edge; every new vertex comes with a split). Once nothing is
-	// left, every alive piece is checked, since a later vertex insertion may
-	// have flipped an earlier piece away.
+	// left, every alive piece is checked once more as a safeguard.
 	std::vector<ConstraintSegment2*> vStack, vLeft;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
 	bool bOverBudget(false);
@@ -364,18 +416,21 @@ void ConstraintMgr::apply()
 					vLeft.push_back(pSeg);
 					continue;
 				}
+				const size_t numRecordsBefore(pDt2->numberOfVertexRecords());
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				if(!pSeg->isAlive())
-				{
-					++numConformingSplits;
-					requeueFlippedAround(pSeg, vStack);
-				}
+				if(!pSeg->isAlive()) ++numConformingSplits;
+				requeueAfterSplits(pSeg, pDt2->numberOfVertexRecords() != numRecordsBefore, vStack);
 				// A conforming split leaves no former edge behind (the piece was
 				// no edge) and its vertex came in by Delaunay insertion: nothing
 				// to legalise.
 				vRecentlySplit.clear();
 			}
-			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
+			else if(cis == CIS_IGNORE_DELAUNAY)
+			{
+				const size_t numRecordsBefore(pDt2->numberOfVertexRecords());
+				pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
+				requeueAfterSplits(pSeg, pDt2->numberOfVertexRecords() != numRecordsBefore, vStack);
+			}
 			else
 			{
 				printError("ConstraintMgr::apply()", "Unknown CIS");
@@ -398,11 +453,10 @@ void ConstraintMgr::apply()
 		{
 			// Every alive piece that is no edge (any more).
 			vWork.clear();
-			for(ConstraintSegment2* pSeg: sAlive)
-			{
+			sAlive.forEach([&vWork](ConstraintSegment2* pSeg) {
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
-			}
+			});
 			std::sort(vWork.begin(), vWork.end(), ConstraintSegmentLess());
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
@@ -413,6 +467,8 @@ void ConstraintMgr::apply()
 			break;
 		}
 	}
+	bLogSplits = false;
+	vSplitLog.clear();
 	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }
