@@ -33,7 +33,7 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
 {
 }
 
@@ -225,7 +225,21 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent)
 	{
 		vRecentlySplit.push_back(pParent);
-		if(bLogSplits) vSplitLog.push_back(pParent);
+		if(bLogSplits)
+		{
+			vSplitLog.push_back(pParent);
+			// The Delaunay insertion of a new split vertex may have flipped
+			// constraint edges away; later changes of the mesh could hide
+			// which, so they are looked for at once.
+			if(pDt2->numberOfVertexRecords() != numRecordsSeen)
+			{
+				numRecordsSeen = pDt2->numberOfVertexRecords();
+				ConstraintSegment2 *pC0_(NULL), *pC1_(NULL);
+				Point2* pSplit(NULL);
+				pParent->getChildrenAndSplitPoint(pC0_, pC1_, pSplit);
+				if(pSplit != NULL) requeueFlippedAround(pSplit, vFlippedOut);
+			}
+		}
 	}
 	++numSplits;
 }
@@ -311,7 +325,7 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 	}
 }
 
-void ConstraintMgr::requeueAfterSplits(const ConstraintSegment2* pSeg, bool bNewVertices, std::vector<ConstraintSegment2*>& vStack)
+void ConstraintMgr::requeueAfterSplits(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
 {
 	std::vector<ConstraintSegment2*> vSplit;
 	vSplit.swap(vSplitLog);
@@ -335,29 +349,19 @@ void ConstraintMgr::requeueAfterSplits(const ConstraintSegment2* pSeg, bool bNew
 		}
 		std::sort(vOwnTree.begin(), vOwnTree.end(), std::less<const ConstraintSegment2*>());
 	}
-	std::vector<Point2*> vSplitVertices;
+	// Another segment split on the way (a crossing): its pieces may be no
+	// edges.
 	for(ConstraintSegment2* pParent: vSplit)
 	{
+		if(pParent == pSeg || std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
 		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
 		Point2* pSplit(NULL);
 		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
-		// Another segment split on the way (a crossing): its pieces may be
-		// no edges.
-		if(pParent != pSeg && !std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>()))
-		{
-			if(pC1->isAlive()) vStack.push_back(pC1);
-			if(pC0->isAlive()) vStack.push_back(pC0);
-		}
+		if(pC1->isAlive()) vStack.push_back(pC1);
+		if(pC0->isAlive()) vStack.push_back(pC0);
 	}
-	// Only the Delaunay insertion of a new vertex flips constraint edges
-	// away; a crossing splits two segments at one vertex.
-	if(bNewVertices)
-	{
-		std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
-		vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
-		for(Point2* pSplit: vSplitVertices) requeueFlippedAround(pSplit, vStack);
-	}
+	vStack.insert(vStack.end(), vFlippedOut.begin(), vFlippedOut.end());
+	vFlippedOut.clear();
 	vSplit.clear();
 	if(vSplitLog.empty()) vSplitLog.swap(vSplit);
 }
@@ -371,6 +375,8 @@ void ConstraintMgr::apply()
 	// Splits made since the last apply (by refinement or by the caller).
 	legalizeFormerConstraintEdges();
 	vSplitLog.clear();
+	vFlippedOut.clear();
+	numRecordsSeen = pDt2->numberOfVertexRecords();
 	bLogSplits = true;
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
@@ -416,10 +422,9 @@ void ConstraintMgr::apply()
 					vLeft.push_back(pSeg);
 					continue;
 				}
-				const size_t numRecordsBefore(pDt2->numberOfVertexRecords());
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
 				if(!pSeg->isAlive()) ++numConformingSplits;
-				requeueAfterSplits(pSeg, pDt2->numberOfVertexRecords() != numRecordsBefore, vStack);
+				requeueAfterSplits(pSeg, vStack);
 				// A conforming split leaves no former edge behind (the piece was
 				// no edge) and its vertex came in by Delaunay insertion: nothing
 				// to legalise.
@@ -427,9 +432,8 @@ void ConstraintMgr::apply()
 			}
 			else if(cis == CIS_IGNORE_DELAUNAY)
 			{
-				const size_t numRecordsBefore(pDt2->numberOfVertexRecords());
 				pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
-				requeueAfterSplits(pSeg, pDt2->numberOfVertexRecords() != numRecordsBefore, vStack);
+				requeueAfterSplits(pSeg, vStack);
 			}
 			else
 			{
@@ -469,6 +473,7 @@ void ConstraintMgr::apply()
 	}
 	bLogSplits = false;
 	vSplitLog.clear();
+	vFlippedOut.clear();
 	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }

@@ -74,9 +74,9 @@ private:
 	// pSplit flipped out of the mesh.
 	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
 	// Empties the split log: puts on the stack the pieces of other segments
-	// split while pSeg went in and, when vertices were inserted, the pieces
-	// that their insertion flipped out of the mesh.
-	void requeueAfterSplits(const ConstraintSegment2* pSeg, bool bNewVertices, std::vector<ConstraintSegment2*>& vStack);
+	// split while pSeg went in and the pieces that the insertion of split
+	// vertices flipped out of the mesh.
+	void requeueAfterSplits(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack);
 	// Delaunay flips around the mesh edges of recently split segments that
 	// carry no constraint any more.
 	void legalizeFormerConstraintEdges();
@@ -101,6 +101,10 @@ private:
 	// Segments split since apply last looked for pieces to requeue.
 	std::vector<ConstraintSegment2*> vSplitLog;
 	bool bLogSplits;
+	// Vertex records of the mesh when a split last looked for flipped
+	// constraint edges, and the pieces it found.
+	size_t numRecordsSeen;
+	std::vector<ConstraintSegment2*> vFlippedOut;
 };
 
 } // namespace ORVEL_TRIVANE2D
