@@ -244,7 +244,7 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	++numSplits;
 }
 
-void ConstraintMgr::legalizeFormerConstraintEdges()
+void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit)
 {
 	// A split can leave the parent's edge in the mesh (a crossing that
 	// rounds onto a vertex off the segment, a vertex met beside it): no
@@ -261,6 +261,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges()
 		Point2* pSplit(NULL);
 		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
 		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
+		if(std::binary_search(vNoEdgeWhenSplit.begin(), vNoEdgeWhenSplit.end(), pSeg, std::less<const ConstraintSegment2*>())) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
 		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
 		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
@@ -325,35 +326,34 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 	}
 }
 
-void ConstraintMgr::requeueAfterSplits(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
+void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut)
+{
+	vOut.clear();
+	std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
+	while(!vTodo.empty())
+	{
+		const ConstraintSegment2* pNode(vTodo.back());
+		vTodo.pop_back();
+		if(pNode->isAlive()) continue;
+		vOut.push_back(pNode);
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pNode->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		vTodo.push_back(pC0);
+		vTodo.push_back(pC1);
+	}
+	std::sort(vOut.begin(), vOut.end(), std::less<const ConstraintSegment2*>());
+}
+
+void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack)
 {
 	std::vector<ConstraintSegment2*> vSplit;
 	vSplit.swap(vSplitLog);
-	// The segments split within pSeg's own tree: their pieces are the
-	// caller's next ones.
-	std::vector<const ConstraintSegment2*> vOwnTree;
-	if(vSplit.size() > 1)
-	{
-		std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
-		while(!vTodo.empty())
-		{
-			const ConstraintSegment2* pNode(vTodo.back());
-			vTodo.pop_back();
-			if(pNode->isAlive()) continue;
-			vOwnTree.push_back(pNode);
-			ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-			Point2* pSplit(NULL);
-			pNode->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-			vTodo.push_back(pC0);
-			vTodo.push_back(pC1);
-		}
-		std::sort(vOwnTree.begin(), vOwnTree.end(), std::less<const ConstraintSegment2*>());
-	}
 	// Another segment split on the way (a crossing): its pieces may be no
-	// edges.
+	// edges. The pieces of the caller's own segment are its next ones.
 	for(ConstraintSegment2* pParent: vSplit)
 	{
-		if(pParent == pSeg || std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
+		if(std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
 		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
 		Point2* pSplit(NULL);
 		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
@@ -373,7 +373,8 @@ void ConstraintMgr::apply()
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
-	legalizeFormerConstraintEdges();
+	std::vector<const ConstraintSegment2*> vOwnTree;
+	legalizeFormerConstraintEdges(vOwnTree);
 	vSplitLog.clear();
 	vFlippedOut.clear();
 	numRecordsSeen = pDt2->numberOfVertexRecords();
@@ -424,7 +425,8 @@ void ConstraintMgr::apply()
 				}
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
 				if(!pSeg->isAlive()) ++numConformingSplits;
-				requeueAfterSplits(pSeg, vStack);
+				vOwnTree.assign(1, pSeg);
+				requeueAfterSplits(vOwnTree, vStack);
 				// A conforming split leaves no former edge behind (the piece was
 				// no edge) and its vertex came in by Delaunay insertion: nothing
 				// to legalise.
@@ -433,14 +435,17 @@ void ConstraintMgr::apply()
 			else if(cis == CIS_IGNORE_DELAUNAY)
 			{
 				pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
-				requeueAfterSplits(pSeg, vStack);
+				// The forced insertion splits its own pieces only where they
+				// are no mesh edges.
+				getSplitTree(pSeg, vOwnTree);
+				requeueAfterSplits(vOwnTree, vStack);
 			}
 			else
 			{
 				printError("ConstraintMgr::apply()", "Unknown CIS");
 				continue;
 			}
-			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges();
+			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(vOwnTree);
 			if(pSeg->isAlive())
 			{
 				if(isMeshEdge(pSeg)) ++changes;

@@ -73,13 +73,17 @@ private:
 	// Puts on the stack the alive segments that the insertion of the vertex
 	// pSplit flipped out of the mesh.
 	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
-	// Empties the split log: puts on the stack the pieces of other segments
-	// split while pSeg went in and the pieces that the insertion of split
-	// vertices flipped out of the mesh.
-	void requeueAfterSplits(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack);
+	// The dead segments of pSeg's split tree, in address order.
+	static void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
+	// Empties the split log: puts on the stack the pieces of logged
+	// segments outside vOwnTree (sorted) and the pieces that the insertion
+	// of split vertices flipped out of the mesh.
+	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack);
 	// Delaunay flips around the mesh edges of recently split segments that
 	// carry no constraint any more.
-	void legalizeFormerConstraintEdges();
+	// The segments in vNoEdgeWhenSplit (sorted) were no mesh edges when
+	// split and need no look for their former edge.
+	void legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit);
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
 	// Every alive segment, by vertex pair: it answers every constraint-edge
