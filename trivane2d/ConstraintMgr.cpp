@@ -99,7 +99,6 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 		vSegs.push_back(getOrCreateConstraintSegment(pr.first, pr.second, cis));
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, cis));
-	for(ConstraintSegment2* pSeg: vSegs) pSeg->addOwner(pGraph);
 	vGraphs.push_back(pGraph);
 	return pGraph;
 }
@@ -167,7 +166,6 @@ ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, P
 		vSegs.push_back(getOrCreateConstraintSegment(key.first, key.second, cis));
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, mDirection, cis));
-	for(ConstraintSegment2* pSeg: vSegs) pSeg->addOwner(pGraph);
 	vGraphs.push_back(pGraph);
 	return pGraph;
 }
