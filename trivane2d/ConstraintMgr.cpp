@@ -380,8 +380,10 @@ void ConstraintMgr::apply()
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
 	// splits without end in exact terms; its splits are bounded by a budget
-	// far above what any conforming input needs.
-	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 100000);
+	// far above what any conforming input needs. The fixed part stays small:
+	// near a tiny angle every new vertex costs a walk through the slivers
+	// of the wedge, so the work grows with the square of the splits.
+	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
 	uint64_t numConformingSplits(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
