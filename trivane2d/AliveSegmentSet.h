@@ -28,6 +28,12 @@ public:
 		num = numErased = 0;
 	}
 
+	// Room for n segments in all without a rehash.
+	void reserve(size_t n)
+	{
+		if(10 * (n + numErased + 1) > 7 * vSlots.size()) rehash(n);
+	}
+
 	// The segment on the vertex pair (pLow, pHigh), pLow the lower address.
 	ConstraintSegment2* find(const Point2* pLow, const Point2* pHigh) const
 	{
@@ -44,7 +50,7 @@ public:
 	// Adds pSeg unless a segment on its vertex pair is there already.
 	void insert(ConstraintSegment2* pSeg)
 	{
-		if(10 * (num + numErased + 1) > 7 * vSlots.size()) rehash();
+		if(10 * (num + numErased + 1) > 7 * vSlots.size()) rehash(num);
 		const size_t mask(vSlots.size() - 1);
 		size_t free(vSlots.size());
 		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
@@ -120,11 +126,12 @@ private:
 		const size_t b(vertexBit(p));
 		vVertexBits[b >> 6] |= uint64_t(1) << (b & 63);
 	}
-	// New table at most half full; the vertex bits of erased segments go.
-	void rehash()
+	// New table at most half full with n segments; the vertex bits of
+	// erased segments go.
+	void rehash(size_t n)
 	{
 		size_t cap(16);
-		while(cap < 2 * (num + 1)) cap *= 2;
+		while(cap < 2 * (n + 1)) cap *= 2;
 		std::vector<ConstraintSegment2*> vOld;
 		vOld.swap(vSlots);
 		vSlots.assign(cap, NULL);

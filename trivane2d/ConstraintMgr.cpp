@@ -92,6 +92,7 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 {
 	std::vector<ConstraintSegment2*> vSegs;
 	vSegs.reserve(vPairs.size());
+	sAlive.reserve(sAlive.size() + vPairs.size());
 	for(const std::pair<Point2*, Point2*>& pr: vPairs)
 	{
 		// A NULL vertex comes from an input point that could not be stored.
@@ -105,6 +106,19 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis)
 {
+	// End points are mostly vertices already: then no batch is needed.
+	std::vector<std::pair<Point2*, Point2*> > vPairs;
+	vPairs.reserve(vSegments.size());
+	for(const Segment2& seg: vSegments)
+	{
+		Point2* a(pDt2->getVertexAt(seg.getSrc()));
+		Point2* b(a != NULL ? pDt2->getVertexAt(seg.getTrg()) : NULL);
+		if(b == NULL) break;
+		vPairs.push_back(std::make_pair(a, b));
+	}
+	if(vPairs.size() == vSegments.size()) return createConstraintGraph(vPairs, cis);
+	vPairs.clear();
+
 	std::vector<Point2> vPoints;
 	vPoints.reserve(2 * vSegments.size());
 	for(const Segment2& seg: vSegments)
@@ -139,8 +153,6 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
-	std::vector<std::pair<Point2*, Point2*> > vPairs;
-	vPairs.reserve(vSegments.size());
 	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
 	return createConstraintGraph(vPairs, cis);
 }

@@ -14,6 +14,7 @@
 #include "Dt2.h"
 #include "GeomUtils.h"
 #include "Segment2.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -49,6 +50,23 @@ private:
 	typedef std::pair<Key, Value> Entry;
 	std::vector<Entry> v;
 };
+
+// Calls f on the triangles around pVtx in the order of
+// Dt2::getIncidentTriangles until f returns true; without a list, since the
+// constraint insertion asks this for every piece.
+template<class F>
+inline void visitFan(Point2* pVtx, F f)
+{
+	Triangle2* pStartT(pVtx->getIncidentTriangle());
+	if(pStartT == NULL) return;
+	Triangle2* pT(pStartT);
+	do
+	{
+		if(f(pT)) return;
+		Triangle2* pNext(ccwNext(pVtx, pT));
+		pT = pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
+	} while(pT != pStartT);
+}
 
 // A vertex's coordinate along one axis.
 inline double axisKey(const Point2* p, bool bAlongX)
@@ -112,16 +130,14 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 		return;
 	}
 
-	std::vector<Triangle2*> vFan;
-	getIncidentTriangles(p, vFan);
 	std::vector<Point2*> vNeighbours;
-	vNeighbours.reserve(2 * vFan.size());
-	for(Triangle2* pT: vFan)
-	{
+	vNeighbours.reserve(32);
+	visitFan(p, [p, &vNeighbours](Triangle2* pT) {
 		const int a(pT->getIntraTriangleIndex(p));
-		vNeighbours.push_back(pT->getCorner((a + 1) % 3));
-		vNeighbours.push_back(pT->getCorner((a + 2) % 3));
-	}
+		vNeighbours.push_back(pT->getCorner(next3(a)));
+		vNeighbours.push_back(pT->getCorner(prev3(a)));
+		return false;
+	});
 	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
@@ -200,34 +216,37 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 		return NULL;
 	}
 
-	// 1. The triangle around p through which the segment leaves p.
-	std::vector<Triangle2*> vFan;
-	getIncidentTriangles(p, vFan);
+	// 1. The triangle around p through which the segment leaves p: none
+	// when q is a neighbour already, or a neighbour lies on the segment.
 	Triangle2* pStartT(NULL);
 	int a(-1);
-	for(Triangle2* pT: vFan)
-	{
-		a = pT->getIntraTriangleIndex(p);
-		Point2* pR(pT->getCorner((a + 1) % 3));
-		Point2* pL(pT->getCorner((a + 2) % 3));
-		if(q == pR || q == pL) return NULL;
+	bool bEdge(false);
+	Point2* pOnSegment(NULL);
+	visitFan(p, [&](Triangle2* pT) {
+		const int i(pT->getIntraTriangleIndex(p));
+		Point2* pR(pT->getCorner(next3(i)));
+		Point2* pL(pT->getCorner(prev3(i)));
+		if(q == pR || q == pL)
+		{
+			bEdge = true;
+			return true;
+		}
 		const Orientation2 d(geomPredicates.getOrientation2(*p, *q, *pR));
 		const Orientation2 f(geomPredicates.getOrientation2(*p, *q, *pL));
-		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW)
-		{
-			sSteinerVertices.erase(pR);
-			return pR;
-		}
-		if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW)
-		{
-			sSteinerVertices.erase(pL);
-			return pL;
-		}
-		if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
+		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW) pOnSegment = pR;
+		else if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW) pOnSegment = pL;
+		else if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
 		{
 			pStartT = pT;
-			break;
+			a = i;
 		}
+		return pOnSegment != NULL || pStartT != NULL;
+	});
+	if(bEdge) return NULL;
+	if(pOnSegment != NULL)
+	{
+		sSteinerVertices.erase(pOnSegment);
+		return pOnSegment;
 	}
 	if(pStartT == NULL)
 	{
