@@ -106,13 +106,19 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis)
 {
-	// End points are mostly vertices already: then no batch is needed.
+	// End points are mostly vertices already: then no batch is needed. A
+	// chain repeats each end point in the next segment.
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vSegments.size());
+	Point2* pLast(NULL);
+	auto vertexAt = [this, &pLast](const Point2& p) -> Point2* {
+		if(pLast == NULL || pLast->x() != p.x() || pLast->y() != p.y()) pLast = pDt2->getVertexAt(p);
+		return pLast;
+	};
 	for(const Segment2& seg: vSegments)
 	{
-		Point2* a(pDt2->getVertexAt(seg.getSrc()));
-		Point2* b(a != NULL ? pDt2->getVertexAt(seg.getTrg()) : NULL);
+		Point2* a(vertexAt(seg.getSrc()));
+		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
 		if(b == NULL) break;
 		vPairs.push_back(std::make_pair(a, b));
 	}
@@ -339,6 +345,7 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut)
 {
 	vOut.clear();
+	if(pSeg->isAlive()) return;
 	std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
 	while(!vTodo.empty())
 	{

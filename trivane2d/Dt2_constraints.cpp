@@ -180,11 +180,17 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 {
+	// Mostly the segment goes in whole (or is an edge already).
+	Point2* pFirstSplit(treatConstraintZone(pCSeg->getSrc(), pCSeg->getTrg()));
+	if(pFirstSplit == NULL || !pCSeg->split(pFirstSplit)) return;
+
 	// The pieces wait on an explicit stack, the last child first, as the
 	// recursion over the children would take them: a segment through a long
 	// run of collinear vertices splits once per vertex.
-	std::vector<std::pair<ConstraintSegment2*, bool> > vStack(1, std::make_pair(pCSeg, true));
+	std::vector<std::pair<ConstraintSegment2*, bool> > vStack;
 	std::vector<ConstraintSegment2*> vChildren;
+	pCSeg->getChildrenRec(vChildren);
+	for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
 	while(!vStack.empty())
 	{
 		ConstraintSegment2* pSeg(vStack.back().first);
