@@ -34,6 +34,9 @@ public:
 		if(10 * (n + numErased + 1) > 7 * vSlots.size()) rehash(n);
 	}
 
+	// False only for a vertex that ends no segment of the table.
+	bool mayHaveVertex(const Point2* p) const { return num != 0 && hasVertexBit(p); }
+
 	// The segment on the vertex pair (pLow, pHigh), pLow the lower address.
 	ConstraintSegment2* find(const Point2* pLow, const Point2* pHigh) const
 	{

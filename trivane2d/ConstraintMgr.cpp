@@ -320,16 +320,18 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack)
 {
 	// The insertion of the split vertex flips away only edges between two
-	// vertices that become its neighbours.
-	std::vector<Triangle2*> vFan;
-	pDt2->getIncidentTriangles(pSplit, vFan);
+	// vertices that become its neighbours; only neighbours that end some
+	// constraint can be such ends.
 	std::vector<Point2*> vNeighbours;
-	for(Triangle2* pT: vFan)
-	{
+	visitFan(pSplit, [this, pSplit, &vNeighbours](Triangle2* pT) {
 		const int i(pT->getIntraTriangleIndex(pSplit));
-		vNeighbours.push_back(pT->getCorner(next3(i)));
-		vNeighbours.push_back(pT->getCorner(prev3(i)));
-	}
+		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
+		for(Point2* pV: aCorners)
+		{
+			if(sAlive.mayHaveVertex(pV)) vNeighbours.push_back(pV);
+		}
+		return false;
+	});
 	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	for(size_t i = 0; i < vNeighbours.size(); ++i)

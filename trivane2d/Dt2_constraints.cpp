@@ -51,23 +51,6 @@ private:
 	std::vector<Entry> v;
 };
 
-// Calls f on the triangles around pVtx in the order of
-// Dt2::getIncidentTriangles until f returns true; without a list, since the
-// constraint insertion asks this for every piece.
-template<class F>
-inline void visitFan(Point2* pVtx, F f)
-{
-	Triangle2* pStartT(pVtx->getIncidentTriangle());
-	if(pStartT == NULL) return;
-	Triangle2* pT(pStartT);
-	do
-	{
-		if(f(pT)) return;
-		Triangle2* pNext(ccwNext(pVtx, pT));
-		pT = pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
-	} while(pT != pStartT);
-}
-
 // A vertex's coordinate along one axis.
 inline double axisKey(const Point2* p, bool bAlongX)
 {
