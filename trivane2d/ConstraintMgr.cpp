@@ -10,6 +10,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "FileUtils.h"
+#include "GeomTest.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
 
@@ -20,6 +21,14 @@ namespace {
 inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 {
 	return std::less<Point2*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// v lies on the segment p-q and is neither end.
+inline bool isStrictlyInside(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q)
+{
+	if(v == p || v == q) return false;
+	if(!(std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y()))) return false;
+	return geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
 // Puts the alive leaves of a dead segment on the stack so that they are
@@ -278,6 +287,8 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
 		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
 		if(std::binary_search(vNoEdgeWhenSplit.begin(), vNoEdgeWhenSplit.end(), pSeg, std::less<const ConstraintSegment2*>())) continue;
+		// A vertex strictly inside p-q leaves no room for that edge.
+		if(pSplit != NULL && isStrictlyInside(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
 		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
 		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);

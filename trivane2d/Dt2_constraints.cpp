@@ -28,8 +28,9 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
 }
 
-// Directed edge -> (triangle, index) as a sorted vector: a cavity has a few
-// dozen edges, built once and looked up once each.
+// Directed edge -> (triangle, index): a cavity has a few dozen edges, built
+// once and looked up once each. Small maps are searched in place, larger
+// ones sorted.
 class EdgeMap
 {
 public:
@@ -37,10 +38,21 @@ public:
 	typedef std::pair<Triangle2*, int> Value;
 	void add(Point2* pA, Point2* pB, Triangle2* pT, int idx) { v.push_back(std::make_pair(Key(pA, pB), Value(pT, idx))); }
 	// Keys are distinct: directed edges of one cavity.
-	void seal() { std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; }); }
+	void seal()
+	{
+		if(v.size() > SMALL) std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+	}
 	const Value* find(Point2* pA, Point2* pB) const
 	{
 		const Key k(pA, pB);
+		if(v.size() <= SMALL)
+		{
+			for(const Entry& e: v)
+			{
+				if(e.first == k) return &e.second;
+			}
+			return NULL;
+		}
 		std::vector<Entry>::const_iterator it(std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const Key& key) { return e.first < key; }));
 		if(it == v.end() || it->first != k) return NULL;
 		return &it->second;
@@ -48,6 +60,7 @@ public:
 
 private:
 	typedef std::pair<Key, Value> Entry;
+	static const size_t SMALL = 24;
 	std::vector<Entry> v;
 };
 
