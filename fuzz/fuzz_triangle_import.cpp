@@ -1,7 +1,8 @@
 // Triangle import: the input's bytes are corner coordinates (three corners
-// a triangle) and two option bits; the mesh is checked and the imported
-// zone listed. Refinement of such zones is not fuzzed here yet: on slivers
-// of subnormal size it still runs without end (fuzz/open_findings/).
+// a triangle) and three option bits; the imported zone is then refined a
+// little and checked.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Trivane_2D dt;
   fuzz::Zone2* zone = dt.importTriangles(corners, options & 1, options & 2);
   dt.checkValidity(false, "fuzz");
-  if (zone) {
+  if (zone && (options & 4)) {
+    // Edges no shorter than a thousandth of the extent keep the work small.
+    double lo[2] = {1e308, 1e308}, hi[2] = {-1e308, -1e308};
+    for (const fuzz::Point2& c : corners) {
+      lo[0] = std::min(lo[0], c.x()), hi[0] = std::max(hi[0], c.x());
+      lo[1] = std::min(lo[1], c.y()), hi[1] = std::max(hi[1], c.y());
+    }
+    const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
+    dt.refine(zone, 20.0, extent * 1e-3, extent, true);
+    dt.checkValidity(false, "fuzz");
+  } else if (zone) {
     std::vector<fuzz::Triangle2*> triangles;
     zone->getTriangles(triangles);
   }

@@ -21,12 +21,6 @@ public:
 
 	size_t size() const { return num; }
 	bool empty() const { return num == 0; }
-	void clear()
-	{
-		vSlots.clear();
-		vVertexBits.clear();
-		num = numErased = 0;
-	}
 
 	// Room for n segments in all without a rehash.
 	void reserve(size_t n)

@@ -50,7 +50,6 @@ ConstraintMgr::~ConstraintMgr()
 {
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
-	sAlive.clear();
 	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
 	{
 		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));

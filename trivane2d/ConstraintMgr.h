@@ -65,6 +65,8 @@ public:
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
 	// In (src, trg) address order.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
+	// In no particular order (no sort: for callers that test each one).
+	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
@@ -80,9 +82,8 @@ private:
 	// of split vertices flipped out of the mesh.
 	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack);
 	// Delaunay flips around the mesh edges of recently split segments that
-	// carry no constraint any more.
-	// The segments in vNoEdgeWhenSplit (sorted) were no mesh edges when
-	// split and need no look for their former edge.
+	// carry no constraint any more; the segments in vNoEdgeWhenSplit
+	// (sorted) were no mesh edges when split and need no look for theirs.
 	void legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit);
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 

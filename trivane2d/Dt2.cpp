@@ -187,21 +187,24 @@ Triangle2* Dt2::getAdjacentTriangle(Point2* p0, Point2* p1) const
 	return NULL;
 }
 
-void Dt2::getHullEdges(std::vector<TriangleEdge>& vOut) const
+bool Dt2::findHullEdge(TriangleEdge& edge) const
 {
-	if(!is2D()) return;
-	vOut.clear();
+	// From a vertex of the mesh towards smaller x: a vertex none of whose
+	// triangles lies on the hull is inside the polygon of its neighbours,
+	// so one of them has a smaller x; the walk ends on the hull.
 	Triangle2* pOneT(getOneValidTriangle());
-	if(pOneT == NULL) return;
-
-	// A first hull edge: search around a vertex; failing that, around the
-	// smallest-x corner seen, which is on the hull.
-	TriangleEdge first;
-	bool bFound(false);
-	Point2* pCenter(pOneT->getCorner(0));
-	Point2* pMinX(pCenter);
-	for(int round = 0; round < 2 && !bFound; ++round)
+	std::vector<Triangle2*> vAll;
+	if(pOneT == NULL)
 	{
+		// The first stored vertex is not in the mesh (yet).
+		getTrianglePointers(vAll);
+		if(vAll.empty()) return false;
+		pOneT = vAll[0];
+	}
+	Point2* pCenter(pOneT->getCorner(0));
+	for(;;)
+	{
+		Point2* pMinX(pCenter);
 		Triangle2* pStartT(pCenter->getIncidentTriangle());
 		Triangle2* pT(pStartT);
 		do
@@ -210,18 +213,39 @@ void Dt2::getHullEdges(std::vector<TriangleEdge>& vOut) const
 			{
 				if(pT->getOppositeTriangle(i) == NULL)
 				{
-					first = TriangleEdge(pT, i);
-					bFound = true;
-					break;
+					edge = TriangleEdge(pT, i);
+					return true;
 				}
 				if(pT->getCorner(i)->x() < pMinX->x()) pMinX = pT->getCorner(i);
 			}
-			if(bFound) break;
 			pT = nextAround(pCenter, pT, pStartT);
 		} while(pT != pStartT);
+		if(pMinX == pCenter) break;
 		pCenter = pMinX;
 	}
-	if(!bFound) return;
+	// Only a mesh that is not a triangulation of a convex region gets here:
+	// every triangle is looked at.
+	if(vAll.empty()) getTrianglePointers(vAll);
+	for(Triangle2* pT: vAll)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			if(pT->getOppositeTriangle(i) == NULL)
+			{
+				edge = TriangleEdge(pT, i);
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+void Dt2::getHullEdges(std::vector<TriangleEdge>& vOut) const
+{
+	if(!is2D()) return;
+	vOut.clear();
+	TriangleEdge first;
+	if(!findHullEdge(first)) return;
 
 	vOut.push_back(first);
 	Triangle2* pS(first.pT);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bbox2.h"
@@ -30,6 +31,7 @@ class Segment2;
 class Zone2;
 class MeshGenParams;
 class RefineCandidate;
+class RefineWork;
 class Visualizer2;
 // Working maps of cutting and importing (Dt2_cut.cpp, Dt2_import.cpp).
 struct CutSegmentRecord;
@@ -133,8 +135,8 @@ public:
 	void refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting);
 	void refineAdvanced(MeshGenParams* pParams);
 	void refineMain(MeshGenParams* pParams);
-	void collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
-	void refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates);
+	void collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
+	void refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates);
 	bool isReleased(Triangle2* pT) const;
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
@@ -191,6 +193,8 @@ public:
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;
+	// One edge of the hull (false when there are no triangles).
+	bool findHullEdge(TriangleEdge& edge) const;
 	// Handle checks of the public calls: pure address comparisons, so a
 	// handle of another triangulation is recognised without being read.
 	// A vertex record of this triangulation (live or not).
@@ -264,8 +268,8 @@ private:
 	// pairs are listed for the next pass.
 	template<class IsFixed>
 	void flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed);
-	// Lawson passes over all edges of the listed triangles until a pass
-	// flips nothing (vertex removal).
+	// Lawson passes over the edges between the listed triangles until a
+	// pass flips nothing (vertex removal).
 	void legalizeTriangles(std::vector<Triangle2*>& vWork);
 
 	HC2 hilbertCurve;

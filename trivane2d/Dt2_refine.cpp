@@ -89,6 +89,111 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 
 } // namespace
 
+// The triangles a refinement pass examines, and the zone's triangles, which
+// carry the state flag (set by Zone2::markTriangles, cleared again here) so
+// that membership is one read.
+class RefineWork
+{
+public:
+	explicit RefineWork(Zone2* pZone_, double minEdgeLength):
+		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
+		pZone(pZone_) {}
+	~RefineWork() { unmarkZone(); }
+	// A new sweep: every triangle of the zone, taken when the next pass
+	// marks the zone (the mesh does not change in between but for pieces of
+	// split constraints that become edges).
+	void startSweep()
+	{
+		clear();
+		bWholeZone = true;
+	}
+	// After markZone: the work of a new sweep, measured once.
+	void takeWholeZone()
+	{
+		if(!bWholeZone) return;
+		bWholeZone = false;
+		measureZone();
+		vWork = vZone;
+		sWork.insert(vWork.begin(), vWork.end());
+	}
+	// The zone of the current mesh, marked.
+	void markZone()
+	{
+		unmarkZone();
+		pZone->markTriangles(vZone);
+	}
+	bool isInZone(Triangle2* pT) const { return pT->getState(); }
+	bool isZoneEmpty() const { return vZone.empty(); }
+	void add(Triangle2* pT)
+	{
+		if(sWork.insert(pT).second) vWork.push_back(pT);
+	}
+	bool contains(Triangle2* pT) const { return sWork.count(pT) != 0; }
+	bool empty() const { return vWork.empty(); }
+	void clear()
+	{
+		vWork.clear();
+		sWork.clear();
+	}
+
+	// The work bound: refinement places its vertices no closer than about
+	// the smallest length it is asked for (the length floor, the smallest
+	// size limit read), so the zone's area and edges at the start bound
+	// their number. Inputs too flat or too small for doubles can otherwise
+	// make splits beget splits without end.
+	void measureZone()
+	{
+		if(bMeasured) return;
+		bMeasured = true;
+		for(Triangle2* pT: vZone)
+		{
+			// Not Triangle2::getArea, which warns about flat triangles.
+			const Point2& a(*pT->getCorner(0));
+			const Point2& b(*pT->getCorner(1));
+			const Point2& c(*pT->getCorner(2));
+			const double twice(std::fabs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())));
+			if(std::isfinite(twice)) zoneArea += twice / 2.0;
+			for(int i = 0; i < 3; ++i)
+			{
+				const double l(std::sqrt(pT->getSquaredEdgeLength(i)));
+				if(std::isfinite(l)) zoneEdgeLength += l;
+			}
+		}
+	}
+	void noteLimits(const RefineCandidate& c)
+	{
+		sizeScale = std::min(sizeScale, c.getMaxEdgeLengthRead());
+		sizeScale = std::min(sizeScale, std::sqrt(c.getMaxTriangleAreaRead()));
+	}
+	bool isWorkBoundReached() const
+	{
+		const double l(sizeScale);
+		if(!(l > 0.0)) return false;
+		const double bound(16.0 * (zoneArea / (l * l) + zoneEdgeLength / l) + 10000.0);
+		return double(numInserted) > bound;
+	}
+	std::vector<Triangle2*> vWork;
+	std::unordered_set<Triangle2*> sWork;
+	size_t numInserted;
+
+private:
+	double sizeScale;
+	double zoneArea;
+	double zoneEdgeLength;
+	bool bMeasured;
+	bool bWholeZone;
+	// Records of the last zone may since have been released or rebuilt:
+	// clearing their flag is harmless either way.
+	void unmarkZone()
+	{
+		for(Triangle2* pT: vZone) pT->setState(false);
+		vZone.clear();
+	}
+
+	Zone2* pZone;
+	std::vector<Triangle2*> vZone;
+};
+
 void Dt2::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting)
 {
 	// The parameter object reads the zone: refuse a deleted or foreign one
@@ -138,12 +243,12 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	}
 	if(!acceptableLimits(pParams)) return;
 	sBeyondRangeTriangles.clear();
+	if(!is2D()) return;
+	RefineWork work(pZone, pParams->minEdgeLength);
+	bool bWorkBound(false);
 	int quiet(0);
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
-		std::vector<Triangle2*> vZoneT;
-		if(is2D()) pZone->getTriangles(vZoneT);
-		std::set<Triangle2*> sWork(vZoneT.begin(), vZoneT.end());
 		bool bChanged(false);
 		for(unsigned pass = 0;; ++pass)
 		{
@@ -152,15 +257,26 @@ void Dt2::refineMain(MeshGenParams* pParams)
 				printWarning("Dt2::refineMain()", "The limit of refinement passes is reached, continuing with the next sweep");
 				break;
 			}
+			// The first pass of a sweep examines the whole zone.
+			if(pass == 0) work.startSweep();
 			std::vector<RefineCandidate*> vCandidates;
-			collectRefineCandidates(sWork, vCandidates, pParams);
-			sWork.clear();
-			refineTriangles(sWork, vCandidates);
+			collectRefineCandidates(work, vCandidates, pParams);
+			work.clear();
+			refineTriangles(work, vCandidates);
 			for(RefineCandidate* pC: vCandidates) delete pC;
-			if(sWork.empty()) break;
+			if(work.empty()) break;
 			bChanged = true;
 			vertexVault.compact(false);
+			if(work.isWorkBoundReached())
+			{
+				printWarning("Dt2::refineMain()", "The limit of inserted vertices (" + std::to_string(work.numInserted) +
+					") for this zone and these limits is reached, refinement stops");
+				applyConstraintsAndZones();
+				bWorkBound = true;
+				break;
+			}
 		}
+		if(bWorkBound) break;
 		applyConstraintsAndZones();
 		if(bChanged)
 		{
@@ -180,43 +296,49 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	}
 }
 
-void Dt2::collectRefineCandidates(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
+void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
 {
+	(void)pParams->pZone;
 	applyConstraintsAndZones();
-	std::vector<Triangle2*> vZoneT;
-	if(is2D()) pParams->pZone->getTriangles(vZoneT);
-	if(vZoneT.empty())
+	work.markZone();
+	work.takeWholeZone();
+	if(work.isZoneEmpty())
 	{
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
-	// getTriangles gives them in address order; sorting is for safety.
-	if(!std::is_sorted(vZoneT.begin(), vZoneT.end())) std::sort(vZoneT.begin(), vZoneT.end());
-	for(Triangle2* pT: sWork)
+	std::vector<Triangle2*>& vWork(work.vWork);
+	if(!std::is_sorted(vWork.begin(), vWork.end())) std::sort(vWork.begin(), vWork.end());
+	for(Triangle2* pT: vWork)
 	{
-		if(!std::binary_search(vZoneT.begin(), vZoneT.end(), pT)) continue;
-		RefineCandidate* pC(new RefineCandidate(this, pT));
-		if(pC->needRefinement(pParams))
+		// Released records are in no zone: their flag was cleared above and
+		// no flood reaches them.
+		if(!work.isInZone(pT)) continue;
+		// Most triangles need nothing: judged in place, kept on the heap only
+		// when refined.
+		RefineCandidate c(this, pT);
+		const bool bNeed(c.needRefinement(pParams));
+		work.noteLimits(c);
+		if(bNeed)
 		{
-			vOut.push_back(pC);
+			vOut.push_back(new RefineCandidate(c));
 			continue;
 		}
-		if(pC->isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
-		delete pC;
+		if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
 	}
 	std::stable_sort(vOut.begin(), vOut.end(), candidateLess);
 }
 
-void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandidate*>& vCandidates)
+void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates)
 {
 	std::vector<Triangle2*> vFan;
 	for(RefineCandidate* pC: vCandidates)
 	{
 		if(!pC->isUnchanged()) continue;
 		Triangle2* pReached(pC->getReachedTriangle());
-		if(sWork.find(pReached) != sWork.end() || isReleased(pReached))
+		if(work.contains(pReached) || isReleased(pReached))
 		{
-			sWork.insert(pC->getBadTriangle());
+			work.add(pC->getBadTriangle());
 			continue;
 		}
 		const Point2 s(pC->getSteinerPoint());
@@ -229,6 +351,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 		else if(location == -1)
 		{
 			pV = createPoint(s.x(), s.y());
+			++work.numInserted;
 			insertIntoTriangle(pV, pReached);
 			sSteinerVertices.insert(pV);
 		}
@@ -258,6 +381,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 				continue;
 			}
 			pV = insert(m);
+			++work.numInserted;
 			if(pSeg != NULL) pSeg->split(pV);
 			removeNearbySteinerPoints(pV, sqDistance25D(*pV, *p0));
 		}
@@ -266,7 +390,7 @@ void Dt2::refineTriangles(std::set<Triangle2*>& sWork, std::vector<RefineCandida
 		if(pV->getIncidentTriangle() == NULL) continue;
 		vFan.clear();
 		getIncidentTriangles(pV, vFan);
-		sWork.insert(vFan.begin(), vFan.end());
+		for(Triangle2* pT: vFan) work.add(pT);
 	}
 }
 
@@ -348,8 +472,9 @@ void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Poin
 void Dt2::markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep)
 {
 	vKeep.assign(vCandidates.size(), false);
+	// Whether any segment keeps a vertex does not depend on their order.
 	std::vector<ConstraintSegment2*> vAlive;
-	pConstraintMgr->getAliveSegments(vAlive);
+	pConstraintMgr->getAliveSegmentsUnordered(vAlive);
 	for(ConstraintSegment2* pSeg: vAlive)
 	{
 		Point2* p0(pSeg->getSrc());

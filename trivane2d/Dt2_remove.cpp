@@ -3,15 +3,40 @@
 // touched triangles are made Delaunay again. A hull vertex first loses the
 // edges whose flip keeps the rest of the mesh convex, then its whole fan is
 // dropped. Removing the last triangles makes the triangulation not 2D again.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomFilters.h"
 #include "TriangleNav.h"
 #include "Visualizer2.h"
 
 namespace ORVEL_TRIVANE2D {
+
+namespace {
+
+// The walk around the vertex waits for each triangle in turn; meanwhile the
+// records the removal reads and writes next (the far corner and the
+// triangle beyond the far edge) are fetched.
+inline void prefetchForRemoval(const Point2* pVtx, const Triangle2* pT)
+{
+#if defined(__GNUC__)
+	const int iv(pT->getIntraTriangleIndex(pVtx));
+	__builtin_prefetch(pT->getCorner(next3(iv)));
+	__builtin_prefetch(pT->getOppositeTriangle(iv));
+#else
+	(void)pVtx;
+	(void)pT;
+#endif
+}
+
+} // namespace
 
 void Dt2::remove(Point2* pVtx)
 {
@@ -50,6 +75,8 @@ void Dt2::remove(Point2* pVtx)
 		return;
 	}
 
+	vertexVault.prefetchEntryOf(pVtx, 0);
+
 	// Umbrella, counter-clockwise from the incident triangle. The walk is
 	// bounded by the number of triangles so that a broken fan cannot hang.
 	std::vector<Triangle2*>& vUmbrellaT(vRemovalUmbrella);
@@ -60,6 +87,7 @@ void Dt2::remove(Point2* pVtx)
 	do
 	{
 		vUmbrellaT.push_back(pT);
+		prefetchForRemoval(pVtx, pT);
 		pT = ccwNext(pVtx, pT);
 		if(pT == NULL)
 		{
@@ -68,6 +96,8 @@ void Dt2::remove(Point2* pVtx)
 		}
 		if(vUmbrellaT.size() > maxFan) reportFailedCondition("vUmbrellaT.size()<=numberOfTriangles()", __FILE__, __LINE__);
 	} while(pT != pStartT);
+
+	vertexVault.prefetchEntryOf(pVtx, 1);
 
 	// Degree reduction. Each failed attempt moves on counter-clockwise; a
 	// full round without a possible flip cannot happen around a vertex of a
@@ -154,8 +184,8 @@ Triangle2* Dt2::flipToReduceDegree(Point2* pVtx, Triangle2* pT)
 	// The quadrilateral (v, a, b, f) must be convex at b and must not be
 	// reflex at v; a straight angle at v gives a zero-area triangle (a, f,
 	// v), which leaves together with v.
-	if(geomPredicates.getOrientation2(*pVtx, *pA, *pF) == ORIENTATION2_CW) return NULL;
-	if(geomPredicates.getOrientation2(*pA, *pB, *pF) != ORIENTATION2_CCW) return NULL;
+	if(geomfilter::orientation(geomPredicates, *pVtx, *pA, *pF) == ORIENTATION2_CW) return NULL;
+	if(geomfilter::orientation(geomPredicates, *pA, *pB, *pF) != ORIENTATION2_CCW) return NULL;
 	// flipEdge makes pT (a, b, f) and pN (a, f, v).
 	flipEdge(pT, ia);
 	return pN;
@@ -247,26 +277,125 @@ void Dt2::removeHullVertex(Point2* pVtx)
 	vertexVault.removeVertex(pVtx);
 }
 
+namespace {
+
+// The triangles of a small region, each with the neighbours across which
+// its edge was answered "not inside" since either last changed (a bit per
+// slot). A table by address hash names each triangle's slot, so that a
+// look-up costs a load and a compare; triangles of equal hash (rare:
+// records lie 56 bytes apart) are scanned for.
+class SmallRegion
+{
+public:
+	static const int CAPACITY = 16;
+	// The distinct non-NULL entries of [begin, end), at most CAPACITY.
+	SmallRegion(Triangle2* const* begin, Triangle2* const* end): num(0)
+	{
+		std::memset(aSlotByHash, 0, sizeof(aSlotByHash));
+		for(Triangle2* const* it = begin; it != end; ++it)
+		{
+			Triangle2* pT(*it);
+			if(pT == NULL || slotOf(pT) >= 0) continue;
+			uint8_t& entry(aSlotByHash[hashOf(pT)]);
+			entry = entry == 0 ? uint8_t(num + 1) : SHARED;
+			aLegal[num] = 0;
+			aT[num++] = pT;
+		}
+	}
+	// Slot of pT, -1 when pT is not in the region (NULL never is).
+	int slotOf(const Triangle2* pT) const
+	{
+		const uint8_t entry(aSlotByHash[hashOf(pT)]);
+		if(entry == 0) return -1;
+		if(entry != SHARED) return aT[entry - 1] == pT ? entry - 1 : -1;
+		for(int k = 0; k < num; ++k)
+		{
+			if(aT[k] == pT) return k;
+		}
+		return -1;
+	}
+	bool isLegal(int a, int b) const { return (aLegal[a] >> b) & 1u; }
+	void setLegal(int a, int b)
+	{
+		aLegal[a] |= uint16_t(1u << b);
+		aLegal[b] |= uint16_t(1u << a);
+	}
+	void changed(int a, int b)
+	{
+		const uint16_t keep(uint16_t(~((1u << a) | (1u << b))));
+		for(int k = 0; k < num; ++k) aLegal[k] &= keep;
+		aLegal[a] = aLegal[b] = 0;
+	}
+
+private:
+	static const uint8_t SHARED = 0xff;
+	static size_t hashOf(const Triangle2* pT) { return (reinterpret_cast<uintptr_t>(pT) >> 3) & 63; }
+
+	uint8_t aSlotByHash[64];
+	Triangle2* aT[CAPACITY];
+	uint16_t aLegal[CAPACITY];
+	int num;
+};
+
+} // namespace
+
 void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 {
-	// Lawson flips on strictly inside answers only (cocircular rectangles
+	// Lawson passes over the triangles that replaced the removed vertex's
+	// (the live ones among vWork: released records have no neighbours).
+	// Flips happen on strictly inside answers only (cocircular rectangles
 	// stay), so the passes end.
+	//
+	// Only edges between two of these triangles are tested: a removal
+	// changes the vertex's own region and nothing else. In a mesh that is
+	// not Delaunay (forced constraints) an edge outside may be one that
+	// must stay. In a Delaunay mesh this changes nothing: the in-circle
+	// answer of the far corner of an untouched triangle o against a
+	// triangle t on this side is that of t's far corner against o (the
+	// determinant is alternating), and o's circle holds no vertex, so such
+	// an edge would never flip. Likewise an edge whose two triangles have
+	// not changed since it was answered "not inside" would be answered
+	// alike again and is skipped; neither changes which flips happen, nor
+	// their order.
 	std::vector<Triangle2*>& vNext(vRemovalNext);
 	vNext.clear();
+	std::vector<Triangle2*> vSorted;
+	const bool bSmall(vWork.size() <= size_t(SmallRegion::CAPACITY));
+	SmallRegion small(vWork.data(), vWork.data() + (bSmall ? vWork.size() : 0));
+	if(!bSmall)
+	{
+		vSorted = vWork;
+		std::sort(vSorted.begin(), vSorted.end(), std::less<Triangle2*>());
+	}
 	while(!vWork.empty())
 	{
 		for(Triangle2* pR: vWork)
 		{
+			const int r(bSmall ? small.slotOf(pR) : 0);
 			for(int i = 0; i < 3; ++i)
 			{
 				Triangle2* pN(pR->getOppositeTriangle(i));
-				if(pN == NULL) continue;
+				int n(0);
+				if(bSmall)
+				{
+					n = small.slotOf(pN);
+					if(n < 0 || small.isLegal(r, n)) continue;
+				}
+				else if(pN == NULL || !std::binary_search(vSorted.begin(), vSorted.end(), pN, std::less<Triangle2*>()))
+				{
+					continue;
+				}
 				Point2* pFar(pN->getCorner(pN->getIntraTriangleIndex(pR)));
 				if(geomPredicates.inCircle(pR, pFar) == 1)
 				{
 					flipEdge(pR, i);
 					vNext.push_back(pR);
 					vNext.push_back(pN);
+					if(bSmall) small.changed(r, n);
+				}
+				else if(bSmall)
+				{
+					small.setLegal(r, n);
 				}
 			}
 		}

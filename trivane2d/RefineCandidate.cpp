@@ -18,7 +18,11 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 	circumradius(0.0),
 	location(-1),
 	bValidDual(false),
-	area(0.0)
+	vSqEdgeLengths{0.0, 0.0, 0.0},
+	bLengths(false),
+	area(0.0),
+	maxEdgeLengthRead(HUGE_VAL),
+	maxTriangleAreaRead(HUGE_VAL)
 {
 	std::pair<Point2, bool> dual(pT->getDual());
 	steinerPoint = dual.first;
@@ -88,8 +92,10 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	// Overflowed lengths or area would exceed every size limit for ever.
 	if(isBeyondDoubleRange()) return false;
 	if(location >= 0 && !pParams->bConstraintSplitting) return false;
-	if(pParams->getMaxEdgeLength(pBadTriangle) < std::sqrt(vSqEdgeLengths[2])) return true;
-	if(pParams->getMaxTriangleArea(pBadTriangle) < area) return true;
+	maxEdgeLengthRead = pParams->getMaxEdgeLength(pBadTriangle);
+	if(maxEdgeLengthRead < std::sqrt(vSqEdgeLengths[2])) return true;
+	maxTriangleAreaRead = pParams->getMaxTriangleArea(pBadTriangle);
+	if(maxTriangleAreaRead < area) return true;
 	const double shortest(std::sqrt(vSqEdgeLengths[0]));
 	// No angle can be below a limit of zero or less; a negative sine would
 	// otherwise call every triangle bad.
@@ -134,20 +140,24 @@ bool RefineCandidate::isBeyondDoubleRange()
 {
 	if(!bValidDual) return false;
 	computeSqEdgeLengths();
+	// A circumradius whose square overflows belongs to a triangle too flat
+	// for doubles: its circumcentre lies beyond every edge that a split could
+	// shorten, so splits would go on without end.
 	return !std::isfinite(steinerPoint.x()) || !std::isfinite(steinerPoint.y()) || !std::isfinite(vSqEdgeLengths[2]) ||
-		!std::isfinite(area);
+		!std::isfinite(area) || !std::isfinite(circumradius);
 }
 
 void RefineCandidate::computeSqEdgeLengths()
 {
-	if(!vSqEdgeLengths.empty()) return;
+	if(bLengths) return;
+	bLengths = true;
 	const Point2& c0(*pBadTriangle->getCorner(0));
 	const Point2& c1(*pBadTriangle->getCorner(1));
 	const Point2& c2(*pBadTriangle->getCorner(2));
-	vSqEdgeLengths.push_back(sqDistance25D(c1, c2));
-	vSqEdgeLengths.push_back(sqDistance25D(c2, c0));
-	vSqEdgeLengths.push_back(sqDistance25D(c0, c1));
-	std::sort(vSqEdgeLengths.begin(), vSqEdgeLengths.end());
+	vSqEdgeLengths[0] = sqDistance25D(c1, c2);
+	vSqEdgeLengths[1] = sqDistance25D(c2, c0);
+	vSqEdgeLengths[2] = sqDistance25D(c0, c1);
+	std::sort(vSqEdgeLengths, vSqEdgeLengths + 3);
 	// Heron's formula would turn overflowed lengths into a NaN and warn.
 	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
 }

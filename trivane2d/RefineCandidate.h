@@ -3,8 +3,6 @@
 // a constraint edge stopped, and snapshots of both triangles' corners.
 #pragma once
 
-#include <vector>
-
 #include "Dt2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -46,6 +44,10 @@ public:
 	bool isDualInvalid() const { return !bValidDual; }
 	int getLocationCode() const { return location; }
 	TriangleEdge getLocation() const { return TriangleEdge(pReachedTriangle, location); }
+	// The size limits that needRefinement read for this triangle (+infinity
+	// where it read none).
+	double getMaxEdgeLengthRead() const { return maxEdgeLengthRead; }
+	double getMaxTriangleAreaRead() const { return maxTriangleAreaRead; }
 
 private:
 	Dt2* pDt2;
@@ -57,8 +59,14 @@ private:
 	bool bValidDual;
 	Point2* badCorners[3];
 	Point2* reachedCorners[3];
-	std::vector<double> vSqEdgeLengths;
-	double area; // of the bad triangle, with vSqEdgeLengths
+	// The bad triangle's squared edge lengths, ascending, and its area;
+	// computed on first use (bLengths). In place: a candidate is made for
+	// every triangle a pass examines.
+	double vSqEdgeLengths[3];
+	bool bLengths;
+	double area;
+	double maxEdgeLengthRead;
+	double maxTriangleAreaRead;
 };
 
 } // namespace ORVEL_TRIVANE2D

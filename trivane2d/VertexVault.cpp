@@ -163,6 +163,7 @@ IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx, bool bActive) const
 void VertexVault::addVertex(uint32_t key, Point2* pVtx)
 {
 	vIdxVtxAct.push_back(newEntry(key, pVtx));
+	noteEntry(vIdxVtxAct.back().vtxIdx, vIdxVtxAct.size() - 1);
 }
 
 namespace {
@@ -289,6 +290,7 @@ void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY,
 		{
 			Point2* pVtx(makeRecord(positionOf(a)));
 			vIdxVtxAct[firstNewIdx + a] = newEntry(keyOfSorted(a), pVtx);
+			noteEntry(vIdxVtxAct[firstNewIdx + a].vtxIdx, firstNewIdx + a);
 			if(pHandles != NULL) pHandles[positionOf(a)] = pVtx;
 			a = b;
 			continue;
@@ -351,6 +353,7 @@ void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY,
 			const size_t l(vLeader[k]);
 			if(l == k) vRecord[k] = makeRecord(positionOf(a + vWinner[k]));
 			vIdxVtxAct[firstNewIdx + a + k] = newEntry(keyOfSorted(a + k), vRecord[l], l == k);
+			if(l == k) noteEntry(vIdxVtxAct[firstNewIdx + a + k].vtxIdx, firstNewIdx + a + k);
 			if(pHandles != NULL) pHandles[positionOf(a + k)] = vRecord[l];
 		}
 		a = b;
@@ -400,6 +403,7 @@ void VertexVault::removeVertex(Point2* pVtx)
 {
 	++numDeleted;
 	pVtx->setIncidentTriangle(NULL);
+	if(vEntryOfVtx.empty()) rebuildEntryIndex();
 	const size_t idx(getIdxOfActiveVtx(pVtx));
 	if(idx != size_t(INT_MAX)) vIdxVtxAct[idx].bActive = false;
 	if(!bFullDimensional) compact(false);
@@ -420,6 +424,11 @@ size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 	const size_t q(pVtxPool->indexOf(pVtx));
 	if(q != SIZE_MAX)
 	{
+		if(q < vEntryOfVtx.size())
+		{
+			const size_t i(vEntryOfVtx[q]);
+			if(i < vIdxVtxAct.size() && vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
+		}
 		const uint32_t key(pDt2->keyOf(*pVtx));
 		for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
 		{
@@ -659,6 +668,16 @@ void VertexVault::compact(bool bLazy)
 		std::inplace_merge(vIdxVtxAct.begin(), mid, vIdxVtxAct.end(), keyLess);
 	}
 	numSorted = uint32_t(vIdxVtxAct.size());
+	if(!vEntryOfVtx.empty()) rebuildEntryIndex();
+}
+
+void VertexVault::rebuildEntryIndex()
+{
+	vEntryOfVtx.assign(std::max<size_t>(pVtxPool->numRecords(), 1), UINT32_MAX);
+	for(size_t i = 0; i < vIdxVtxAct.size(); ++i)
+	{
+		if(vIdxVtxAct[i].bActive) noteEntry(vIdxVtxAct[i].vtxIdx, i);
+	}
 }
 
 void VertexVault::rekeyAll()

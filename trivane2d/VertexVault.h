@@ -48,6 +48,21 @@ public:
 	void addVertices(int numPoints, const double* xy, Point2** pHandles, size_t& firstNewIdx);
 
 	void removeVertex(Point2* pVtx);
+	// Starts fetching what removeVertex(pVtx) reads, so that a removal can
+	// overlap it with its other work; stage 0 the position, stage 1 (once
+	// stage 0 has arrived) the entry.
+	void prefetchEntryOf(const Point2* pVtx, int stage) const
+	{
+#if defined(__GNUC__)
+		const size_t q(pVtxPool->indexOf(pVtx));
+		if(q >= vEntryOfVtx.size()) return;
+		if(stage == 0) __builtin_prefetch(&vEntryOfVtx[q]);
+		else if(vEntryOfVtx[q] < vIdxVtxAct.size()) __builtin_prefetch(&vIdxVtxAct[vEntryOfVtx[q]]);
+#else
+		(void)pVtx;
+		(void)stage;
+#endif
+	}
 	size_t getIdxOfActiveVtx(Point2* pVtx) const;
 	size_t getIdxByCoordinates(const Point2& p) const;
 	Point2* getVertexAt(const Point2& p) const;
@@ -104,6 +119,14 @@ private:
 	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
+	// The entry index of vertex number vtxIdx is entry i (when indexed).
+	void noteEntry(uint32_t vtxIdx, size_t i)
+	{
+		if(vEntryOfVtx.empty()) return;
+		if(vtxIdx >= vEntryOfVtx.size()) vEntryOfVtx.resize(size_t(vtxIdx) + 1, UINT32_MAX);
+		vEntryOfVtx[vtxIdx] = uint32_t(i);
+	}
+	void rebuildEntryIndex();
 
 	std::vector<IdxVtxAct> vIdxVtxAct;
 	uint32_t numSorted;
@@ -111,6 +134,11 @@ private:
 	const SimplePool<Point2>* pVtxPool;
 	std::map<Point2*, Point2*> mRedundant2UniqueVtx;
 	int numDeleted;
+	// Position of each vertex's active entry, by vertex number (UINT32_MAX:
+	// none known). Empty until the first removal, which would otherwise
+	// search for its entry; kept up to date from then on. A hint only: a
+	// stale position is noticed and searched past.
+	std::vector<uint32_t> vEntryOfVtx;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -148,8 +148,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 		std::vector<Point2*> vPolygon;
 		pGraph->getPolygonVertices(vPolygon);
 		// An edge that the graph runs through in both directions has the
-		// zone on neither side: it is no start edge of an inside zone.
-		std::map<std::pair<Point2*, Point2*>, int> mPairCount;
+		// zone on neither side: it is no start edge of an inside zone. (A
+		// sorted list: refinement builds the zone on every pass.)
+		std::vector<std::pair<Point2*, Point2*> > vPairs;
 		if(bInside)
 		{
 			for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
@@ -157,8 +158,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 				Point2* pA(vPolygon[i]);
 				Point2* pB(vPolygon[i + 1]);
 				if(pB < pA) std::swap(pA, pB);
-				++mPairCount[std::make_pair(pA, pB)];
+				vPairs.push_back(std::make_pair(pA, pB));
 			}
+			std::sort(vPairs.begin(), vPairs.end());
 		}
 		for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
 		{
@@ -166,8 +168,9 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 			Point2* pB(vPolygon[i + 1]);
 			if(bInside)
 			{
-				std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
-				if(mPairCount[key] > 1) continue;
+				const std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
+				const auto range(std::equal_range(vPairs.begin(), vPairs.end(), key));
+				if(range.second - range.first > 1) continue;
 			}
 			// A vertex that is not (yet) part of the mesh has no fan.
 			if(pA->getIncidentTriangle() == NULL) continue;
@@ -215,6 +218,42 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 		}
 	}
 	std::sort(vOut.begin() + std::ptrdiff_t(numOut), vOut.end(), std::less<Triangle2*>());
+}
+
+void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
+{
+	vOut.clear();
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED && zoneLoc != ZL_OUTSIDE)
+	{
+		getTriangles(vOut);
+		for(Triangle2* pT: vOut) pT->setState(true);
+		return;
+	}
+	if(!pDt->is2D()) return;
+	// The flood of floodFill with the state flag as its visited mark: no
+	// set to fill and no sort, which refinement would pay on every pass.
+	std::vector<Triangle2*> vStack;
+	initWorkspace(zoneLoc != ZL_OUTSIDE, vStack);
+	for(Triangle2* pT: vStack)
+	{
+		if(pT->getState()) continue;
+		pT->setState(true);
+		vOut.push_back(pT);
+	}
+	while(!vStack.empty())
+	{
+		Triangle2* pT(vStack.back());
+		vStack.pop_back();
+		for(int a = 0; a < 3; ++a)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(a));
+			if(pN == NULL || pN->getState()) continue;
+			if(isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+			pN->setState(true);
+			vStack.push_back(pN);
+			vOut.push_back(pN);
+		}
+	}
 }
 
 bool Zone2::isBorderEdge(Point2* p0, Point2* p1) const

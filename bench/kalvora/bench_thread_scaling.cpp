@@ -18,10 +18,14 @@
 // Random sources are fixed, so every thread count does the same work; the
 // closing table says whether the results were bit-identical to one thread's.
 // Within a pass the runs come in random order. The table gives the median
-// wall time of the repetitions (--benchmark_repetitions, 3 unless given) and the ratio of each thread count's time to the 1-thread
-// time of the same pass, and the process's CPU time over the wall time (the
-// cores it got; idle threads that spin would show here). Goals: quiet, t(1)/t(8) >= 5; loaded, t(N)/t(1) <= 1
-// for every N. The load averages at the start and end of each pass are printed too.
+// wall time of the repetitions (--benchmark_repetitions, 3 unless given),
+// the ratio of each thread count's time to the 1-thread time of the same
+// pass, the process's CPU time over the wall time (the cores it got; idle
+// threads that spin would show here), and the share of the wall time spent
+// outside parallel loops ("serial %": at 1 thread the serial part that
+// bounds the speed-up, whatever the machine's load). Goals: quiet,
+// t(1)/t(8) >= 5; loaded, t(N)/t(1) <= 1 for every N. The load averages at
+// the start and end of each pass are printed too.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -46,6 +50,7 @@
 
 #include "demo_fixture.h"
 #include "sampler/distance_matrix_tool.h"
+#include "sampler/parallel_loop.h"
 #include "sampler/retrieval_tool.h"
 
 namespace {
@@ -110,13 +115,14 @@ struct Key {
     return std::tie(workload, loaded, threads) < std::tie(o.workload, o.loaded, o.threads);
   }
 };
-std::map<Key, std::vector<double>> seconds, cpuSeconds;
+std::map<Key, std::vector<double>> seconds, cpuSeconds, serialShares;
 std::map<Key, std::vector<std::string>> results;
 std::map<bool, std::string> passLoad, passLoadEnd;
 
-void record(const Key& key, double s, double cpu, std::string result) {
+void record(const Key& key, double s, double cpu, double inLoops, std::string result) {
   seconds[key].push_back(s);
   cpuSeconds[key].push_back(cpu);
+  serialShares[key].push_back(s > 0 ? std::max(0.0, s - inLoops) / s : 0.0);
   results[key].push_back(std::move(result));
 }
 
@@ -267,9 +273,11 @@ void registerPass(bool loaded) {
         for (auto _ : state) {
           std::string result;
           const double cpu = processCpu();
+          const double inLoops = parallelLoopSeconds();
           const double t = run(threads, result);
           state.SetIterationTime(t);
-          record({workload, loaded, threads}, t, processCpu() - cpu, result);
+          record({workload, loaded, threads}, t, processCpu() - cpu, parallelLoopSeconds() - inLoops,
+                 result);
         }
         passLoadEnd[loaded] = loadAverages();
       })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -282,8 +290,8 @@ void printTable() {
     if (passLoad.count(loaded))
       std::printf("  %-7s %s  ->  %s\n", loaded ? "loaded" : "quiet", passLoad[loaded].c_str(),
                   passLoadEnd[loaded].c_str());
-  std::printf("%-15s %-7s %8s %10s %12s %10s %10s\n", "workload", "pass", "threads", "median s",
-              "t(N)/t(1)", "CPU/wall", "identical");
+  std::printf("%-15s %-7s %8s %10s %12s %10s %9s %10s\n", "workload", "pass", "threads", "median s",
+              "t(N)/t(1)", "CPU/wall", "serial %", "identical");
   int quietChecked = 0, loadedChecked = 0;
   bool quietMet = true, loadedMet = true, allSame = true;
   for (const auto& entry : seconds) {
@@ -295,9 +303,9 @@ void printTable() {
     const char* same = sameAsOneThread(k);
     char ratioText[16] = "-";
     if (hasOne) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
-    std::printf("%-15s %-7s %8d %10.3f %12s %10.2f %10s\n", k.workload.c_str(),
+    std::printf("%-15s %-7s %8d %10.3f %12s %10.2f %9.1f %10s\n", k.workload.c_str(),
                 k.loaded ? "loaded" : "quiet", k.threads, m, ratioText,
-                median(cpuSeconds[k]) / m, same);
+                median(cpuSeconds[k]) / m, 100 * median(serialShares[k]), same);
     allSame = allSame && std::string(same) != "NO";
     if (!hasOne || k.threads == 1) continue;
     if (k.loaded) {

@@ -33,6 +33,10 @@ struct Demo {
     ok = loadSeed(base + ".seed", seed, name, extra) && loadPP2D(base + ".pp2d", A, B) &&
          loadCoordSys(base + ".coordsys", frames);
     dataname = name;
+    // The joint-angle tables are read on first use, once per process: read
+    // them now, so that no timed run pays for it.
+    ensureJointAngleTestModelLoaded();
+    ensureJointAngleCorrectionModelLoaded();
   }
 };
 

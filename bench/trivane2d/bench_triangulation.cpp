@@ -3,7 +3,9 @@
 // that is available. Each bulk case reports the three phases the program
 // pays for as counters (construction+insertion, extraction, destruction);
 // the 24-point case is the program's create/insert/extract/destroy cycle;
-// the removal cases time taking every other point out again.
+// the removal cases time taking every other point out again (run them with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving=true;
+// they report the fastest repetition besides the usual statistics).
 // Peak memory per point is measured in a forked child so that one library's
 // peak does not hide the other's.
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -412,6 +415,8 @@ void removeArgs(benchmark::internal::Benchmark* b)
 {
 	b->Args({UNIFORM, 100000})->Args({GRID, 100000});
 	b->ArgNames({"input", "n"})->UseManualTime()->Unit(benchmark::kMillisecond);
+	// On a busy machine the fastest repetition is the one least disturbed.
+	b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace {
@@ -139,18 +140,29 @@ void BodyModel::loadPartMeshes()
     for (int k = 0; k < kJoints; ++k)
         partEnabled[k] = true;
 
+    // Most files serve several parts: each is read once, and every part
+    // placed from it reports its own troubles as if it had read the file.
+    std::map<std::string, ObjFile> files;
+    auto fileOf = [&files](const std::string& path) -> const ObjFile& {
+        auto it = files.find(path);
+        if (it == files.end())
+            it = files.emplace(path, readObjFile(path)).first;
+        return it->second;
+    };
     // A part that fails to load stays empty and is drawn as nothing.
     for (int k = 0; k < kJoints; ++k) {
         const float L = boneLengths[0][k];
         const BodyPartEntry& e = partTable[k];
-        loadObj(e.file, partMeshes[k], L * e.scale.x, L * e.scale.y, L * e.scale.z, e.axis, partSizes[k]);
+        loadObj(fileOf(e.file), e.file, partMeshes[k], L * e.scale.x, L * e.scale.y, L * e.scale.z, e.axis,
+                partSizes[k]);
         if (k == L_HAND || k == R_HAND) {
             // The hand ball's diameter is the forearm's thickness.
             const int ball = k == L_HAND ? 17 : 18;
             const BodyPartEntry& b = partTable[ball];
             const float d = partSizes[k].y;
             vec3 ballSize;
-            loadObj(b.file, partMeshes[ball], d * b.scale.x, d * b.scale.y, d * b.scale.z, b.axis, ballSize);
+            loadObj(fileOf(b.file), b.file, partMeshes[ball], d * b.scale.x, d * b.scale.y, d * b.scale.z, b.axis,
+                    ballSize);
         }
     }
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
+#include "model/number_reader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -39,15 +39,15 @@ std::string pathOf(const std::string& base, const char* file) {
 // files a value below -1.5 marks an undefined entry.
 void readNumbers(const std::string& base, const char* file, double* out, int n,
                  bool undefinedRule) {
-  std::ifstream in(pathOf(base, file));
+  NumberReader in;
+  if (!in.open(pathOf(base, file))) failToLoad(file);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int i = 0; i < n; ++i) {
     double v = 0.0;
-    in >> v;
+    if (!in.read(v)) failToLoad(file);
     if (undefinedRule && v < -1.5) v = nan;
     out[i] = v;
   }
-  if (in.fail() || in.bad()) failToLoad(file);
 }
 
 // Boundary values are bin numbers that the correction turns into integers;

@@ -25,34 +25,24 @@ struct FileCloser {
     }
 };
 
-bool failParse(PartMesh& mesh)
+// Nothing of a file the parser gave up on is kept.
+ObjFile unparsable(ObjFile& obj)
 {
-    std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
-    // A partial mesh would carry face numbers without positions into the
-    // merged body meshes and their OBJ export.
-    mesh.clear();
-    return false;
+    obj = ObjFile();
+    obj.status = ObjFile::Status::Unparsable;
+    return obj;
 }
 
 }  // namespace
 
-bool loadObj(const std::string& path, PartMesh& mesh, float sx, float sy, float sz,
-             const vec3& axis, vec3& sizeOut)
+ObjFile readObjFile(const std::string& path)
 {
-    mesh.clear();
+    ObjFile obj;
     FileCloser file{std::fopen(path.c_str(), "r")};
     if (!file.f) {
-        std::printf("Cannot open the file: %s!\n  Are you in the right path ?\n", path.c_str());
-        kv::pauseForKey();
-        return false;
+        obj.status = ObjFile::Status::CannotOpen;
+        return obj;
     }
-
-    std::vector<vec3> positions;
-    std::vector<vec2> texCoords;
-    std::vector<vec3> fileNormals;
-    std::vector<int> texIndices, normalIndices;
-    vec3 maxP(-9999999.0f, -9999999.0f, -9999999.0f);
-    vec3 minP(9999999.0f, 9999999.0f, 9999999.0f);
 
     char token[256];
     while (std::fscanf(file.f, "%255s", token) == 1) {
@@ -60,33 +50,33 @@ bool loadObj(const std::string& path, PartMesh& mesh, float sx, float sy, float 
         if (t == "v") {
             vec3 p;
             if (std::fscanf(file.f, "%f %f %f\n", &p.x, &p.y, &p.z) != 3)
-                return failParse(mesh);
-            positions.push_back(p);
+                return unparsable(obj);
+            obj.positions.push_back(p);
             for (int l = 0; l < 3; ++l) {
-                if (p[l] > maxP[l])
-                    maxP[l] = p[l];
-                if (p[l] < minP[l])
-                    minP[l] = p[l];
+                if (p[l] > obj.maxP[l])
+                    obj.maxP[l] = p[l];
+                if (p[l] < obj.minP[l])
+                    obj.minP[l] = p[l];
             }
         } else if (t == "vt") {
             float u, v;
             if (std::fscanf(file.f, "%f %f\n", &u, &v) != 2)
-                return failParse(mesh);
-            texCoords.push_back(vec2(u, -v));
+                return unparsable(obj);
+            obj.texCoords.push_back(vec2(u, -v));
         } else if (t == "vn") {
             vec3 n;
             if (std::fscanf(file.f, "%f %f %f\n", &n.x, &n.y, &n.z) != 3)
-                return failParse(mesh);
-            fileNormals.push_back(n);
+                return unparsable(obj);
+            obj.normals.push_back(n);
         } else if (t == "f") {
             int p[3], tx[3], n[3];
             if (std::fscanf(file.f, "%d/%d/%d %d/%d/%d %d/%d/%d\n", &p[0], &tx[0], &n[0], &p[1], &tx[1],
                             &n[1], &p[2], &tx[2], &n[2]) != 9)
-                return failParse(mesh);
+                return unparsable(obj);
             for (int c = 0; c < 3; ++c) {
-                mesh.faceVertexIndices.push_back(p[c]);
-                texIndices.push_back(tx[c]);
-                normalIndices.push_back(n[c]);
+                obj.positionIndices.push_back(p[c]);
+                obj.texIndices.push_back(tx[c]);
+                obj.normalIndices.push_back(n[c]);
             }
         } else {
             char rest[1001];
@@ -94,21 +84,40 @@ bool loadObj(const std::string& path, PartMesh& mesh, float sx, float sy, float 
                 break;
         }
     }
+    return obj;
+}
+
+bool loadObj(const ObjFile& obj, const std::string& path, PartMesh& mesh, float sx, float sy, float sz,
+             const vec3& axis, vec3& sizeOut)
+{
+    mesh.clear();
+    if (obj.status == ObjFile::Status::CannotOpen) {
+        std::printf("Cannot open the file: %s!\n  Are you in the right path ?\n", path.c_str());
+        kv::pauseForKey();
+        return false;
+    }
+    if (obj.status == ObjFile::Status::Unparsable) {
+        // A partial mesh would carry face numbers without positions into the
+        // merged body meshes and their OBJ export.
+        std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
+        return false;
+    }
 
     // Every corner must refer to an existing position, texture coordinate
     // and normal.
-    const int np = static_cast<int>(positions.size());
-    const int nt = static_cast<int>(texCoords.size());
-    const int nn = static_cast<int>(fileNormals.size());
-    for (size_t j = 0; j < mesh.faceVertexIndices.size(); ++j) {
-        if (mesh.faceVertexIndices[j] < 1 || mesh.faceVertexIndices[j] > np || texIndices[j] < 1 ||
-            texIndices[j] > nt || normalIndices[j] < 1 || normalIndices[j] > nn) {
+    const int np = static_cast<int>(obj.positions.size());
+    const int nt = static_cast<int>(obj.texCoords.size());
+    const int nn = static_cast<int>(obj.normals.size());
+    for (size_t j = 0; j < obj.positionIndices.size(); ++j) {
+        if (obj.positionIndices[j] < 1 || obj.positionIndices[j] > np || obj.texIndices[j] < 1 ||
+            obj.texIndices[j] > nt || obj.normalIndices[j] < 1 || obj.normalIndices[j] > nn) {
             std::printf("Invalid face numbers in %s\n", path.c_str());
-            mesh.clear();
             return false;
         }
     }
 
+    const vec3& maxP = obj.maxP;
+    const vec3& minP = obj.minP;
     vec3 extent = maxP - minP;
     vec3 offset;
     float divisor = 0.0f;
@@ -127,21 +136,31 @@ bool loadObj(const std::string& path, PartMesh& mesh, float sx, float sy, float 
     // A flat or empty part has no extent to scale by.
     if (!(divisor > 0.0f)) {
         std::printf("Part mesh without extent along its scaling axis: %s\n", path.c_str());
-        mesh.clear();
         return false;
     }
 
     const vec3 s(sx, sy, sz);
-    mesh.vertexToCorner.assign(positions.size(), 0);
-    for (size_t j = 0; j < mesh.faceVertexIndices.size(); ++j) {
-        const vec3& P = positions[mesh.faceVertexIndices[j] - 1];
+    mesh.faceVertexIndices = obj.positionIndices;
+    mesh.vertexToCorner.assign(obj.positions.size(), 0);
+    const size_t corners = obj.positionIndices.size();
+    mesh.vertices.reserve(corners);
+    mesh.uvs.reserve(corners);
+    mesh.normals.reserve(corners);
+    for (size_t j = 0; j < corners; ++j) {
+        const vec3& P = obj.positions[obj.positionIndices[j] - 1];
         mesh.vertices.push_back(vec3(sx / divisor * (P.x + offset.x), sy / divisor * (P.y + offset.y),
                                      sz / divisor * (P.z + offset.z)));
-        mesh.uvs.push_back(texCoords[texIndices[j] - 1]);
-        mesh.normals.push_back(fileNormals[normalIndices[j] - 1]);
-        mesh.vertexToCorner[mesh.faceVertexIndices[j] - 1] = static_cast<int>(j);
+        mesh.uvs.push_back(obj.texCoords[obj.texIndices[j] - 1]);
+        mesh.normals.push_back(obj.normals[obj.normalIndices[j] - 1]);
+        mesh.vertexToCorner[obj.positionIndices[j] - 1] = static_cast<int>(j);
     }
     for (int l = 0; l < 3; ++l)
         sizeOut[l] = extent[l] * s[l] / divisor;
     return true;
+}
+
+bool loadObj(const std::string& path, PartMesh& mesh, float sx, float sy, float sz,
+             const vec3& axis, vec3& sizeOut)
+{
+    return loadObj(readObjFile(path), path, mesh, sx, sy, sz, axis, sizeOut);
 }

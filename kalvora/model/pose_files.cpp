@@ -6,6 +6,7 @@
 #include <iostream>
 #include <locale>
 
+#include "model/number_reader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,10 +22,17 @@ bool readPoints3(std::istream& in, std::vector<Point3>& points, int count) {
   return true;
 }
 
-bool readPoints2(std::istream& in, Annotation2D& points, int count) {
+bool readPoints3(NumberReader& in, std::vector<Point3>& points, int count) {
+  points.assign(count, Point3());
+  for (Point3& p : points)
+    if (!in.read(p.x) || !in.read(p.y) || !in.read(p.z)) return false;
+  return true;
+}
+
+bool readPoints2(NumberReader& in, Annotation2D& points, int count) {
   points.assign(count, Point2D{0.0, 0.0});
   for (Point2D& p : points)
-    if (!(in >> p.x >> p.y)) return false;
+    if (!in.read(p.x) || !in.read(p.y)) return false;
   return true;
 }
 
@@ -142,11 +150,10 @@ bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const P
 
 bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
               std::vector<Annotation2D>& annotationsB) {
-  std::ifstream in(kv::toNativePath(path));
-  if (!in) return false;
-  useClassicLocale(in);
+  NumberReader in;
+  if (!in.open(kv::toNativePath(path))) return false;
   int count = 0;
-  if (!(in >> count)) return false;
+  if (!in.read(count)) return false;
   // Grown entry by entry and left at the first failed read, so a damaged
   // count costs nothing.
   std::vector<Annotation2D> listA, listB;
@@ -179,15 +186,12 @@ bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
 
 bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
   frames.clear();
-  std::ifstream in(kv::toNativePath(path));
-  if (!in) return false;
-  useClassicLocale(in);
-  do {
-    Point3 rows[3];
-    for (Point3& r : rows) in >> r.x >> r.y >> r.z;
-    if (in.fail()) break;
-    frames.push_back(CoordSys::fromRows(rows[0], rows[1], rows[2]));
-  } while (in.good());
+  NumberReader in;
+  if (!in.open(kv::toNativePath(path))) return false;
+  // Frames are taken until the numbers run out; an incomplete last one is
+  // dropped.
+  std::vector<Point3> rows;
+  while (readPoints3(in, rows, 3)) frames.push_back(CoordSys::fromRows(rows[0], rows[1], rows[2]));
   return true;
 }
 
@@ -204,11 +208,10 @@ bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {
 
 bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs) {
   pairs.clear();
-  std::ifstream in(kv::toNativePath(path));
-  if (!in) return false;
-  useClassicLocale(in);
+  NumberReader in;
+  if (!in.open(kv::toNativePath(path))) return false;
   int count = 0;
-  if (!(in >> count)) return false;
+  if (!in.read(count)) return false;
   // Only complete entries are kept; the first failed read ends the load.
   for (int i = 0; i < count; ++i) {
     SkeletonPairJoints pair;

@@ -92,6 +92,11 @@ class DensityModel {
   // The 25 cells within two cells of a direction's cell, row by row, wrapped.
   static std::vector<std::pair<int, int>> viewCellNeighbours(double theta, double phi);
 
+  // While on, the view likelihood keeps the score of every view it draws for
+  // a pair and takes it again when the same pair draws the same view (the
+  // seed's density is averaged over several evaluations). Only for a fixed
+  // set of annotations and weights; switching it clears what was kept.
+  void keepViewScores(bool keep);
   // Monte-Carlo view likelihood; fills the evidence's per-view lists.
   // Returns 1e-50 (evidence untouched) for a pair whose persons do not touch.
   double viewLikelihood(SkeletonPair pair, SampleEvidence& evidence);
@@ -114,4 +119,15 @@ class DensityModel {
   // Per-joint step weights of the next proposal, from the annotations that
   // explain the sample best and their neighbours.
   void computeJointWeights(SampleEvidence& evidence);
+
+ private:
+  struct KeptView {
+    bool known = false;
+    bool failed = false;  // the library could not mesh the view
+    int bestAnnotation = 0;
+    double bestError = 0.0;
+  };
+  bool keepViewScores_ = false;
+  std::vector<Point3> keptJoints_;      // the pair the kept scores belong to
+  std::vector<KeptView> keptViews_;     // by index into mcViews
 };

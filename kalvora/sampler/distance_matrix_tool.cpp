@@ -1,6 +1,10 @@
 #include "sampler/distance_matrix_tool.h"
 
+#include <exception>
 #include <iostream>
+#include <locale>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "model/parameters.h"
@@ -11,20 +15,33 @@
 
 namespace {
 
-using Matrix = std::vector<std::vector<double>>;
-
 const char* const kOutputs[2] = {"disMatIC.txt", "disMatCC.txt"};
 
-// Whole or not at all: a failed write keeps the previous matrix.
-void writeMatrix(const char* fileName, const Matrix& m) {
-  std::string reason;
-  if (!kv::replaceFile(fileName, [&](std::ostream& out) {
-        for (const std::vector<double>& row : m) {
-          for (double v : row) out << v << " ";
-          out << "\n";
-        }
-      }, &reason))
-    std::cout << "fail to write " << fileName << ": " << reason << std::endl;
+// One matrix as text, row by row: the rows are formatted where they are
+// computed, in parallel, as the file stream would format them.
+using MatrixText = std::vector<std::string>;
+
+std::string rowText(const std::vector<double>& row) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  for (double v : row) out << v << " ";
+  out << "\n";
+  return out.str();
+}
+
+// Whole or not at all: a failed write keeps the previous matrix. The two
+// files are written side by side (most of a write is waiting for the disk);
+// failures are reported in file order.
+void writeMatrices(int threads, const MatrixText (&matrices)[2]) {
+  std::string reasons[2];
+  bool written[2] = {false, false};
+  parallelFor(threads, 2, [&](int k) {
+    written[k] = kv::replaceFile(kOutputs[k], [&](std::ostream& out) {
+      for (const std::string& row : matrices[k]) out << row;
+    }, &reasons[k]);
+  });
+  for (int k = 0; k < 2; ++k)
+    if (!written[k]) std::cout << "fail to write " << kOutputs[k] << ": " << reasons[k] << std::endl;
 }
 
 }  // namespace
@@ -46,27 +63,38 @@ void exportIcoordDisMat(std::string path) {
     }
   }
   const std::size_t n = A.size();
+  const int threads = parameters::mcmc::threadNum;
+  // Each configuration's mesh is needed once per row and once per column:
+  // triangulate it once.
   std::vector<Annotation2D> configs(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<EdgeList> edges(n);
+  // A configuration the library cannot mesh stops the tool; the first one
+  // in the set is named, whichever thread met it first.
+  std::vector<std::exception_ptr> failures(n);
+  parallelFor(threads, static_cast<int>(n), [&](int i) {
     configs[i] = A[i];
     configs[i].insert(configs[i].end(), B[i].begin(), B[i].end());
     normalizeAnnotation(configs[i]);
-  }
+    try {
+      edges[i] = meshEdges(delaunayTriangles(selectMeshJoints(configs[i])));
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 
-  // Each configuration's mesh is needed once per row and once per column:
-  // triangulate it once.
-  std::vector<EdgeList> edges(n);
-  for (std::size_t i = 0; i < n; ++i)
-    edges[i] = meshEdges(delaunayTriangles(selectMeshJoints(configs[i])));
-
-  Matrix ic(n, std::vector<double>(n, 0.0));
-  Matrix cc(n, std::vector<double>(n, 0.0));
-  // Rows in parallel: each writes only its own row of both matrices.
-  parallelFor(parameters::mcmc::threadNum, static_cast<int>(n), [&](int i) {
+  MatrixText matrices[2] = {MatrixText(n), MatrixText(n)};
+  MatrixText& ic = matrices[0];
+  MatrixText& cc = matrices[1];
+  // Rows in parallel: each computes and formats only its own row of both
+  // matrices.
+  parallelFor(threads, static_cast<int>(n), [&](int i) {
     const Annotation2D& X = configs[i];
     float lengthsX[kLengthTableSize];
     lengthTable(X, lengthsX);
     std::vector<Point2D> Yr;
+    std::vector<double> icRow(n), ccRow(n);
     for (std::size_t j = 0; j < n; ++j) {
       const Annotation2D& Y = configs[j];
       fitPoints2D(X, Y, Yr);
@@ -76,13 +104,14 @@ void exportIcoordDisMat(std::string path) {
         double dx = X[k].x - Yr[k].x, dy = X[k].y - Yr[k].y;
         sum += dx * dx + dy * dy;
       }
-      cc[i][j] = conventionLength(sum);
+      ccRow[j] = conventionLength(sum);
 
       // Y's mesh comes from the unrotated configuration.
       const double d = configMeshDistance(X, lengthsX, edges[i], Yr, edges[j]);
-      ic[i][j] = conventionLength(d);
+      icRow[j] = conventionLength(d);
     }
+    ic[i] = rowText(icRow);
+    cc[i] = rowText(ccRow);
   });
-  writeMatrix(kOutputs[0], ic);
-  writeMatrix(kOutputs[1], cc);
+  writeMatrices(threads, matrices);
 }

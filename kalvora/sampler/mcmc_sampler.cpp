@@ -47,7 +47,9 @@ void McmcSampler::initChain(SkeletonPair seed) {
   std::pair<double, double> out(0.0, 0.0);
   SampleEvidence evidence;
   // The views are drawn at random, so the seed's density is averaged.
+  keepViewScores(true);
   for (int k = 0; k < 10; ++k) seedDensity += density(seed, out, evidence);
+  keepViewScores(false);
   seedDensity = seedDensity / 10;
 
   std::cout << "log(seed density) = " << std::log(seedDensity) << std::endl;

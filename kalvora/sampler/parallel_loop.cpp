@@ -29,6 +29,44 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void addTo(std::atomic<double>& total, double amount) {
+  double now = total.load(std::memory_order_relaxed);
+  while (!total.compare_exchange_weak(now, now + amount, std::memory_order_relaxed)) {
+  }
+}
+
+// CPU seconds of the calling thread so far.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Threads that wait for a loop to start or to end keep their core for up to
+// kSpinSeconds before they sleep: waking a sleeping thread can take longer
+// than a whole loop's share of work (worse on virtual machines), and the
+// loops of one density evaluation come close together. While spinning, a
+// thread lets others on its core run. The processor time spent spinning is
+// kept apart so that the pacer does not count it as work.
+constexpr double kSpinSeconds = 100e-6;
+std::atomic<double> spinCpu{0.0};
+
+// Whether `ready` came true within the spin time.
+template <typename Ready>
+bool spinUntil(const Ready& ready) {
+  if (ready()) return true;
+  const double cpuStart = threadCpuSeconds();
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(kSpinSeconds));
+  bool met = false;
+  while (!(met = ready()) && Clock::now() < end) sched_yield();
+  addTo(spinCpu, threadCpuSeconds() - cpuStart);
+  return met;
+}
+
+// Processor time of the process that went into work (not spinning).
+double workCpuSeconds() { return processCpuSeconds() - spinCpu.load(std::memory_order_relaxed); }
+
 // Cores this process may run on (its affinity mask, as set by taskset or a
 // batch system), at least 1.
 int usableCores() {
@@ -48,7 +86,8 @@ int usableCores() {
 // of running, in windows of kWindowSeconds of loop time: the better way is
 // kept for kHoldMilliseconds, then the other is tried again for one window.
 // Parallel must do kMargin better to be chosen: its hand-offs cost time
-// this measure does not see.
+// this measure does not see. While parallel running obtains more than one
+// thread alone ever could, the other way is not tried.
 class Pacer {
  public:
   static constexpr double kWindowSeconds = 0.02;
@@ -88,6 +127,11 @@ class Pacer {
       parallel_ = rate_[1] > kMargin * rate_[0];
       nextTry_ = now + std::chrono::milliseconds(kHoldMilliseconds);
     } else if (now >= nextTry_) {
+      if (parallel_ && rate_[1] >= kPlainlyAhead) {
+        // No one thread obtains this much: the try would only cost.
+        nextTry_ = now + std::chrono::milliseconds(kHoldMilliseconds);
+        return;
+      }
       trying_ = true;
       parallel_ = !parallel_;
     }
@@ -96,6 +140,9 @@ class Pacer {
  private:
   static constexpr int kHoldMilliseconds = 1000;
   static constexpr double kMargin = 1.2;
+  // Processor seconds per second beyond what the calling thread alone, and
+  // another of the program's threads beside it, could obtain.
+  static constexpr double kPlainlyAhead = 2.5;
 
   std::mutex mutex_;
   bool pacing_ = true;
@@ -153,6 +200,7 @@ struct Loop {
   }
 
   void waitUntilDone() {
+    if (spinUntil([&] { return unfinished.load(std::memory_order_acquire) == 0; })) return;
     std::unique_lock<std::mutex> lock(doneMutex);
     done.wait(lock, [&] { return unfinished.load(std::memory_order_acquire) == 0; });
   }
@@ -169,6 +217,7 @@ class Pool {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      generation_.fetch_add(1);
     }
     wake_.notify_all();
     for (std::thread& t : workers_) t.join();
@@ -189,12 +238,12 @@ class Pool {
     bool parallel = pacer().parallelNow(threads);
     if (parallel) openTo(*loop);
 
-    double cpuMark = processCpuSeconds();
+    double cpuMark = workCpuSeconds();
     Clock::time_point wallMark = Clock::now();
     while (loop->runOne()) {
       const Clock::time_point now = Clock::now();
       if (secondsBetween(wallMark, now) < Pacer::kWindowSeconds) continue;
-      const double cpu = processCpuSeconds();
+      const double cpu = workCpuSeconds();
       pacer().record(parallel, cpu - cpuMark, secondsBetween(wallMark, now));
       cpuMark = cpu;
       wallMark = now;
@@ -207,7 +256,7 @@ class Pool {
         loop->open.store(false);
     }
     loop->waitUntilDone();
-    pacer().record(parallel, processCpuSeconds() - cpuMark, secondsBetween(wallMark, Clock::now()));
+    pacer().record(parallel, workCpuSeconds() - cpuMark, secondsBetween(wallMark, Clock::now()));
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (current_ == loop) current_.reset();
@@ -218,27 +267,51 @@ class Pool {
  private:
   void openTo(Loop& loop) {
     loop.open.store(true);
-    const int wanted = loop.maxHelpers - loop.helpers.load();
+    int wanted = loop.maxHelpers - loop.helpers.load();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       while (static_cast<int>(workers_.size()) < loop.maxHelpers)
         workers_.emplace_back([this] { serve(); });
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
+      // Spinning workers see the new loop without a call. Of the sleeping
+      // ones the caller wakes one; each worker that wakes passes the call on
+      // to up to two more, so the caller soon gets to work itself.
+      wanted = std::min(wanted, sleeping_ - called_);
+      if (wanted <= 0) return;
+      relays_ = wanted - 1;
+      ++called_;
     }
-    for (int k = 0; k < wanted; ++k) wake_.notify_one();
+    wake_.notify_one();
+  }
+
+  // Passes a wake-up call on; with mutex_ held.
+  int takeRelays() {
+    const int k = std::max(0, std::min({relays_, sleeping_ - called_, 2}));
+    relays_ -= k;
+    called_ += k;
+    return k;
   }
 
   void serve() {
     std::uint64_t seen = 0;
     for (;;) {
       std::shared_ptr<Loop> loop;
+      int relays = 0;
+      spinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; });
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (!stopping_ && generation_.load() == seen) {
+          ++sleeping_;
+          wake_.wait(lock, [&] { return stopping_ || generation_.load() != seen; });
+          --sleeping_;
+          if (called_ > 0) --called_;
+        }
         if (stopping_) return;
-        seen = generation_;
+        seen = generation_.load();
         loop = current_;
+        relays = takeRelays();
       }
+      for (int k = 0; k < relays; ++k) wake_.notify_one();
       if (loop) loop->help();
     }
   }
@@ -246,7 +319,10 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Loop> current_;
-  std::uint64_t generation_ = 0;
+  std::atomic<std::uint64_t> generation_{0};  // written under mutex_
+  int sleeping_ = 0;                          // workers waiting on wake_
+  int called_ = 0;                            // of them, called and not yet up
+  int relays_ = 0;                            // wake-up calls still to pass on
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
@@ -256,14 +332,25 @@ Pool& pool() {
   return p;
 }
 
+std::atomic<double> loopSeconds{0.0};
+
+// Adds the time from its making to its end to loopSeconds.
+struct LoopClock {
+  Clock::time_point start = Clock::now();
+  ~LoopClock() { addTo(loopSeconds, secondsBetween(start, Clock::now())); }
+};
+
 }  // namespace
 
 void setParallelLoopPacing(bool on) { pacer().setPacing(on); }
 
 int parallelThreads(int threads) { return std::max(1, std::min(threads, usableCores())); }
 
+double parallelLoopSeconds() { return loopSeconds.load(std::memory_order_relaxed); }
+
 void parallelFor(int threads, int count, const std::function<void(int)>& body) {
   if (count <= 0) return;
+  const LoopClock clock;
   const int t = parallelThreads(threads);
   if (t > 1 && count > 1) return pool().run(t, count, body);
   std::exception_ptr error;

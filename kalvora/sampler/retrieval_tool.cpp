@@ -17,6 +17,7 @@ constexpr int kBest = 100;
 constexpr int kYaws = 72;
 constexpr int kPitches = 16;
 constexpr double kDegree = 3.14 / 180;
+constexpr double kNoDistance = 1e10;
 
 using Descriptor = std::vector<double>;
 
@@ -35,23 +36,32 @@ Point3 viewDirection(int yaw, int pitch) {
   return direction;
 }
 
-// Body of the first parallel loop: the descriptors of one yaw's 16 views of
-// a pose-pair's 34 joints in its frame.
-void projectViews(const CoordSys& frame, const std::vector<Point3>& joints,
-                  const std::vector<Point3>& directions, int yawIndex, std::vector<Descriptor>& out) {
+// Body of the parallel loop: the 16 views of one yaw of a pose-pair's 34
+// joints in its frame, and for every annotation the nearest of them. The
+// nearest over all views is the nearest of the yaws' nearest: a minimum
+// does not depend on the order it is taken in, so each yaw's views are
+// compared while they are still in the cache.
+void nearestOfYaw(const CoordSys& frame, const std::vector<Point3>& joints,
+                  const std::vector<Point3>& directions, int yawIndex,
+                  const std::vector<Descriptor>& annotations, double* nearest) {
+  Descriptor views[kPitches];
   for (int p = 0; p < kPitches; ++p)
-    out.push_back(describe(frame.project(joints, directions[yawIndex * kPitches + p])));
+    views[p] = describe(frame.project(joints, directions[yawIndex * kPitches + p]));
+  for (std::size_t i = 0; i < annotations.size(); ++i) {
+    const Descriptor& annotation = annotations[i];
+    double c = kNoDistance;
+    for (const Descriptor& view : views) {
+      double d = 0.0;
+      for (std::size_t k = 0; k < annotation.size(); ++k) d += std::fabs(annotation[k] - view[k]);
+      if (d < c) c = d;
+    }
+    nearest[i] = c;
+  }
 }
 
-// Body of the second parallel loop: one annotation's best lists.
-void nearestDistances(const Descriptor& annotation, const std::vector<Descriptor>& views, int ppid,
-                      std::vector<double>& bestDistance, std::vector<int>& bestIndex) {
-  double c = 1e10;
-  for (const Descriptor& view : views) {
-    double d = 0.0;
-    for (std::size_t k = 0; k < annotation.size(); ++k) d += std::fabs(annotation[k] - view[k]);
-    if (d < c) c = d;
-  }
+// Files pose-pair ppid, whose nearest view is `c` away, in one annotation's
+// best lists.
+void fileNearest(double c, int ppid, std::vector<double>& bestDistance, std::vector<int>& bestIndex) {
   for (std::size_t pos = 0; pos < bestDistance.size(); ++pos) {
     if (bestDistance[pos] > c) {
       bestDistance.insert(bestDistance.begin() + pos, c);
@@ -86,7 +96,7 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
     normalizeAnnotation(annotations[i]);
     annotationDescriptors[i] = pairwiseDistances2D(annotations[i]);
   }
-  std::vector<std::vector<double>> bestDistance(n, std::vector<double>(kBest, 1e10));
+  std::vector<std::vector<double>> bestDistance(n, std::vector<double>(kBest, kNoDistance));
   std::vector<std::vector<int>> bestIndex(n, std::vector<int>(kBest, 0));
   const std::vector<Point3> directions = retrievalViewDirections();
   std::vector<double> track;
@@ -99,17 +109,16 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
     const CoordSys frame = pairCoordSys(pair.first, pair.second);
     std::vector<Point3> joints = pair.first;
     joints.insert(joints.end(), pair.second.begin(), pair.second.end());
-    std::vector<std::vector<Descriptor>> byYaw(kYaws);
-    parallelFor(threads, kYaws,
-                [&](int y) { projectViews(frame, joints, directions, y, byYaw[y]); });
-    std::vector<Descriptor> views;
-    views.reserve(kYaws * kPitches);
-    for (std::vector<Descriptor>& list : byYaw)
-      for (Descriptor& d : list) views.push_back(std::move(d));
-
-    parallelFor(threads, n, [&](int i) {
-      nearestDistances(annotationDescriptors[i], views, ppid, bestDistance[i], bestIndex[i]);
+    std::vector<double> nearest(static_cast<std::size_t>(kYaws) * n);
+    parallelFor(threads, kYaws, [&](int y) {
+      nearestOfYaw(frame, joints, directions, y, annotationDescriptors, &nearest[std::size_t(y) * n]);
     });
+    for (int i = 0; i < n; ++i) {
+      double c = kNoDistance;
+      for (int y = 0; y < kYaws; ++y)
+        if (nearest[std::size_t(y) * n + i] < c) c = nearest[std::size_t(y) * n + i];
+      fileNearest(c, ppid, bestDistance[i], bestIndex[i]);
+    }
 
     double mean = 0.0;
     for (int i = 0; i < n; ++i) mean += bestDistance[i][0];

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -40,6 +41,10 @@ const float* lengthsOf(const DensityModel& model, int U, ViewScratch& s) {
     return model.annotationLengthTables.data() + std::size_t(U) * kLengthTableSize;
   lengthTable(model.normalizedAnnotations[U], s.table);
   return s.table;
+}
+
+bool sameBits(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Point3)) == 0;
 }
 
 Point3 directionOf(const ViewAngle& angles) {
@@ -102,7 +107,9 @@ void rankCandidates(const DensityModel& model, const std::vector<int>& candidate
 
 struct ViewTask {
   const DensityModel& model;
-  const std::vector<std::vector<Point2D>>& views;
+  const CoordSys& frame;
+  const std::vector<Point3>& joints;
+  const std::vector<Point3>& directions;
   const std::vector<int>& viewIndex;
   std::vector<double>& weights;
   SampleEvidence& evidence;
@@ -117,17 +124,43 @@ void recordView(const ViewTask& task, int i, int bestIndex, double best) {
   task.evidence.viewAngles[i] = task.model.mcViews[task.viewIndex[i]];
 }
 
+// The candidates view i is compared with: those of its cell of the view
+// grid.
+const std::vector<int>& listedFor(const DensityModel& model, const std::vector<int>& viewIndex,
+                                  int i) {
+  const ViewAngle& angles = model.mcViews[viewIndex[i]];
+  const std::pair<int, int> cell = viewCell(angles.first, angles.second);
+  return model.viewGrid[cell.first][cell.second];
+}
+
+// The order the views are handed out in: the costliest first (by the fits
+// and the ranking their cells ask for), so that the last views to be taken
+// are cheap ones and no thread is left with a long one at the end. Ties
+// keep view order.
+std::vector<int> costliestFirst(const DensityModel& model, const std::vector<int>& viewIndex) {
+  const int n = static_cast<int>(viewIndex.size());
+  const std::size_t kept = static_cast<std::size_t>(parameters::density::NumOfCandidates);
+  std::vector<std::size_t> cost(n);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t listed = listedFor(model, viewIndex, i).size();
+    cost[i] = listed > kept ? 8 * kept + listed : 8 * listed;
+  }
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost[a] > cost[b]; });
+  return order;
+}
+
 // One iteration of the parallel view loop: writes only slot i.
 void scoreView(const ViewTask& task, int i) {
   const DensityModel& model = task.model;
-  const std::vector<Point2D>& view = task.views[i];
   ViewScratch& s = threadScratch();
+  std::vector<Point2D> view = task.frame.project(task.joints, task.directions[i]);
+  normalizeAnnotation(view);
 
   const EdgeList poseEdges = meshEdges(delaunayTriangles(selectMeshJoints(view)));
 
-  const ViewAngle& angles = model.mcViews[task.viewIndex[i]];
-  const std::pair<int, int> cell = viewCell(angles.first, angles.second);
-  const std::vector<int>& listed = model.viewGrid[cell.first][cell.second];
+  const std::vector<int>& listed = listedFor(model, task.viewIndex, i);
 
   const int n = parameters::density::NumOfCandidates;
   const std::vector<int>* candidates = &listed;
@@ -165,6 +198,12 @@ std::vector<int> DensityModel::nearestAnnotations(std::vector<int> candidates,
   return result;
 }
 
+void DensityModel::keepViewScores(bool keep) {
+  keepViewScores_ = keep;
+  keptJoints_.clear();
+  keptViews_.clear();
+}
+
 double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence) {
   const std::vector<Point3>& A = pair.personA.joints;
   const std::vector<Point3>& B = pair.personB.joints;
@@ -189,8 +228,8 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   const std::vector<Point3> joints = pair.allJoints();
 
   // Every random draw happens here, on the calling thread, before the
-  // parallel region: the result does not depend on the thread count.
-  std::vector<std::vector<Point2D>> views(n);
+  // parallel region: the result does not depend on the thread count. The
+  // views themselves are projected in the parallel loop.
   std::vector<int> viewIndex(n);
   std::vector<Point3> directions(n);
   for (int i = 0; i < n; ++i) {
@@ -199,8 +238,6 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
     const std::size_t idx =
         static_cast<std::size_t>((r1 % 1000) * 1000 + (r2 % 1000)) % mcViews.size();
     directions[i] = directionOf(mcViews[idx]);
-    views[i] = frame.project(joints, directions[i]);
-    normalizeAnnotation(views[i]);
     viewIndex[i] = static_cast<int>(idx);
   }
 
@@ -210,14 +247,30 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
   evidence.weight.resize(n);
   evidence.viewAngles.resize(n);
 
-  const ViewTask task{*this, views, viewIndex, weights, evidence};
+  const ViewTask task{*this, frame, joints, directions, viewIndex, weights, evidence};
   std::vector<char> failed(n, 0);
+  // A view scores the same whenever it is drawn for the same pair: it is
+  // scored at its first slot only, or not at all when kept from an earlier
+  // evaluation of this pair.
+  if (keepViewScores_ && !sameBits(keptJoints_, joints)) {
+    keptJoints_ = joints;
+    keptViews_.assign(mcViews.size(), KeptView());
+  }
+  std::vector<int> firstSlot(mcViews.size(), -1), scoredAt(n);
+  for (int i = 0; i < n; ++i) {
+    int& first = firstSlot[viewIndex[i]];
+    if (first < 0) first = i;
+    scoredAt[i] = keepViewScores_ && keptViews_[viewIndex[i]].known ? -1 : first;
+  }
   const int threads = parameters::mcmc::threadNum;
   // Views differ a lot in cost (an empty cell against a ranked cell and a
   // hundred fits), so they are handed out one at a time rather than in fixed
-  // blocks. Each view writes only its own slots, so the result is the same
-  // bit for bit whichever thread scores it.
-  parallelFor(threads, n, [&](int i) {
+  // blocks, the costliest first. Each view writes only its own slots, so the
+  // result is the same bit for bit whichever thread scores it.
+  const std::vector<int> handOut = costliestFirst(*this, viewIndex);
+  parallelFor(threads, n, [&](int k) {
+    const int i = handOut[k];
+    if (scoredAt[i] != i) return;
     // A view the library could not mesh counts as one without a candidate.
     try {
       scoreView(task, i);
@@ -226,6 +279,19 @@ double DensityModel::viewLikelihood(SkeletonPair pair, SampleEvidence& evidence)
       recordView(task, i, 0, kNoCandidateError);
     }
   });
+  for (int i = 0; i < n; ++i) {
+    const int from = scoredAt[i];
+    if (from == i) continue;
+    const KeptView* kept = from < 0 ? &keptViews_[viewIndex[i]] : nullptr;
+    recordView(task, i, kept ? kept->bestAnnotation : evidence.bestAnnotation[from],
+               kept ? kept->bestError : evidence.bestError[from]);
+    failed[i] = kept ? kept->failed : failed[from];
+  }
+  if (keepViewScores_)
+    for (int i = 0; i < n; ++i)
+      if (scoredAt[i] == i)
+        keptViews_[viewIndex[i]] = {true, failed[i] != 0, evidence.bestAnnotation[i],
+                                    evidence.bestError[i]};
   const long failures = std::count(failed.begin(), failed.end(), 1);
   if (failures > 0)
     std::cout << "view likelihood: " << failures << " of " << n

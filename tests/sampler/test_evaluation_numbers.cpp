@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -170,6 +171,58 @@ TEST_F(InTempFolder, RetrievalFindsThePoseAQueryWasProjectedFrom) {
   ASSERT_EQ(values.size(), 4u);
   EXPECT_LT(values.back(), 1e-6);
   EXPECT_GT(values[0], 1e-3);
+}
+
+// The first value of the track is the mean, over the chosen annotations, of
+// the smallest summed difference of normalised pairwise joint distances to
+// any of the 1152 views of the first pose: found here view by view.
+TEST_F(InTempFolder, RetrievalTrackIsTheMeanNearestViewDistance) {
+  const std::vector<SkeletonPairJoints> poses = fourPoses();
+  const std::vector<Point3> directions = retrievalViewDirections();
+  const SkeletonPairJoints& first = poses[0];
+  std::vector<Point3> joints = first.first;
+  joints.insert(joints.end(), first.second.begin(), first.second.end());
+  const CoordSys frame = pairCoordSys(first.first, first.second);
+  std::vector<std::vector<double>> views;
+  for (const Point3& d : directions) {
+    Annotation2D v = frame.project(joints, d);
+    normalizeAnnotation(v);
+    views.push_back(pairwiseDistances2D(v));
+  }
+
+  // Queries: views of the other poses, turned a little in the image.
+  std::vector<Annotation2D> annotations(kRetrievalMinAnnotations);
+  for (std::size_t i = 0; i < annotations.size(); ++i) {
+    const SkeletonPairJoints& p = poses[1 + i % 3];
+    std::vector<Point3> all = p.first;
+    all.insert(all.end(), p.second.begin(), p.second.end());
+    annotations[i] = turned(pairCoordSys(p.first, p.second).project(all, directions[(i * 53) % 1152]),
+                            0.01 * static_cast<double>(i % 7), false);
+  }
+  std::vector<Annotation2D> work = annotations;
+  testing::internal::CaptureStdout();
+  retrievalEvaluation(work, {first});
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(work.size(), 32u);
+
+  double sum = 0.0;
+  for (Annotation2D query : work) {
+    normalizeAnnotation(query);
+    const std::vector<double> q = pairwiseDistances2D(query);
+    double nearest = 1e300;
+    for (const std::vector<double>& v : views) {
+      double d = 0.0;
+      for (std::size_t k = 0; k < q.size(); ++k) d += std::fabs(q[k] - v[k]);
+      nearest = std::min(nearest, d);
+    }
+    sum += nearest;
+  }
+  const double expected = sum / 32;
+  std::ifstream track("avgDisTrack.txt");
+  double value = 0.0;
+  ASSERT_TRUE(track >> value);
+  EXPECT_GT(expected, 1e-3);
+  EXPECT_NEAR(value, expected, 1e-5 * expected);
 }
 
 TEST(RetrievalViewNumbers, DirectionsArePitchedAboutXThenYawedAboutY) {

@@ -152,4 +152,30 @@ TEST_F(ToolsAtEveryThreadCount, RetrievalIsTheSame) {
   }
 }
 
+// Workers that have gone to sleep are called back for every loop: each
+// iteration here waits until all the threads asked for are inside, which
+// happens only if every helper woke. A pool that lost a call would leave the
+// iterations to time out.
+TEST(ParallelFor, SleepingWorkersAllJoinTheNextLoop) {
+  setParallelLoopPacing(false);
+  const int threads = std::min(4, parallelThreads(4));
+  for (int round = 0; round < 5; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // workers fall asleep
+    std::atomic<int> inside{0};
+    std::atomic<bool> allCame{true};
+    parallelFor(threads, threads, [&](int) {
+      ++inside;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (inside.load() < threads && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      if (inside.load() < threads) allCame = false;
+    });
+    if (!allCame.load()) {
+      ADD_FAILURE() << "round " << round << ": not every worker woke";
+      break;
+    }
+  }
+  setParallelLoopPacing(true);
+}
+
 }  // namespace

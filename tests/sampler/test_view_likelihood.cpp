@@ -377,3 +377,42 @@ TEST_F(ViewLikelihood, RootsMoreThanFourLegSizesApartExitEarlyEvenWhenTouching) 
     }
   }
 }
+
+// Views drawn more than once, within one evaluation or again in the next
+// evaluation of the same pair while scores are kept, are scored once: every
+// slot still holds what scoring its view alone gives. Kept scores never
+// serve another pair.
+TEST_F(ViewLikelihood, RepeatedViewsTakeTheScoreOfTheirView) {
+  const SkeletonPair& pair = set_->pairs[17];
+  const SkeletonPair& other = set_->pairs[60];
+  parameters::density::NumOfMCViews = 1;
+  kv::srand15(77);
+  std::vector<SampleEvidence> alone(400);
+  for (SampleEvidence& e : alone) model_->viewLikelihood(pair, e);
+
+  parameters::density::NumOfMCViews = 200;  // 400 draws of 300 views
+  for (bool keep : {false, true}) {
+    model_->keepViewScores(keep);
+    kv::srand15(77);
+    SampleEvidence evaluations[2];
+    for (SampleEvidence& e : evaluations) model_->viewLikelihood(pair, e);
+    for (int i = 0; i < 400; ++i) {
+      const SampleEvidence& e = evaluations[i / 200];
+      const int k = i % 200;
+      ASSERT_EQ(e.bestAnnotation[k], alone[i].bestAnnotation[0]) << "draw " << i << " keep " << keep;
+      ASSERT_TRUE(sameBits(e.bestError[k], alone[i].bestError[0])) << "draw " << i;
+      ASSERT_TRUE(sameBits(e.weight[k], alone[i].weight[0])) << "draw " << i;
+      ASSERT_EQ(e.viewAngles[k], alone[i].viewAngles[0]) << "draw " << i;
+    }
+  }
+
+  // Still keeping: another pair is scored afresh.
+  SampleEvidence kept, fresh;
+  kv::srand15(78);
+  const double keptValue = model_->viewLikelihood(other, kept);
+  model_->keepViewScores(false);
+  kv::srand15(78);
+  const double freshValue = model_->viewLikelihood(other, fresh);
+  EXPECT_TRUE(sameBits(keptValue, freshValue));
+  EXPECT_TRUE(sameEvidence(kept, fresh));
+}

@@ -259,6 +259,50 @@ TEST(Dt2Queries, HullEdgesMatchMonotoneChain)
 	}
 }
 
+TEST(Dt2Queries, HullEdgesFoundWhenTheFirstStoredVertexIsFarInside)
+{
+	// Four far points around a disk of points: the vertex the store lists
+	// first (the lowest curve key) lies in the disk, several triangles away
+	// from the hull.
+	for(unsigned seed: {5u, 9u, 10u, 14u})
+	{
+		std::vector<Point2> pts{Point2(0, -10), Point2(10, 0), Point2(0, 10), Point2(-10, 0)};
+		std::mt19937 rng(seed);
+		std::uniform_real_distribution<double> u(-3.0, 3.0);
+		for(unsigned i = 0; i < 20 + 5 * seed; ++i)
+		{
+			const double x(u(rng));
+			pts.push_back(Point2(x, u(rng)));
+		}
+		Dt2 dt(unsigned(pts.size()));
+		dt.insert(pts, NULL);
+		std::vector<TriangleEdge> hull;
+		dt.getHullEdges(hull);
+		ASSERT_EQ(hull.size(), 4u) << "seed " << seed;
+		for(size_t i = 0; i < hull.size(); ++i)
+		{
+			EXPECT_EQ(hull[i].getTrg(), hull[(i + 1) % hull.size()].getSrc());
+			EXPECT_EQ(std::fabs(hull[i].getSrc()->x()) + std::fabs(hull[i].getSrc()->y()), 10.0);
+		}
+	}
+}
+
+TEST(Dt2Queries, HullEdgesFoundWhenTheFirstStoredVertexIsNotInTheMesh)
+{
+	// Vertices made but not inserted yet (as the import makes its frame)
+	// sort first once the store compacts, which a removal does.
+	Dt2 dt(8);
+	std::vector<Point2*> vH;
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(4, 0), Point2(0, 4), Point2(1, 1)}, &vH);
+	dt.createPoint(-100, -100);
+	dt.createPoint(-90, -100);
+	dt.remove(vH[3]);
+	std::vector<TriangleEdge> hull;
+	dt.getHullEdges(hull);
+	ASSERT_EQ(hull.size(), 3u);
+	for(size_t i = 0; i < 3; ++i) EXPECT_EQ(hull[i].getTrg(), hull[(i + 1) % 3].getSrc());
+}
+
 TEST(Dt2Queries, IncidentAndAdjacentTriangles)
 {
 	Dt2 dt(200);

@@ -267,7 +267,18 @@ TEST(GeomUtils, EdgeSplitPointNotInside)
 			const Point2& q(*lt.t.getCorner((i + 2) % 3));
 			const Point2 s(getEdgeSplitPoint(&lt.t, i, test));
 			EXPECT_LE(exactOrient(p, q, s), 0) << p << " " << q << " -> " << s;
-			EXPECT_TRUE(withinOneUlpOfLine(p, q, s) || std::fabs(s.x() - (p.x() + q.x()) / 2) < 1e-9);
+			// Off the edge by at most 2^18 units in the last place (room that
+			// later splits of a hull edge need to keep the hull convex), near
+			// the middle, and the triangle's third corner still sees p and q
+			// as convex hull corners.
+			const double M(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
+			const double len(std::hypot(q.x() - p.x(), q.y() - p.y()));
+			const double dist(std::fabs((q.x() - p.x()) * (s.y() - p.y()) - (q.y() - p.y()) * (s.x() - p.x())) / len);
+			EXPECT_LE(dist, 262144.0 * 2.0 * ulpScale(M)) << p << " " << q << " -> " << s;
+			EXPECT_LT(std::hypot(s.x() - (p.x() + q.x()) / 2, s.y() - (p.y() + q.y()) / 2), 0.01 * len);
+			const Point2& r(*lt.t.getCorner(i));
+			EXPECT_GE(exactOrient(r, p, s), 0) << p << " " << q << " -> " << s;
+			EXPECT_GE(exactOrient(s, q, r), 0) << p << " " << q << " -> " << s;
 			EXPECT_EQ(-1, s.getCustomIndex());
 		}
 		++tested;

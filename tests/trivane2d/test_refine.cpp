@@ -295,6 +295,36 @@ TEST(Refine, AreaLimitAndPositionDependentLength)
 	EXPECT_EQ(checkConstrainedMesh(t.dt), "");
 }
 
+// Input vertices that lie within a relative 1e-9 of an edge of the input's
+// convex hull without being its ends, and the ends of such an edge. The
+// input's own triangles there are slivers, and no split point of that hull
+// edge can both stay in double precision and keep the hull convex.
+std::set<XY, XYLess> nearlyOnHullVertices(const std::vector<Point2>& pts, const std::vector<Triangle2*>& vMesh)
+{
+	std::set<XY, XYLess> sOut;
+	for(Triangle2* pT: vMesh)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			if(pT->getOppositeTriangle(i) != NULL) continue;
+			const Point2& a(*pT->getCorner((i + 1) % 3));
+			const Point2& b(*pT->getCorner((i + 2) % 3));
+			const double len(std::sqrt(sqDistance25D(a, b)));
+			for(const Point2& c: pts)
+			{
+				if(c == a || c == b) continue;
+				const double t(((c.x() - a.x()) * (b.x() - a.x()) + (c.y() - a.y()) * (b.y() - a.y())) / (len * len));
+				const double d(std::fabs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / len);
+				if(t <= 0.0 || t >= 1.0 || d > 1e-9 * len) continue;
+				sOut.insert(XY{a.x(), a.y()});
+				sOut.insert(XY{b.x(), b.y()});
+				sOut.insert(XY{c.x(), c.y()});
+			}
+		}
+	}
+	return sOut;
+}
+
 TEST(Refine, SmallConstraintAngleAndInputFiles)
 {
 	// A 10-degree corner between two constraint segments: refinement ends,
@@ -309,14 +339,13 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 
 	// Outlines from outside the project, all edges as constraints, the whole
 	// hull as a bounded zone, refined at the largest accepted angle.
-	// Zone triangles below the limit that no small input angle and no size
-	// floor explains, as refinement leaves them today: slivers where nearly
-	// collinear input points lie against the hull, and a few beside split
-	// constraint segments. Their number varies a little from run to run
-	// (candidates of equal size are taken in address order: 17 to 25 seen
-	// on the guitar), so the bounds leave that room and no more.
+	// Zone triangles below the limit that no small input angle, no input
+	// vertex nearly on the hull and no size floor explains, as refinement
+	// leaves them today: small clusters near input corners, none at the
+	// hull (3 on the kidney, 9 on the guitar here; the order of equal
+	// candidates may move that by one or two).
 	struct Input { const char* name; size_t maxUnexplained; };
-	for(const Input& input: {Input{"kidney.txt", 6}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 30}})
+	for(const Input& input: {Input{"kidney.txt", 4}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 11}})
 	{
 		const char* name(input.name);
 		SCOPED_TRACE(name);
@@ -356,7 +385,11 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 		// Every zone triangle below the limit must be explained by a small
 		// input angle: a corner at an input vertex where input segments or
 		// hull edges meet at less than the limit.
-		const std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
+		// Or by input vertices nearly on a hull edge (each of them an input
+		// angle of about zero at that edge's ends).
+		std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
+		const std::set<XY, XYLess> sNearHull(nearlyOnHullVertices(pts, vBefore));
+		sSmall.insert(sNearHull.begin(), sNearHull.end());
 		size_t numBad(0), numUnexplained(0);
 		std::ostringstream unexplained;
 		for(Triangle2* pT: trianglesOf(pB))
@@ -375,6 +408,71 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 			}
 		}
 		EXPECT_LE(numUnexplained, input.maxUnexplained) << numBad << " below the limit, unexplained:\n" << unexplained.str();
+	}
+}
+
+TEST(Refine, HullSplitsKeepEveryVertexOnTheHull)
+{
+	// A plain triangle whose sides are constraints and whose inside is the
+	// zone, refined with a small edge bound: the hull sides are split many
+	// times over. A split point beside a hull side must not leave an earlier
+	// vertex of that side inside the hull, or slivers form between the hull
+	// and the zone border that no refinement can reach. Sides with general
+	// slopes (no exact midpoints) and one along an axis.
+	const std::vector<std::vector<XY>> shapes = {
+		{{0, 0}, {1, 0}, {0.3, 0.9}},
+		{{0.1, 0.2}, {1.3, 0.1}, {0.7, 1.1}},
+	};
+	for(const std::vector<XY>& tri: shapes)
+	{
+		SCOPED_TRACE(tri[2].x);
+		Dt2 dt(100);
+		std::vector<Point2> pts;
+		for(const XY& p: tri) pts.push_back(Point2(p.x, p.y));
+		dt.insert(pts, NULL);
+		std::vector<Segment2> segs(polygonSegments(tri));
+		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+		dt.applyConstraintsAndZones();
+		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		dt.refine(pZone, 20, 0.001, 0.02, true);
+		EXPECT_EQ(checkConstrainedMesh(dt), "");
+		EXPECT_TRUE(graphIsInMesh(dt, pG));
+		std::vector<Triangle2*> vAll;
+		dt.getTrianglePointers(vAll);
+		const std::vector<Triangle2*> vZ(trianglesOf(pZone));
+		// The zone is all of the mesh: nothing lies between hull and border.
+		EXPECT_EQ(vZ.size(), vAll.size());
+		size_t numBad(0);
+		for(Triangle2* pT: vZ)
+		{
+			if(minAngleDeg(pT) < 20 - 1e-6 || maxEdge(pT) > 0.02) ++numBad;
+		}
+		EXPECT_EQ(numBad, 0u);
+		EXPECT_NEAR(exactArea(vZ), shoelace(tri), 1e-9);
+		// Every vertex on a boundary edge of the mesh is a corner of the
+		// exact convex hull or lies exactly on one of its sides.
+		std::vector<Point2*> vV;
+		dt.getVertexPointers(vV);
+		std::vector<XY> all;
+		for(Point2* p: vV) all.push_back(XY{p->x(), p->y()});
+		size_t numBorder(0);
+		for(Triangle2* pT: vAll)
+		{
+			for(int i = 0; i < 3; ++i) numBorder += pT->getOppositeTriangle(i) == NULL ? 1 : 0;
+		}
+		EXPECT_EQ(dtoracle::boundarySize(all), numBorder);
+		// Splits of the side along the x axis lie exactly on it.
+		size_t numOnAxis(0);
+		for(const XY& p: all)
+		{
+			if(std::fabs(p.y - tri[0].y) > 1e-9 || tri[1].y != tri[0].y) continue;
+			EXPECT_EQ(p.y, tri[0].y) << p.x;
+			++numOnAxis;
+		}
+		if(tri[1].y == tri[0].y)
+		{
+			EXPECT_GT(numOnAxis, 20u);
+		}
 	}
 }
 
@@ -717,6 +815,22 @@ TEST(ZoneQuality, AngleAspectAndGrowthChecks)
 // of doubles cannot be judged: refinement leaves them alone, says so once
 // and ends with a valid mesh instead of walking toward an infinite point or
 // splitting an infinitely large triangle for ever.
+// Imports the triangles and refines the imported zone at 20 degrees with
+// edges up to the extent and a length floor of a thousandth of it; out gets
+// what refinement wrote. False when the import made no zone.
+bool refineImported(Trivane_2D& dt, std::vector<Point2> corners, std::string& out)
+{
+	Zone2* pZone(dt.importTriangles(corners, true, false));
+	if(pZone == nullptr) return false;
+	Bbox2 box(corners.begin(), corners.end(), NULL);
+	const double extent(box.getMaxRange());
+	::testing::internal::CaptureStderr();
+	::testing::internal::CaptureStdout();
+	dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
+	out = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+	return true;
+}
+
 TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 {
 	struct Case { const char* name; std::vector<Point2> corners; };
@@ -730,16 +844,9 @@ TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 	for(const Case& c: cases)
 	{
 		SCOPED_TRACE(c.name);
-		std::vector<Point2> corners(c.corners);
 		Trivane_2D dt(10);
-		Zone2* pZone(dt.importTriangles(corners, true, false));
-		ASSERT_NE(pZone, nullptr);
-		Bbox2 box(corners.begin(), corners.end(), NULL);
-		const double extent(box.getMaxRange());
-		::testing::internal::CaptureStderr();
-		::testing::internal::CaptureStdout();
-		dt.refine(pZone, 20.0, extent * 1e-3, extent, true);
-		const std::string out(::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout());
+		std::string out;
+		ASSERT_TRUE(refineImported(dt, c.corners, out));
 		EXPECT_EQ(dt.numberOfPoints(), 3u);
 		EXPECT_TRUE(dt.checkValidity(false, "beyondRange"));
 		const std::string warning("can not be measured in double precision");
@@ -764,4 +871,26 @@ TEST(Refine, TrianglesBeyondDoubleRangeAreLeftAlone)
 	pZone->getTriangles(vT);
 	for(Triangle2* pT: vT) EXPECT_LE(maxEdge(pT), 0.3e70);
 	EXPECT_TRUE(dt.checkValidity(true, "measurable"));
+}
+
+TEST(Refine, ImportedSubnormalSliversEnd)
+{
+	// Slivers with subnormal coordinates beside triangles of size 1 and 3,
+	// refined at 20 degrees with edges up to the extent: the long edges of
+	// the thin fans can never be shortened by the splits their far
+	// circumcentres ask for. Refinement must end, and soon.
+	const std::vector<std::vector<Point2>> inputs = {
+		{Point2(0.0, 2e-323), Point2(4.25e-322, 1.7765824089018436e-307), Point2(0.0, 0.0),
+			Point2(0.0, 0.0), Point2(3.0205078125, 3.0205078125), Point2(8.344026969402005e-308, 0.0)},
+		{Point2(1.0, 1.0), Point2(2.71615461243555e-310, 0.0), Point2(1.7765824089018436e-307, 2.58883486498e-312)},
+	};
+	for(const std::vector<Point2>& input: inputs)
+	{
+		Trivane_2D dt(10);
+		std::string out;
+		ASSERT_TRUE(refineImported(dt, input, out));
+		EXPECT_LT(dt.numberOfPoints(), 100u);
+		EXPECT_TRUE(dt.checkValidity(false, "slivers"));
+		EXPECT_NE(out.find("can not be measured in double precision"), std::string::npos) << out;
+	}
 }

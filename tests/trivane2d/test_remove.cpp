@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -95,6 +96,33 @@ void expectDelaunayOf(Trivane_2D& dt, const std::vector<XY>& remaining, const st
 		ASSERT_TRUE(pInc != NULL);
 		EXPECT_TRUE(sT.count(pInc) == 1 && pInc->hasVertex(p));
 	}
+}
+
+// Random flips of strictly convex quadrilaterals (only those keep a
+// triangulation), as forced constraints would leave the mesh: at most
+// maxFlips of maxRounds tries. Returns the number of flips.
+size_t scrambleByFlips(OpenTrivane& dt, unsigned seed, int maxRounds, size_t maxFlips)
+{
+	std::mt19937 rng(seed);
+	size_t numFlips(0);
+	for(int round = 0; round < maxRounds && numFlips < maxFlips; ++round)
+	{
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		Triangle2* pT(vT[rng() % vT.size()]);
+		const int i(int(rng() % 3));
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue;
+		const Point2* a(pT->getCorner(i));
+		const Point2* b(pT->getCorner((i + 1) % 3));
+		const Point2* c(pT->getCorner((i + 2) % 3));
+		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
+		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
+		dt.impl()->flipEdge(pT, i);
+		++numFlips;
+	}
+	return numFlips;
 }
 
 std::vector<XY> xyOf(const std::vector<Point2>& v)
@@ -246,26 +274,33 @@ TEST(Removal, InteriorVertexOfDegreeThreeMergesItsTriangles)
 
 TEST(Removal, HigherDegreeInteriorVertexLosesTwoTrianglesAndPassesTheSelfTest)
 {
-	OpenTrivane dt;
-	std::vector<Point2> pts;
-	for(int k = 0; k < 9; ++k)
+	// The centre of an elliptic ring: of moderate degree, and of a degree
+	// above what the removal handles as a small region.
+	for(int numRing: {9, 40})
 	{
-		const double a(2.0 * 3.14159 * k / 9.0);
-		pts.push_back(Point2(std::cos(a), std::sin(a) * 0.8));
+		SCOPED_TRACE(numRing);
+		OpenTrivane dt;
+		std::vector<Point2> pts;
+		for(int k = 0; k < numRing; ++k)
+		{
+			const double a(2.0 * 3.14159 * k / numRing);
+			pts.push_back(Point2(std::cos(a), std::sin(a) * 0.8));
+		}
+		pts.push_back(Point2(0.05, -0.02));
+		std::vector<Point2*> vH;
+		dt.insert(pts, vH);
+		const size_t before(dt.numberOfTriangles());
+		std::vector<Triangle2*> vInc;
+		dt.getIncidentTriangles(vH.back(), vInc);
+		if(numRing == 9) ASSERT_EQ(vInc.size(), 9u);
+		else ASSERT_GT(vInc.size(), 16u);
+		dt.remove(vH.back());
+		EXPECT_EQ(dt.numberOfTriangles(), before - 2);
+		EXPECT_EQ(captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "after removal")); }),
+				  "CheckValidity has been started, name=after removal\n");
+		pts.pop_back();
+		expectDelaunayOf(dt, xyOf(pts), "ring");
 	}
-	pts.push_back(Point2(0.05, -0.02));
-	std::vector<Point2*> vH;
-	dt.insert(pts, vH);
-	const size_t before(dt.numberOfTriangles());
-	std::vector<Triangle2*> vInc;
-	dt.getIncidentTriangles(vH.back(), vInc);
-	ASSERT_EQ(vInc.size(), 9u);
-	dt.remove(vH.back());
-	EXPECT_EQ(dt.numberOfTriangles(), before - 2);
-	EXPECT_EQ(captureStdout([&]() { EXPECT_TRUE(dt.checkValidity(true, "after removal")); }),
-			  "CheckValidity has been started, name=after removal\n");
-	pts.pop_back();
-	expectDelaunayOf(dt, xyOf(pts), "ring");
 }
 
 TEST(Removal, LastTriangleGoesAndComesBack)
@@ -444,27 +479,7 @@ TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
 	std::vector<Point2> pts(dttest::uniformPoints(60, 17));
 	std::vector<Point2*> vH;
 	dt.insert(pts, vH);
-	std::mt19937 rng(9);
-	size_t numFlips(0);
-	for(int round = 0; round < 400 && numFlips < 60; ++round)
-	{
-		std::vector<Triangle2*> vT;
-		dt.getTrianglePointers(vT);
-		Triangle2* pT(vT[rng() % vT.size()]);
-		const int i(int(rng() % 3));
-		Triangle2* pN(pT->getOppositeTriangle(i));
-		if(pN == NULL) continue;
-		// Only flips of strictly convex quadrilaterals keep a triangulation.
-		const Point2* a(pT->getCorner(i));
-		const Point2* b(pT->getCorner((i + 1) % 3));
-		const Point2* c(pT->getCorner((i + 2) % 3));
-		const Point2* f(pN->getCorner(pN->getIntraTriangleIndex(pT)));
-		const XY A{a->x(), a->y()}, B{b->x(), b->y()}, C{c->x(), c->y()}, F{f->x(), f->y()};
-		if(dtoracle::orient(A, B, F) <= 0 || dtoracle::orient(A, F, C) <= 0) continue;
-		dt.impl()->flipEdge(pT, i);
-		++numFlips;
-	}
-	ASSERT_GT(numFlips, 30u);
+	ASSERT_GT(scrambleByFlips(dt, 9, 400, 60), 30u);
 	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
 	std::vector<XY> remaining(xyOf(pts));
 	for(size_t k = 0; k < 40; ++k)
@@ -475,6 +490,47 @@ TEST(Removal, VerticesOfANonDelaunayTriangulationLeaveAValidTriangulation)
 		expectDelaunayOf(dt, remaining, "non-Delaunay, removal " + std::to_string(k), false);
 		if(HasFailure()) return;
 	}
+}
+
+TEST(Removal, OnlyTheRemovedVertexsTrianglesChangeInANonDelaunayMesh)
+{
+	// Forced constraints leave edges that are not locally Delaunay; removing
+	// an interior vertex elsewhere must not flip them. Every triangle that
+	// did not have the vertex as a corner is still there afterwards.
+	OpenTrivane dt;
+	std::vector<Point2> pts(dttest::uniformPoints(80, 23));
+	std::vector<Point2*> vH;
+	dt.insert(pts, vH);
+	scrambleByFlips(dt, 4, 600, 80);
+	ASSERT_FALSE(dtoracle::checkMesh(dttest::readMesh(dt)).ok);
+	typedef std::vector<Point2*> Corners; // rotated to start at the lowest address
+	auto cornersOf = [](Triangle2* pT) {
+		Corners c{pT->getCorner(0), pT->getCorner(1), pT->getCorner(2)};
+		std::rotate(c.begin(), std::min_element(c.begin(), c.end(), std::less<Point2*>()), c.end());
+		return c;
+	};
+	size_t numRemoved(0);
+	for(size_t k = 0; k < 50; ++k)
+	{
+		std::set<Corners> sKept;
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		bool bOnHull(false);
+		for(Triangle2* pT: vT)
+		{
+			if(!pT->hasVertex(vH[k])) sKept.insert(cornersOf(pT));
+			else bOnHull = bOnHull || pT->getOppositeTriangle(0) == NULL || pT->getOppositeTriangle(1) == NULL || pT->getOppositeTriangle(2) == NULL;
+		}
+		if(bOnHull) continue;
+		++numRemoved;
+		dt.remove(vH[k]);
+		std::set<Corners> sAfter;
+		vT.clear();
+		dt.getTrianglePointers(vT);
+		for(Triangle2* pT: vT) sAfter.insert(cornersOf(pT));
+		for(const Corners& c: sKept) ASSERT_EQ(sAfter.count(c), 1u) << "removal " << k << " changed another triangle";
+	}
+	EXPECT_GT(numRemoved, 30u);
 }
 
 TEST(Removal, HalfOfTheExternalPointSetsRemoved)

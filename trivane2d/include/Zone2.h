@@ -61,6 +61,10 @@ public:
 
 	// Appends the zone's triangles, computed from the current mesh.
 	void getTriangles(std::vector<Triangle2*>& vTrianglesOut) const;
+	// The zone's triangles in no particular order, each with its state flag
+	// set; the caller clears the flags of every other triangle before and of
+	// these after. For the exclusive use of a caller that changes the mesh.
+	void markTriangles(std::vector<Triangle2*>& vOut) const;
 
 	// A zone bounded by this zone's own border (an inside zone returns
 	// itself); NULL when the zone has no triangles.
