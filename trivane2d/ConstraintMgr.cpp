@@ -231,9 +231,7 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
-	vOut.clear();
-	vOut.reserve(sAlive.size());
-	sAlive.forEach([&vOut](ConstraintSegment2* pSeg) { vOut.push_back(pSeg); });
+	getAliveSegmentsUnordered(vOut);
 	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
 }
 

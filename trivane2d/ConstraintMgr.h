@@ -66,7 +66,12 @@ public:
 	// In (src, trg) address order.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
 	// In no particular order (no sort: for callers that test each one).
-	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
+	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const
+	{
+		vOut.clear();
+		vOut.reserve(sAlive.size());
+		sAlive.forEach([&vOut](ConstraintSegment2* pSeg) { vOut.push_back(pSeg); });
+	}
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
