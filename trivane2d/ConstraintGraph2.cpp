@@ -49,17 +49,17 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 	pGeomTest(pDt2_ != NULL ? pDt2_->getGeomTest() : NULL),
 	cis(cis_),
 	bPolygon(false),
+	bSplitVerticesSorted(true),
 	bOriented(true)
 {
 	init(vSegs);
 	vSegments.clear();
-	mReversed.clear();
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
 		std::map<std::pair<Point2*, Point2*>, bool>::const_iterator it(mDirection.find(std::make_pair(pSeg->getSrc(), pSeg->getTrg())));
 		const bool bRev(it != mDirection.end() ? it->second : false);
 		vSegments.push_back(pSeg);
-		mReversed.insert(std::make_pair(pSeg, bRev));
+		pSeg->addOwner(this, bRev);
 	}
 }
 
@@ -68,18 +68,21 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 	pGeomTest(pDt2_ != NULL ? pDt2_->getGeomTest() : NULL),
 	cis(cis_),
 	bPolygon(false),
+	bSplitVerticesSorted(true),
 	bOriented(false)
 {
 	init(vSegs);
 	if(bPolygon)
 	{
 		bOriented = true;
+		for(size_t i = 0; i < vSegments.size(); ++i) vSegments[i]->addOwner(this, vRingReversed[i]);
+		std::vector<bool>().swap(vRingReversed);
 		return;
 	}
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
 		vSegments.push_back(pSeg);
-		mReversed.insert(std::make_pair(pSeg, false));
+		pSeg->addOwner(this, false);
 	}
 }
 
@@ -105,12 +108,14 @@ void ConstraintGraph2::init(std::vector<ConstraintSegment2*>& vSegs)
 	if(!bPolygon)
 	{
 		vSegments.clear();
-		mReversed.clear();
+		std::vector<bool>().swap(vRingReversed);
 	}
 }
 
 bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSegs)
 {
+	vSegments.clear();
+	vRingReversed.clear();
 	if(vSegs.size() < 3) return false;
 
 	// Vertex -> segment entries as a vector sorted by vertex, each vertex's
@@ -143,19 +148,20 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 	if(ori == ORIENTATION2_CCW)
 	{
 		vSegments.push_back(pS0);
-		mReversed[pS0] = (pF == pS0->getSrc());
+		vRingReversed.push_back(pF == pS0->getSrc());
 	}
 	else if(ori == ORIENTATION2_CW)
 	{
 		vSegments.push_back(pS1);
-		mReversed[pS1] = (pQ == pS1->getSrc());
+		vRingReversed.push_back(pQ == pS1->getSrc());
 	}
 	else return false;
 
 	for(;;)
 	{
-		Point2 *pA, *pT;
-		getDirected(vSegments.back(), pA, pT);
+		// The segment last added, in ring direction.
+		Point2* pA(vRingReversed.back() ? vSegments.back()->getTrg() : vSegments.back()->getSrc());
+		Point2* pT(vRingReversed.back() ? vSegments.back()->getSrc() : vSegments.back()->getTrg());
 		if(pT == pP) return vSegments.size() == vSegs.size();
 		if(countOf(mVtxSeg, pT) != 2) return false;
 		VtxSegVector::const_iterator itH(lowerBound(mVtxSeg, pT));
@@ -184,15 +190,15 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 			printWarning("ConstraintGraph2::checkAndSortPolygon()", impossible);
 			return false;
 		}
-		// A ring that passes a segment twice is no simple ring; the walk
-		// would otherwise go on forever.
-		if(mReversed.find(pNext) != mReversed.end()) return false;
+		// Every vertex passed has two segments, so the walk can only come
+		// back to a segment through pP; the bound ends it all the same.
+		if(vSegments.size() >= vSegs.size()) return false;
 		vSegments.push_back(pNext);
-		mReversed[pNext] = (pT == pNext->getTrg());
+		vRingReversed.push_back(pT == pNext->getTrg());
 	}
 }
 
-void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd)
+void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd) const
 {
 	if(isReversed(pSeg))
 	{
@@ -206,20 +212,22 @@ void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Po
 	}
 }
 
-bool ConstraintGraph2::isReversed(ConstraintSegment2* pSeg)
+void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
 {
-	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess>::const_iterator it(mReversed.find(pSeg));
-	return it != mReversed.end() ? it->second : false;
+	vSplitVertices.push_back(hasEnd(pC1, pC0->getSrc()) ? pC0->getSrc() : pC0->getTrg());
+	bSplitVerticesSorted = false;
+	if(pDt2 != NULL) pDt2->getConstraintMgr()->registerSplit(pParent, pC0, pC1);
 }
 
-void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, bool bReversed0, bool bReversed1, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
+size_t ConstraintGraph2::splitCount(Point2* pVtx)
 {
-	const bool f(isReversed(pParent));
-	mReversed.insert(std::make_pair(pC0, bReversed0 ? !f : f));
-	mReversed.insert(std::make_pair(pC1, bReversed1 ? !f : f));
-	Point2* pV(hasEnd(pC1, pC0->getSrc()) ? pC0->getSrc() : pC0->getTrg());
-	++mSplitVertexCount[pV];
-	if(pDt2 != NULL) pDt2->getConstraintMgr()->registerSplit(pParent, pC0, pC1);
+	if(!bSplitVerticesSorted)
+	{
+		std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
+		bSplitVerticesSorted = true;
+	}
+	std::pair<std::vector<Point2*>::const_iterator, std::vector<Point2*>::const_iterator> range(std::equal_range(vSplitVertices.begin(), vSplitVertices.end(), pVtx, std::less<Point2*>()));
+	return size_t(range.second - range.first);
 }
 
 void ConstraintGraph2::getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut)
@@ -274,7 +282,7 @@ bool ConstraintGraph2::walkAliveChain(std::vector<std::pair<ConstraintSegment2*,
 				if(pAny == NULL) pAny = pLeaf;
 				Point2 *pX, *pY;
 				getDirected(pLeaf, pX, pY);
-				if(pX == pCur || (pY == pCur && (mSplitVertexCount[pX] >= 2 || mSplitVertexCount[pY] >= 2)))
+				if(pX == pCur || (pY == pCur && (splitCount(pX) >= 2 || splitCount(pY) >= 2)))
 				{
 					pNext = pLeaf;
 					break;
@@ -311,10 +319,10 @@ void ConstraintGraph2::getPolygonVertices(std::vector<Point2*>& vOut)
 
 bool ConstraintGraph2::isConstraint(Point2* p0, Point2* p1) const
 {
-	std::less<Point2*> lt;
-	ConstraintSegment2 key(lt(p0, p1) ? p0 : p1, lt(p0, p1) ? p1 : p0, cis);
-	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess>::const_iterator it(mReversed.find(&key));
-	return it != mReversed.end() && it->first->isAlive();
+	// At most one alive segment joins two vertices.
+	if(pDt2 == NULL) return false;
+	const ConstraintSegment2* pSeg(pDt2->getConstraintMgr()->getConstraintSegment(p0, p1));
+	return pSeg != NULL && pSeg->isOwnedBy(this);
 }
 
 void ConstraintGraph2::show(const std::string& filename)

@@ -10,6 +10,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "FileUtils.h"
+#include "GeomTest.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
 
@@ -20,6 +21,14 @@ namespace {
 inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 {
 	return std::less<Point2*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// v lies on the segment p-q and is neither end.
+inline bool isStrictlyInside(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q)
+{
+	if(v == p || v == q) return false;
+	if(!(std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y()))) return false;
+	return geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
 // Puts the alive leaves of a dead segment on the stack so that they are
@@ -33,7 +42,7 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
 {
 }
 
@@ -41,7 +50,6 @@ ConstraintMgr::~ConstraintMgr()
 {
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
-	sAlive.clear();
 	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
 	{
 		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));
@@ -53,11 +61,8 @@ ConstraintMgr::~ConstraintMgr()
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
 {
-	if(sAlive.empty()) return NULL;
-	std::pair<Point2*, Point2*> pr(ordered(p0, p1));
-	ConstraintSegment2 key(pr.first, pr.second, CIS_KEEP_DELAUNAY);
-	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::const_iterator it(sAlive.find(&key));
-	return it != sAlive.end() ? *it : NULL;
+	const std::pair<Point2*, Point2*> pr(ordered(p0, p1));
+	return sAlive.find(pr.first, pr.second);
 }
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
@@ -95,6 +100,7 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 {
 	std::vector<ConstraintSegment2*> vSegs;
 	vSegs.reserve(vPairs.size());
+	sAlive.reserve(sAlive.size() + vPairs.size());
 	for(const std::pair<Point2*, Point2*>& pr: vPairs)
 	{
 		// A NULL vertex comes from an input point that could not be stored.
@@ -102,13 +108,31 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Poi
 		vSegs.push_back(getOrCreateConstraintSegment(pr.first, pr.second, cis));
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, cis));
-	for(ConstraintSegment2* pSeg: vSegs) pSeg->addOwner(pGraph);
 	vGraphs.push_back(pGraph);
 	return pGraph;
 }
 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis)
 {
+	// End points are mostly vertices already: then no batch is needed. A
+	// chain repeats each end point in the next segment.
+	std::vector<std::pair<Point2*, Point2*> > vPairs;
+	vPairs.reserve(vSegments.size());
+	Point2* pLast(NULL);
+	auto vertexAt = [this, &pLast](const Point2& p) -> Point2* {
+		if(pLast == NULL || pLast->x() != p.x() || pLast->y() != p.y()) pLast = pDt2->getVertexAt(p);
+		return pLast;
+	};
+	for(const Segment2& seg: vSegments)
+	{
+		Point2* a(vertexAt(seg.getSrc()));
+		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
+		if(b == NULL) break;
+		vPairs.push_back(std::make_pair(a, b));
+	}
+	if(vPairs.size() == vSegments.size()) return createConstraintGraph(vPairs, cis);
+	vPairs.clear();
+
 	std::vector<Point2> vPoints;
 	vPoints.reserve(2 * vSegments.size());
 	for(const Segment2& seg: vSegments)
@@ -143,8 +167,6 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
-	std::vector<std::pair<Point2*, Point2*> > vPairs;
-	vPairs.reserve(vSegments.size());
 	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
 	return createConstraintGraph(vPairs, cis);
 }
@@ -170,7 +192,6 @@ ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, P
 		vSegs.push_back(getOrCreateConstraintSegment(key.first, key.second, cis));
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, mDirection, cis));
-	for(ConstraintSegment2* pSeg: vSegs) pSeg->addOwner(pGraph);
 	vGraphs.push_back(pGraph);
 	return pGraph;
 }
@@ -210,7 +231,7 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
-	vOut.assign(sAlive.begin(), sAlive.end());
+	getAliveSegmentsUnordered(vOut);
 	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
 }
 
@@ -219,16 +240,33 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	// Erase by identity: the set finds the parent by its vertex pair, which
 	// an unrelated segment could carry. A dead segment stays reachable
 	// through its graphs and its split tree.
-	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual>::iterator it(sAlive.find(pParent));
-	if(it != sAlive.end() && *it == pParent) sAlive.erase(it);
+	sAlive.erase(pParent);
 	sAlive.insert(pC0);
 	sAlive.insert(pC1);
 	// Reported once per owner graph: recorded once.
-	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent) vRecentlySplit.push_back(pParent);
+	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent)
+	{
+		vRecentlySplit.push_back(pParent);
+		if(bLogSplits)
+		{
+			vSplitLog.push_back(pParent);
+			// The Delaunay insertion of a new split vertex may have flipped
+			// constraint edges away; later changes of the mesh could hide
+			// which, so they are looked for at once.
+			if(pDt2->numberOfVertexRecords() != numRecordsSeen)
+			{
+				numRecordsSeen = pDt2->numberOfVertexRecords();
+				ConstraintSegment2 *pC0_(NULL), *pC1_(NULL);
+				Point2* pSplit(NULL);
+				pParent->getChildrenAndSplitPoint(pC0_, pC1_, pSplit);
+				if(pSplit != NULL) requeueFlippedAround(pSplit, vFlippedOut);
+			}
+		}
+	}
 	++numSplits;
 }
 
-void ConstraintMgr::legalizeFormerConstraintEdges()
+void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit)
 {
 	// A split can leave the parent's edge in the mesh (a crossing that
 	// rounds onto a vertex off the segment, a vertex met beside it): no
@@ -245,6 +283,9 @@ void ConstraintMgr::legalizeFormerConstraintEdges()
 		Point2* pSplit(NULL);
 		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
 		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
+		if(std::binary_search(vNoEdgeWhenSplit.begin(), vNoEdgeWhenSplit.end(), pSeg, std::less<const ConstraintSegment2*>())) continue;
+		// A vertex strictly inside p-q leaves no room for that edge.
+		if(pSplit != NULL && isStrictlyInside(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
 		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
 		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
@@ -284,23 +325,21 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 	return false;
 }
 
-void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack)
+void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack)
 {
 	// The insertion of the split vertex flips away only edges between two
-	// vertices that become its neighbours.
-	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-	Point2* pSplit(NULL);
-	pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-	if(pSplit == NULL) return;
-	std::vector<Triangle2*> vFan;
-	pDt2->getIncidentTriangles(pSplit, vFan);
+	// vertices that become its neighbours; only neighbours that end some
+	// constraint can be such ends.
 	std::vector<Point2*> vNeighbours;
-	for(Triangle2* pT: vFan)
-	{
+	visitFan(pSplit, [this, pSplit, &vNeighbours](Triangle2* pT) {
 		const int i(pT->getIntraTriangleIndex(pSplit));
-		vNeighbours.push_back(pT->getCorner(next3(i)));
-		vNeighbours.push_back(pT->getCorner(prev3(i)));
-	}
+		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
+		for(Point2* pV: aCorners)
+		{
+			if(sAlive.mayHaveVertex(pV)) vNeighbours.push_back(pV);
+		}
+		return false;
+	});
 	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	for(size_t i = 0; i < vNeighbours.size(); ++i)
@@ -313,6 +352,47 @@ void ConstraintMgr::requeueFlippedAround(const ConstraintSegment2* pParent, std:
 	}
 }
 
+void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut)
+{
+	vOut.clear();
+	if(pSeg->isAlive()) return;
+	std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
+	while(!vTodo.empty())
+	{
+		const ConstraintSegment2* pNode(vTodo.back());
+		vTodo.pop_back();
+		if(pNode->isAlive()) continue;
+		vOut.push_back(pNode);
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pNode->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		vTodo.push_back(pC0);
+		vTodo.push_back(pC1);
+	}
+	std::sort(vOut.begin(), vOut.end(), std::less<const ConstraintSegment2*>());
+}
+
+void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack)
+{
+	std::vector<ConstraintSegment2*> vSplit;
+	vSplit.swap(vSplitLog);
+	// Another segment split on the way (a crossing): its pieces may be no
+	// edges. The pieces of the caller's own segment are its next ones.
+	for(ConstraintSegment2* pParent: vSplit)
+	{
+		if(std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		if(pC1->isAlive()) vStack.push_back(pC1);
+		if(pC0->isAlive()) vStack.push_back(pC0);
+	}
+	vStack.insert(vStack.end(), vFlippedOut.begin(), vFlippedOut.end());
+	vFlippedOut.clear();
+	vSplit.clear();
+	if(vSplitLog.empty()) vSplitLog.swap(vSplit);
+}
+
 void ConstraintMgr::apply()
 {
 	std::vector<ConstraintSegment2*> vWork;
@@ -320,21 +400,29 @@ void ConstraintMgr::apply()
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
-	legalizeFormerConstraintEdges();
+	std::vector<const ConstraintSegment2*> vOwnTree;
+	legalizeFormerConstraintEdges(vOwnTree);
+	vSplitLog.clear();
+	vFlippedOut.clear();
+	numRecordsSeen = pDt2->numberOfVertexRecords();
+	bLogSplits = true;
 
 	// Conforming insertion of constraints that meet at tiny angles or cross
 	// splits without end in exact terms; its splits are bounded by a budget
-	// far above what any conforming input needs.
-	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 100000);
+	// far above what any conforming input needs. The fixed part stays small:
+	// near a tiny angle every new vertex costs a walk through the slivers
+	// of the wedge, so the work grows with the square of the splits.
+	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
 	uint64_t numConformingSplits(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
-	// of collinear vertices costs one pass. A piece that stays no edge is
+	// of collinear vertices costs one pass. The pieces that a split vertex
+	// flipped out of the mesh, and the children of other segments it split
+	// (a crossing), go on the stack as well. A piece that stays no edge is
 	// tried again in the next pass when anything changed meanwhile (a split
 	// or a new edge; every new vertex comes with a split). Once nothing is
-	// left, every alive piece is checked, since a later vertex insertion may
-	// have flipped an earlier piece away.
+	// left, every alive piece is checked once more as a safeguard.
 	std::vector<ConstraintSegment2*> vStack, vLeft;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
 	bool bOverBudget(false);
@@ -365,23 +453,28 @@ void ConstraintMgr::apply()
 					continue;
 				}
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				if(!pSeg->isAlive())
-				{
-					++numConformingSplits;
-					requeueFlippedAround(pSeg, vStack);
-				}
+				if(!pSeg->isAlive()) ++numConformingSplits;
+				vOwnTree.assign(1, pSeg);
+				requeueAfterSplits(vOwnTree, vStack);
 				// A conforming split leaves no former edge behind (the piece was
 				// no edge) and its vertex came in by Delaunay insertion: nothing
 				// to legalise.
 				vRecentlySplit.clear();
 			}
-			else if(cis == CIS_IGNORE_DELAUNAY) pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
+			else if(cis == CIS_IGNORE_DELAUNAY)
+			{
+				pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
+				// The forced insertion splits its own pieces only where they
+				// are no mesh edges.
+				getSplitTree(pSeg, vOwnTree);
+				requeueAfterSplits(vOwnTree, vStack);
+			}
 			else
 			{
 				printError("ConstraintMgr::apply()", "Unknown CIS");
 				continue;
 			}
-			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges();
+			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(vOwnTree);
 			if(pSeg->isAlive())
 			{
 				if(isMeshEdge(pSeg)) ++changes;
@@ -398,11 +491,10 @@ void ConstraintMgr::apply()
 		{
 			// Every alive piece that is no edge (any more).
 			vWork.clear();
-			for(ConstraintSegment2* pSeg: sAlive)
-			{
+			sAlive.forEach([&vWork](ConstraintSegment2* pSeg) {
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
-			}
+			});
 			std::sort(vWork.begin(), vWork.end(), ConstraintSegmentLess());
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
@@ -413,6 +505,9 @@ void ConstraintMgr::apply()
 			break;
 		}
 	}
+	bLogSplits = false;
+	vSplitLog.clear();
+	vFlippedOut.clear();
 	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }

@@ -9,10 +9,10 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "AliveSegmentSet.h"
 #include "ConstraintSegment2.h"
 #include "TrivaneTypes.h"
 
@@ -34,7 +34,7 @@ public:
 	ConstraintSegment2* getConstraintSegment(Point2* p0, Point2* p1) const;
 	bool hasConstraintSegment(Point2* p0, Point2* p1) const
 	{
-		return !sAlive.empty() && getConstraintSegment(p0, p1) != NULL;
+		return getConstraintSegment(p0, p1) != NULL;
 	}
 	// The alive segment on the pair a, b (either order), else a new one.
 	ConstraintSegment2* getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
@@ -66,39 +66,36 @@ public:
 	// In (src, trg) address order.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
 	// In no particular order (no sort: for callers that test each one).
-	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const { vOut.assign(sAlive.begin(), sAlive.end()); }
+	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const
+	{
+		vOut.clear();
+		vOut.reserve(sAlive.size());
+		sAlive.forEach([&vOut](ConstraintSegment2* pSeg) { vOut.push_back(pSeg); });
+	}
 
 private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
 	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
-	// Puts on the stack the alive segments that the insertion of pParent's
-	// split vertex flipped out of the mesh.
-	void requeueFlippedAround(const ConstraintSegment2* pParent, std::vector<ConstraintSegment2*>& vStack);
+	// Puts on the stack the alive segments that the insertion of the vertex
+	// pSplit flipped out of the mesh.
+	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
+	// The dead segments of pSeg's split tree, in address order.
+	static void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
+	// Empties the split log: puts on the stack the pieces of logged
+	// segments outside vOwnTree (sorted) and the pieces that the insertion
+	// of split vertices flipped out of the mesh.
+	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack);
 	// Delaunay flips around the mesh edges of recently split segments that
-	// carry no constraint any more.
-	void legalizeFormerConstraintEdges();
+	// carry no constraint any more; the segments in vNoEdgeWhenSplit
+	// (sorted) were no mesh edges when split and need no look for theirs.
+	void legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit);
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
-	// Hash and equality of a segment's (src, trg) pair: the alive set
-	// answers every constraint-edge test of the mesh code, in constant time.
-	struct PairHash
-	{
-		size_t operator()(const ConstraintSegment2* pSeg) const
-		{
-			const uint64_t a(reinterpret_cast<uintptr_t>(pSeg->getSrc())), b(reinterpret_cast<uintptr_t>(pSeg->getTrg()));
-			uint64_t h(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
-			h ^= h >> 29;
-			return size_t(h * 0xBF58476D1CE4E5B9ull);
-		}
-	};
-	struct PairEqual
-	{
-		bool operator()(const ConstraintSegment2* a, const ConstraintSegment2* b) const { return a->getSrc() == b->getSrc() && a->getTrg() == b->getTrg(); }
-	};
-	// Every alive segment; where an order matters (apply's work list, the
+	// Every alive segment, by vertex pair: it answers every constraint-edge
+	// test of the mesh code. Where an order matters (apply's work list, the
 	// listing) it is the (src, trg) address order.
-	std::unordered_set<ConstraintSegment2*, PairHash, PairEqual> sAlive;
+	AliveSegmentSet sAlive;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;
 	// Storage of every segment made, alive or dead (a vertex pair that
@@ -111,6 +108,13 @@ private:
 	uint64_t numSplits;
 	// Segments split since their former edges were last legalised.
 	std::vector<ConstraintSegment2*> vRecentlySplit;
+	// Segments split since apply last looked for pieces to requeue.
+	std::vector<ConstraintSegment2*> vSplitLog;
+	bool bLogSplits;
+	// Vertex records of the mesh when a split last looked for flipped
+	// constraint edges, and the pieces it found.
+	size_t numRecordsSeen;
+	std::vector<ConstraintSegment2*> vFlippedOut;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -12,34 +12,72 @@
 
 namespace ORVEL_TRIVANE2D {
 
+namespace {
+
+// Owner-list entries ordered by the graph's address.
+struct OwnerLess
+{
+	bool operator()(const std::pair<ConstraintGraph2*, bool>& e, const ConstraintGraph2* p) const { return std::less<const ConstraintGraph2*>()(e.first, p); }
+};
+
+} // namespace
+
 ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
-	pSrc(pSrc_), pTrg(pTrg_), cis(int(cis_)), pFirstOwner(NULL), adjacentArea(DBL_MAX)
+	pSrc(pSrc_), pTrg(pTrg_), pFirstOwner(NULL), pMoreOwners(NULL), adjacentArea(DBL_MAX), cis((unsigned char)(cis_)), bFirstReversed(false)
 {
 	aChildren[0] = aChildren[1] = NULL;
 }
 
-void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner)
+void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner, bool bReversed)
 {
-	std::less<ConstraintGraph2*> lt;
-	if(pFirstOwner == NULL || pOwner == pFirstOwner)
+	if(pFirstOwner == NULL)
 	{
 		pFirstOwner = pOwner;
+		bFirstReversed = bReversed;
 		return;
 	}
-	if(lt(pOwner, pFirstOwner)) std::swap(pOwner, pFirstOwner);
-	std::vector<ConstraintGraph2*>::iterator it(std::lower_bound(vMoreOwners.begin(), vMoreOwners.end(), pOwner, lt));
-	if(it == vMoreOwners.end() || *it != pOwner) vMoreOwners.insert(it, pOwner);
+	if(pOwner == pFirstOwner) return;
+	std::pair<ConstraintGraph2*, bool> entry(pOwner, bReversed);
+	if(std::less<ConstraintGraph2*>()(pOwner, pFirstOwner))
+	{
+		entry = std::make_pair(pFirstOwner, bFirstReversed);
+		pFirstOwner = pOwner;
+		bFirstReversed = bReversed;
+	}
+	if(pMoreOwners == NULL) pMoreOwners = new OwnerList;
+	OwnerList::iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), entry.first, OwnerLess()));
+	if(it == pMoreOwners->end() || it->first != entry.first) pMoreOwners->insert(it, entry);
 }
 
 void ConstraintSegment2::getOwners(std::vector<ConstraintGraph2*>& vOut) const
 {
 	vOut.clear();
 	if(pFirstOwner != NULL) vOut.push_back(pFirstOwner);
-	vOut.insert(vOut.end(), vMoreOwners.begin(), vMoreOwners.end());
+	if(pMoreOwners == NULL) return;
+	for(const std::pair<ConstraintGraph2*, bool>& e: *pMoreOwners) vOut.push_back(e.first);
+}
+
+bool ConstraintSegment2::isOwnedBy(const ConstraintGraph2* pOwner) const
+{
+	if(pOwner == NULL) return false;
+	if(pOwner == pFirstOwner) return true;
+	if(pMoreOwners == NULL) return false;
+	OwnerList::const_iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), pOwner, OwnerLess()));
+	return it != pMoreOwners->end() && it->first == pOwner;
+}
+
+bool ConstraintSegment2::isReversedFor(const ConstraintGraph2* pOwner) const
+{
+	if(pOwner == NULL) return false;
+	if(pOwner == pFirstOwner) return bFirstReversed;
+	if(pMoreOwners == NULL) return false;
+	OwnerList::const_iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), pOwner, OwnerLess()));
+	return it != pMoreOwners->end() && it->first == pOwner && it->second;
 }
 
 ConstraintSegment2::~ConstraintSegment2()
 {
+	delete pMoreOwners;
 }
 
 bool ConstraintSegment2::split(Point2* pSplit)
@@ -80,20 +118,20 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
 	// A copy: the graphs' bookkeeping must not see a changing owner set.
+	// Each owner runs through a child as through this segment, reversed
+	// where the child's vertex order is.
 	std::vector<ConstraintGraph2*> vOwnersNow;
 	getOwners(vOwnersNow);
 	for(ConstraintGraph2* pOwner: vOwnersNow)
 	{
-		pC0->addOwner(pOwner);
-		pC1->addOwner(pOwner);
+		const bool f(isReversedFor(pOwner));
+		pC0->addOwner(pOwner, bReversed0 ? !f : f);
+		pC1->addOwner(pOwner, bReversed1 ? !f : f);
 	}
 	aChildren[0] = pC0;
 	aChildren[1] = pC1;
 
-	for(ConstraintGraph2* pOwner: vOwnersNow)
-	{
-		pOwner->addSplitChildren(this, bReversed0, bReversed1, pC0, pC1);
-	}
+	for(ConstraintGraph2* pOwner: vOwnersNow) pOwner->addSplitChildren(this, pC0, pC1);
 	return true;
 }
 

@@ -143,6 +143,8 @@ public:
 	void markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep);
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
+	// Vertex records taken so far: grows with every vertex insertion.
+	size_t numberOfVertexRecords() const { return vtxPool.numRecords(); }
 	int drawWalkRandom() { return walkRandom.next(); }
 
 	// ---- output (Dt2_export.cpp)

@@ -14,6 +14,7 @@
 #include "Dt2.h"
 #include "GeomUtils.h"
 #include "Segment2.h"
+#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -27,8 +28,9 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
 }
 
-// Directed edge -> (triangle, index) as a sorted vector: a cavity has a few
-// dozen edges, built once and looked up once each.
+// Directed edge -> (triangle, index): a cavity has a few dozen edges, built
+// once and looked up once each. Small maps are searched in place, larger
+// ones sorted.
 class EdgeMap
 {
 public:
@@ -36,10 +38,21 @@ public:
 	typedef std::pair<Triangle2*, int> Value;
 	void add(Point2* pA, Point2* pB, Triangle2* pT, int idx) { v.push_back(std::make_pair(Key(pA, pB), Value(pT, idx))); }
 	// Keys are distinct: directed edges of one cavity.
-	void seal() { std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; }); }
+	void seal()
+	{
+		if(v.size() > SMALL) std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+	}
 	const Value* find(Point2* pA, Point2* pB) const
 	{
 		const Key k(pA, pB);
+		if(v.size() <= SMALL)
+		{
+			for(const Entry& e: v)
+			{
+				if(e.first == k) return &e.second;
+			}
+			return NULL;
+		}
 		std::vector<Entry>::const_iterator it(std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const Key& key) { return e.first < key; }));
 		if(it == v.end() || it->first != k) return NULL;
 		return &it->second;
@@ -47,6 +60,7 @@ public:
 
 private:
 	typedef std::pair<Key, Value> Entry;
+	static const size_t SMALL = 24;
 	std::vector<Entry> v;
 };
 
@@ -112,16 +126,14 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 		return;
 	}
 
-	std::vector<Triangle2*> vFan;
-	getIncidentTriangles(p, vFan);
 	std::vector<Point2*> vNeighbours;
-	vNeighbours.reserve(2 * vFan.size());
-	for(Triangle2* pT: vFan)
-	{
+	vNeighbours.reserve(32);
+	visitFan(p, [p, &vNeighbours](Triangle2* pT) {
 		const int a(pT->getIntraTriangleIndex(p));
-		vNeighbours.push_back(pT->getCorner((a + 1) % 3));
-		vNeighbours.push_back(pT->getCorner((a + 2) % 3));
-	}
+		vNeighbours.push_back(pT->getCorner(next3(a)));
+		vNeighbours.push_back(pT->getCorner(prev3(a)));
+		return false;
+	});
 	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
@@ -164,11 +176,17 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 {
+	// Mostly the segment goes in whole (or is an edge already).
+	Point2* pFirstSplit(treatConstraintZone(pCSeg->getSrc(), pCSeg->getTrg()));
+	if(pFirstSplit == NULL || !pCSeg->split(pFirstSplit)) return;
+
 	// The pieces wait on an explicit stack, the last child first, as the
 	// recursion over the children would take them: a segment through a long
 	// run of collinear vertices splits once per vertex.
-	std::vector<std::pair<ConstraintSegment2*, bool> > vStack(1, std::make_pair(pCSeg, true));
+	std::vector<std::pair<ConstraintSegment2*, bool> > vStack;
 	std::vector<ConstraintSegment2*> vChildren;
+	pCSeg->getChildrenRec(vChildren);
+	for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
 	while(!vStack.empty())
 	{
 		ConstraintSegment2* pSeg(vStack.back().first);
@@ -200,34 +218,37 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 		return NULL;
 	}
 
-	// 1. The triangle around p through which the segment leaves p.
-	std::vector<Triangle2*> vFan;
-	getIncidentTriangles(p, vFan);
+	// 1. The triangle around p through which the segment leaves p: none
+	// when q is a neighbour already, or a neighbour lies on the segment.
 	Triangle2* pStartT(NULL);
 	int a(-1);
-	for(Triangle2* pT: vFan)
-	{
-		a = pT->getIntraTriangleIndex(p);
-		Point2* pR(pT->getCorner((a + 1) % 3));
-		Point2* pL(pT->getCorner((a + 2) % 3));
-		if(q == pR || q == pL) return NULL;
+	bool bEdge(false);
+	Point2* pOnSegment(NULL);
+	visitFan(p, [&](Triangle2* pT) {
+		const int i(pT->getIntraTriangleIndex(p));
+		Point2* pR(pT->getCorner(next3(i)));
+		Point2* pL(pT->getCorner(prev3(i)));
+		if(q == pR || q == pL)
+		{
+			bEdge = true;
+			return true;
+		}
 		const Orientation2 d(geomPredicates.getOrientation2(*p, *q, *pR));
 		const Orientation2 f(geomPredicates.getOrientation2(*p, *q, *pL));
-		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW)
-		{
-			sSteinerVertices.erase(pR);
-			return pR;
-		}
-		if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW)
-		{
-			sSteinerVertices.erase(pL);
-			return pL;
-		}
-		if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
+		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW) pOnSegment = pR;
+		else if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW) pOnSegment = pL;
+		else if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
 		{
 			pStartT = pT;
-			break;
+			a = i;
 		}
+		return pOnSegment != NULL || pStartT != NULL;
+	});
+	if(bEdge) return NULL;
+	if(pOnSegment != NULL)
+	{
+		sSteinerVertices.erase(pOnSegment);
+		return pOnSegment;
 	}
 	if(pStartT == NULL)
 	{

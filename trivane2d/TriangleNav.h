@@ -38,4 +38,20 @@ inline Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pStartT)
 	}
 }
 
+// Calls f on the triangles around pVtx in the order of
+// Dt2::getIncidentTriangles until f returns true; without a list.
+template<class F>
+inline void visitFan(Point2* pVtx, F f)
+{
+	Triangle2* pStartT(pVtx->getIncidentTriangle());
+	if(pStartT == NULL) return;
+	Triangle2* pT(pStartT);
+	do
+	{
+		if(f(pT)) return;
+		Triangle2* pNext(ccwNext(pVtx, pT));
+		pT = pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
+	} while(pT != pStartT);
+}
+
 } // namespace ORVEL_TRIVANE2D

@@ -268,6 +268,9 @@ void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsert
 			QuietStdout quiet;
 			TrivaneRun run(trivaneSetUp(*in));
 			trivaneConstrain(run, cis);
+			// The input segments are the benchmark's, like CGAL's index
+			// pairs: only the triangulation counts.
+			std::vector<Segment2>().swap(run.segs);
 			measure();
 			delete run.dt;
 		});

@@ -267,26 +267,41 @@ TEST(KeepDelaunay, NearlyCollinearCrossingAndHugeInputsTerminate)
 	}
 }
 
-// Two constraints of different lengths from one vertex at an angle of 1e-9:
-// exact conforming insertion would need billions of vertices near the common
-// end. The work stops at its bound with the warning, the mesh stays valid.
+// Two constraints from one vertex at a tiny angle: exact conforming
+// insertion would need billions of vertices near the common end. The work
+// stops at its bound with the warning, after a few thousand vertices (each
+// new one costs a walk through the slivers of the wedge, so a bound of a
+// hundred thousand took many seconds), and the mesh stays valid.
 TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
 {
-	Tri2 tri;
 	const double a(1e-9);
-	std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(0.7 * std::cos(a), 0.7 * std::sin(a)), Point2(0.5, 1), Point2(0.5, -1)};
-	for(int i = 0; i < 40; ++i) vIn.push_back(Point2(0.05 + 0.9 * ((i * 37) % 41) / 41.0, -0.5 + ((i * 53) % 43) / 43.0));
-	tri.insert(vIn);
-	std::vector<Segment2> segs = {Segment2(vIn[0], vIn[1]), Segment2(vIn[0], vIn[2])};
-	testing::internal::CaptureStdout();
-	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
-	tri.applyConstraintsAndZones();
-	const std::string out(testing::internal::GetCapturedStdout());
-	EXPECT_NE(out.find("insufficient numeric accuracy, need to skip last insertions"), std::string::npos);
-	EXPECT_LT(tri.numberOfPoints(), 64u * (vIn.size() + 2) + 100000 + vIn.size() + 1);
-	testing::internal::CaptureStdout();
-	EXPECT_TRUE(tri.checkValidity(true, "tiny angle"));
-	testing::internal::GetCapturedStdout();
+	std::vector<Point2> vWide = {Point2(0, 0), Point2(1, 0), Point2(0.7 * std::cos(a), 0.7 * std::sin(a)), Point2(0.5, 1), Point2(0.5, -1)};
+	for(int i = 0; i < 40; ++i) vWide.push_back(Point2(0.05 + 0.9 * ((i * 37) % 41) / 41.0, -0.5 + ((i * 53) % 43) / 43.0));
+	// One coordinate of the common-end case above moved by about 1e-10.
+	const std::vector<Point2> vMoved = {Point2(0.6999999998835846, 0.75), Point2(0.7, 0.9), Point2(0, 1.1), Point2(0.4, 0.9), Point2(0.4, 0)};
+	struct Case
+	{
+		const char* name;
+		std::vector<Point2> vIn;
+		std::vector<std::pair<int, int>> vCons;
+	};
+	const std::vector<Case> cases = {{"angle 1e-9 among 40 points", vWide, {{0, 1}, {0, 2}}}, {"five points", vMoved, {{2, 3}, {0, 2}}}};
+	for(const Case& c: cases)
+	{
+		Tri2 tri;
+		tri.insert(c.vIn);
+		std::vector<Segment2> segs;
+		for(const std::pair<int, int>& e: c.vCons) segs.push_back(Segment2(c.vIn[e.first], c.vIn[e.second]));
+		testing::internal::CaptureStdout();
+		tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		const std::string out(testing::internal::GetCapturedStdout());
+		EXPECT_NE(out.find("insufficient numeric accuracy, need to skip last insertions"), std::string::npos) << c.name;
+		EXPECT_LT(tri.numberOfPoints(), 20000u) << c.name;
+		testing::internal::CaptureStdout();
+		EXPECT_TRUE(tri.checkValidity(true, "tiny angle")) << c.name;
+		testing::internal::GetCapturedStdout();
+	}
 }
 
 // One piece below the resolution and one that needs a split: the first is

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +45,13 @@ public:
 	bool isConstraint(Point2* p0, Point2* p1) const;
 	void show(const std::string& filename);
 
+	// Orders vSegs as a counter-clockwise ring into the graph's segments;
+	// false when they form no simple ring.
 	bool checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSegs);
-	bool isReversed(ConstraintSegment2* pSeg);
-	void addSplitChildren(ConstraintSegment2* pParent, bool bReversed0, bool bReversed1, ConstraintSegment2* pC0, ConstraintSegment2* pC1);
+	bool isReversed(ConstraintSegment2* pSeg) const { return pSeg->isReversedFor(this); }
+	// Records the split of pParent (owned by this graph) into pC0 and pC1,
+	// which own this graph already.
+	void addSplitChildren(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1);
 
 private:
 	ConstraintGraph2(const ConstraintGraph2&) = delete;
@@ -56,15 +61,20 @@ private:
 	// enters it; false (and the warning) on a gap.
 	bool walkAliveChain(std::vector<std::pair<ConstraintSegment2*, Point2*> >& vOut);
 	// Start and end of pSeg in graph direction.
-	void getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd);
+	void getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd) const;
+	// How often segments of this graph were split at pVtx.
+	size_t splitCount(Point2* pVtx);
 
 	Dt2* pDt2;
 	GeomTest* pGeomTest;
 	ConstraintInsertionStrategy cis;
 	std::vector<ConstraintSegment2*> vSegments;
+	// Directions found by checkAndSortPolygon, one per segment of the ring.
+	std::vector<bool> vRingReversed;
 	bool bPolygon;
-	std::map<ConstraintSegment2*, bool, ConstraintSegmentLess> mReversed;
-	std::map<Point2*, size_t> mSplitVertexCount;
+	// The vertex of every split, once per split; sorted when read.
+	std::vector<Point2*> vSplitVertices;
+	bool bSplitVerticesSorted;
 	bool bOriented;
 };
 

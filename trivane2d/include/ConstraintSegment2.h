@@ -7,7 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include "Point2.h"
@@ -29,10 +29,16 @@ public:
 	Point2* getTrg() const { return pTrg; }
 	bool isAlive() const { return aChildren[0] == NULL; }
 	ConstraintInsertionStrategy getInsertionStrategy() const { return ConstraintInsertionStrategy(cis); }
-	void addOwner(ConstraintGraph2* pOwner);
-	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + vMoreOwners.size(); }
+	// Adds pOwner, which runs through this segment from trg to src when
+	// bReversed; an owner already there keeps its direction.
+	void addOwner(ConstraintGraph2* pOwner, bool bReversed);
+	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + (pMoreOwners != NULL ? pMoreOwners->size() : 0); }
 	// In address order.
 	void getOwners(std::vector<ConstraintGraph2*>& vOut) const;
+	bool isOwnedBy(const ConstraintGraph2* pOwner) const;
+	// The owner pOwner runs through this segment from trg to src; false for
+	// a graph that does not own it.
+	bool isReversedFor(const ConstraintGraph2* pOwner) const;
 	double getAdjacentArea() const { return adjacentArea; }
 	void setAdjacentArea(double area) { adjacentArea = area; }
 
@@ -60,17 +66,20 @@ private:
 	ConstraintSegment2(const ConstraintSegment2&) = delete;
 	ConstraintSegment2& operator=(const ConstraintSegment2&) = delete;
 
+	typedef std::vector<std::pair<ConstraintGraph2*, bool> > OwnerList;
+
 	Point2* pSrc;
 	Point2* pTrg;
-	int cis;
-	// The owner graphs without repetitions: the lowest address inline
-	// (almost every segment has a single owner), the others in address
-	// order.
-	ConstraintGraph2* pFirstOwner;
-	std::vector<ConstraintGraph2*> vMoreOwners;
 	// Both NULL while alive; child 0 and child 1 after a split.
 	ConstraintSegment2* aChildren[2];
+	// The owner graphs without repetitions, each with its direction: the
+	// lowest address inline (almost every segment has a single owner), the
+	// others in address order, allocated only when there are any.
+	ConstraintGraph2* pFirstOwner;
+	OwnerList* pMoreOwners;
 	double adjacentArea;
+	unsigned char cis;
+	bool bFirstReversed;
 };
 
 // Orders segment pointers by their (src, trg) address pair.

@@ -1,0 +1,150 @@
+// The alive constraint segments of a triangulation by their vertex pair:
+// an open-addressing table of segment pointers (8 bytes a slot, at most 70%
+// full) and a bit per hashed vertex that tells most vertices without any
+// constraint apart before the table is probed. The mesh code asks for
+// every edge it walks over or flips whether it is a constraint, and nearly
+// all answers are no.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ConstraintSegment2.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class AliveSegmentSet
+{
+public:
+	AliveSegmentSet(): num(0), numErased(0) {}
+
+	size_t size() const { return num; }
+	bool empty() const { return num == 0; }
+
+	// Room for n segments in all without a rehash.
+	void reserve(size_t n)
+	{
+		if(10 * (n + numErased + 1) > 7 * vSlots.size()) rehash(n);
+	}
+
+	// False only for a vertex that ends no segment of the table.
+	bool mayHaveVertex(const Point2* p) const { return num != 0 && hasVertexBit(p); }
+
+	// The segment on the vertex pair (pLow, pHigh), pLow the lower address.
+	ConstraintSegment2* find(const Point2* pLow, const Point2* pHigh) const
+	{
+		if(num == 0 || !hasVertexBit(pLow) || !hasVertexBit(pHigh)) return NULL;
+		const size_t mask(vSlots.size() - 1);
+		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
+		{
+			ConstraintSegment2* pSlot(vSlots[i]);
+			if(pSlot == NULL) return NULL;
+			if(pSlot != erasedMark() && pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
+		}
+	}
+
+	// Adds pSeg unless a segment on its vertex pair is there already.
+	void insert(ConstraintSegment2* pSeg)
+	{
+		if(10 * (num + numErased + 1) > 7 * vSlots.size()) rehash(num);
+		const size_t mask(vSlots.size() - 1);
+		size_t free(vSlots.size());
+		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
+		{
+			ConstraintSegment2* pSlot(vSlots[i]);
+			if(pSlot == NULL)
+			{
+				if(free == vSlots.size()) free = i;
+				break;
+			}
+			if(pSlot == erasedMark())
+			{
+				if(free == vSlots.size()) free = i;
+				continue;
+			}
+			if(pSlot->getSrc() == pSeg->getSrc() && pSlot->getTrg() == pSeg->getTrg()) return;
+		}
+		if(vSlots[free] == erasedMark()) --numErased;
+		vSlots[free] = pSeg;
+		++num;
+		setVertexBit(pSeg->getSrc());
+		setVertexBit(pSeg->getTrg());
+	}
+
+	// Removes pSeg itself; another segment on its pair stays.
+	void erase(const ConstraintSegment2* pSeg)
+	{
+		if(num == 0) return;
+		const size_t mask(vSlots.size() - 1);
+		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
+		{
+			ConstraintSegment2* pSlot(vSlots[i]);
+			if(pSlot == NULL) return;
+			if(pSlot == pSeg)
+			{
+				vSlots[i] = erasedMark();
+				--num;
+				++numErased;
+				return;
+			}
+		}
+	}
+
+	template<class F>
+	void forEach(F f) const
+	{
+		for(ConstraintSegment2* pSlot: vSlots)
+		{
+			if(pSlot != NULL && pSlot != erasedMark()) f(pSlot);
+		}
+	}
+
+private:
+	static ConstraintSegment2* erasedMark() { return reinterpret_cast<ConstraintSegment2*>(uintptr_t(1)); }
+	static uint64_t mix(uint64_t h)
+	{
+		h ^= h >> 31;
+		h *= 0x9E3779B97F4A7C15ull;
+		return h ^ (h >> 29);
+	}
+	static size_t pairHash(const Point2* a, const Point2* b)
+	{
+		return size_t(mix(uint64_t(reinterpret_cast<uintptr_t>(a)) * 0xBF58476D1CE4E5B9ull + uint64_t(reinterpret_cast<uintptr_t>(b))));
+	}
+	size_t vertexBit(const Point2* p) const { return size_t(mix(uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x94D049BB133111EBull)) & (64 * vVertexBits.size() - 1); }
+	bool hasVertexBit(const Point2* p) const
+	{
+		const size_t b(vertexBit(p));
+		return (vVertexBits[b >> 6] >> (b & 63)) & 1u;
+	}
+	void setVertexBit(const Point2* p)
+	{
+		const size_t b(vertexBit(p));
+		vVertexBits[b >> 6] |= uint64_t(1) << (b & 63);
+	}
+	// New table at most half full with n segments; the vertex bits of
+	// erased segments go.
+	void rehash(size_t n)
+	{
+		size_t cap(16);
+		while(cap < 2 * (n + 1)) cap *= 2;
+		std::vector<ConstraintSegment2*> vOld;
+		vOld.swap(vSlots);
+		vSlots.assign(cap, NULL);
+		// Eight bits per slot: about a tenth of the vertices without a
+		// constraint pass the bit test.
+		vVertexBits.assign(cap / 8, 0);
+		num = numErased = 0;
+		for(ConstraintSegment2* pSlot: vOld)
+		{
+			if(pSlot != NULL && pSlot != erasedMark()) insert(pSlot);
+		}
+	}
+
+	std::vector<ConstraintSegment2*> vSlots;
+	std::vector<uint64_t> vVertexBits;
+	size_t num, numErased;
+};
+
+} // namespace ORVEL_TRIVANE2D
