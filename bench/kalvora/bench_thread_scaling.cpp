@@ -13,7 +13,9 @@
 //   ViewLikelihood  30 view-likelihood evaluations of the demo seed
 //   Retrieval       the retrieval tool ("-retrieval") over 32 pose-pairs
 //   DistanceMatrix  the distance-matrix tool ("-exportIcoordDisMat") over
-//                   400 annotations
+//                   1200 annotations (the tool's fixed cost, syncing its two
+//                   files to disk, is about 20 ms: a set of a few hundred
+//                   would measure the disk rather than the threads)
 //
 // Random sources are fixed, so every thread count does the same work; the
 // closing table says whether the results were bit-identical to one thread's.
@@ -61,7 +63,7 @@ constexpr unsigned kHogSeconds = 900;
 constexpr int kChainTarget = 40;
 constexpr int kLikelihoods = 30;
 constexpr int kRetrievalPoses = 32;
-constexpr int kMatrixAnnotations = 400;
+constexpr int kMatrixAnnotations = 1200;
 
 // --- Background load -------------------------------------------------------
 
