@@ -9,7 +9,8 @@
 // this program starts before the loaded pass and stops after it. Each of them
 // also ends by itself after kHogSeconds and dies with this program.
 //
-//   Chain           initChain + a 40-sample chain from the demo seed
+//   Chain           initChain + a 200-sample chain from the demo seed (the
+//                   demo run's length)
 //   ViewLikelihood  30 view-likelihood evaluations of the demo seed
 //   Retrieval       the retrieval tool ("-retrieval") over 32 pose-pairs
 //   DistanceMatrix  the distance-matrix tool ("-exportIcoordDisMat") over
@@ -60,7 +61,7 @@ namespace {
 constexpr int kThreadCounts[] = {1, 2, 4, 8};
 constexpr int kHogs = 8;
 constexpr unsigned kHogSeconds = 900;
-constexpr int kChainTarget = 40;
+constexpr int kChainTarget = 200;
 constexpr int kLikelihoods = 30;
 constexpr int kRetrievalPoses = 32;
 constexpr int kMatrixAnnotations = 1200;
