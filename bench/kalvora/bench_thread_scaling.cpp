@@ -11,7 +11,7 @@
 //
 //   Chain           initChain + a 200-sample chain from the demo seed (the
 //                   demo run's length)
-//   ViewLikelihood  30 view-likelihood evaluations of the demo seed
+//   ViewLikelihood  100 view-likelihood evaluations of the demo seed
 //   Retrieval       the retrieval tool ("-retrieval") over 32 pose-pairs
 //   DistanceMatrix  the distance-matrix tool ("-exportIcoordDisMat") over
 //                   1200 annotations (the tool's fixed cost, syncing its two
@@ -62,7 +62,7 @@ constexpr int kThreadCounts[] = {1, 2, 4, 8};
 constexpr int kHogs = 8;
 constexpr unsigned kHogSeconds = 900;
 constexpr int kChainTarget = 200;
-constexpr int kLikelihoods = 30;
+constexpr int kLikelihoods = 100;
 constexpr int kRetrievalPoses = 32;
 constexpr int kMatrixAnnotations = 1200;
 

@@ -85,11 +85,8 @@ int usableCores() {
 // processor time obtained per second of wall time is measured in both ways
 // of running, in windows of kWindowSeconds of loop time: the better way is
 // kept for kHoldMilliseconds, then the other is tried again for one window.
-// Parallel must do kMargin better to be chosen: its hand-offs, and the
-// waits for a helper that lost its core in the middle of an iteration, cost
-// time this measure does not see (with 8 busy processes on 8 cores, two
-// threads obtained 1.2 to 1.4 times one thread's processor time and still
-// ran no faster). While parallel running obtains more than one
+// Parallel must do kMargin better to be chosen: its hand-offs cost time
+// this measure does not see. While parallel running obtains more than one
 // thread alone ever could, the other way is not tried.
 class Pacer {
  public:
@@ -142,7 +139,7 @@ class Pacer {
 
  private:
   static constexpr int kHoldMilliseconds = 1000;
-  static constexpr double kMargin = 1.5;
+  static constexpr double kMargin = 1.2;
   // Processor seconds per second beyond what the calling thread alone, and
   // another of the program's threads beside it, could obtain.
   static constexpr double kPlainlyAhead = 2.5;
