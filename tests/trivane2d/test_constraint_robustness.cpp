@@ -32,6 +32,18 @@ using namespace contest;
 
 namespace {
 
+// Inserts the constraints between the given pairs of points with conforming
+// insertion and applies them; returns what the library printed.
+std::string applyConformingPairs(Tri2& tri, const std::vector<Point2>& vPts, const std::vector<std::pair<int, int>>& vPairs)
+{
+	std::vector<Segment2> segs;
+	for(const std::pair<int, int>& e: vPairs) segs.push_back(Segment2(vPts[e.first], vPts[e.second]));
+	testing::internal::CaptureStdout();
+	tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+	tri.applyConstraintsAndZones();
+	return testing::internal::GetCapturedStdout();
+}
+
 // Alive constraint segments that are no mesh edge.
 size_t piecesNotInMesh(Tri2& tri)
 {
@@ -238,12 +250,7 @@ TEST(KeepDelaunay, NearlyCollinearCrossingAndHugeInputsTerminate)
 		Tri2 tri;
 		std::vector<Point2*> h;
 		tri.insert(c.vPts, h);
-		std::vector<Segment2> segs;
-		for(const std::pair<int, int>& e: c.vCons) segs.push_back(Segment2(c.vPts[e.first], c.vPts[e.second]));
-		testing::internal::CaptureStdout();
-		tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
-		tri.applyConstraintsAndZones();
-		const std::string out(testing::internal::GetCapturedStdout());
+		const std::string out(applyConformingPairs(tri, c.vPts, c.vCons));
 		EXPECT_LT(tri.numberOfPoints(), 2000u) << c.name;
 		EXPECT_EQ(checkMesh(tri, true), "") << c.name;
 		if(c.bAllInMesh)
@@ -290,12 +297,7 @@ TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
 	{
 		Tri2 tri;
 		tri.insert(c.vIn);
-		std::vector<Segment2> segs;
-		for(const std::pair<int, int>& e: c.vCons) segs.push_back(Segment2(c.vIn[e.first], c.vIn[e.second]));
-		testing::internal::CaptureStdout();
-		tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
-		tri.applyConstraintsAndZones();
-		const std::string out(testing::internal::GetCapturedStdout());
+		const std::string out(applyConformingPairs(tri, c.vIn, c.vCons));
 		EXPECT_NE(out.find("insufficient numeric accuracy, need to skip last insertions"), std::string::npos) << c.name;
 		EXPECT_LT(tri.numberOfPoints(), 20000u) << c.name;
 		testing::internal::CaptureStdout();
