@@ -414,6 +414,11 @@ void ConstraintMgr::apply()
 	// of the wedge, so the work grows with the square of the splits.
 	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
 	uint64_t numConformingSplits(0);
+	// Insertion attempts get the same kind of bound: at the resolution of
+	// doubles (subnormal coordinates, say) two forced pieces can flip each
+	// other out of the mesh in turn, which would requeue them without end.
+	const uint64_t maxAttempts(maxConformingSplits);
+	uint64_t numAttempts(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
@@ -443,6 +448,12 @@ void ConstraintMgr::apply()
 				continue;
 			}
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+			if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg) && ++numAttempts > maxAttempts)
+			{
+				bOverBudget = true;
+				vLeft.push_back(pSeg);
+				continue;
+			}
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
 				if(isMeshEdge(pSeg)) continue;
