@@ -101,6 +101,32 @@ double circumradius(const Triangle2* pT)
 	return prod / (2.0 * twiceArea);
 }
 
+// True when the circumcentre of pT lies beyond one of its own constraint or
+// hull edges that is shorter than twice minEdgeLength: refinement splits no
+// such edge, and the circumcentre cannot be reached without crossing it.
+bool circumcentreBeyondShortBorder(Dt2& dt, Triangle2* pT, double minEdgeLength)
+{
+	const Point2& a(*pT->getCorner(0));
+	const Point2& b(*pT->getCorner(1));
+	const Point2& c(*pT->getCorner(2));
+	const double bx(b.x() - a.x()), by(b.y() - a.y()), cx(c.x() - a.x()), cy(c.y() - a.y());
+	const double d(2.0 * (bx * cy - by * cx));
+	const double ux(a.x() + (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d);
+	const double uy(a.y() + (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d);
+	for(int i = 0; i < 3; ++i)
+	{
+		const Point2& p(*pT->getCorner(i));
+		const Point2& q(*pT->getCorner((i + 1) % 3));
+		const Point2& r(*pT->getCorner((i + 2) % 3));
+		if(pT->getOppositeTriangle(i) != NULL && !dt.isConstraint(pT, i)) continue;
+		if(sqDistance25D(q, r) >= 4.0 * minEdgeLength * minEdgeLength) continue;
+		const double sideOfCorner((r.x() - q.x()) * (p.y() - q.y()) - (r.y() - q.y()) * (p.x() - q.x()));
+		const double sideOfCentre((r.x() - q.x()) * (uy - q.y()) - (r.y() - q.y()) * (ux - q.x()));
+		if(sideOfCorner * sideOfCentre < 0.0) return true;
+	}
+	return false;
+}
+
 struct XYLess
 {
 	bool operator()(const XY& a, const XY& b) const { return a.x < b.x || (a.x == b.x && a.y < b.y); }
@@ -339,15 +365,8 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 
 	// Outlines from outside the project, all edges as constraints, the whole
 	// hull as a bounded zone, refined at the largest accepted angle.
-	// Zone triangles below the limit that no small input angle, no input
-	// vertex nearly on the hull and no size floor explains, as refinement
-	// leaves them today: small clusters near input corners, none at the
-	// hull (3 on the kidney, 9 on the guitar here; the order of equal
-	// candidates may move that by one or two).
-	struct Input { const char* name; size_t maxUnexplained; };
-	for(const Input& input: {Input{"kidney.txt", 4}, Input{"Letter_u.txt", 0}, Input{"guitar_no_box.txt", 11}})
+	for(const char* name: {"kidney.txt", "Letter_u.txt", "guitar_no_box.txt"})
 	{
-		const char* name(input.name);
 		SCOPED_TRACE(name);
 		std::ifstream in(std::string(TESTDATA_DIR) + "/constraints/" + name);
 		ASSERT_TRUE(in.good());
@@ -373,23 +392,30 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 		dt.applyConstraintsAndZones();
 		Zone2* pB(dt.createZone(NULL, ZL_GLOBAL)->convertToBoundedZone());
 		ASSERT_NE(pB, nullptr);
+		// The input's angles and hull are read before refinement reuses its
+		// triangles.
 		std::vector<Triangle2*> vBefore;
 		dt.getTrianglePointers(vBefore);
 		const double areaBefore(exactArea(vBefore));
+		std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
+		const std::set<XY, XYLess> sNearHull(nearlyOnHullVertices(pts, vBefore));
+		sSmall.insert(sNearHull.begin(), sNearHull.end());
 		dt.refine(pB, 30, 0.001, DBL_MAX, true);
 		EXPECT_EQ(checkConstrainedMesh(dt), "");
 		EXPECT_TRUE(graphIsInMesh(dt, pG));
 		std::vector<Triangle2*> vAfter;
 		dt.getTrianglePointers(vAfter);
 		EXPECT_NEAR(exactArea(vAfter), areaBefore, 1e-9 * areaBefore);
-		// Every zone triangle below the limit must be explained by a small
-		// input angle: a corner at an input vertex where input segments or
-		// hull edges meet at less than the limit.
-		// Or by input vertices nearly on a hull edge (each of them an input
-		// angle of about zero at that edge's ends).
-		std::set<XY, XYLess> sSmall(smallInputAngleVertices(segs, vBefore, 30.0));
-		const std::set<XY, XYLess> sNearHull(nearlyOnHullVertices(pts, vBefore));
-		sSmall.insert(sNearHull.begin(), sNearHull.end());
+		// Every zone triangle below the limit is explained by one of:
+		// - a corner at an input vertex where input segments or hull edges
+		//   meet at less than the limit;
+		// - a corner at an input vertex nearly on a hull edge, or at an end
+		//   of that edge (each an input angle of about zero);
+		// - the size floor: a circumradius below minEdgeLength (0.001), or
+		//   a circumcentre beyond a constraint or hull edge of the triangle
+		//   shorter than twice minEdgeLength, which refinement does not
+		//   split. Such triangles fill the narrow wedge of a small input
+		//   angle once its sides are split down to the floor.
 		size_t numBad(0), numUnexplained(0);
 		std::ostringstream unexplained;
 		for(Triangle2* pT: trianglesOf(pB))
@@ -398,16 +424,14 @@ TEST(Refine, SmallConstraintAngleAndInputFiles)
 			++numBad;
 			bool bExplained(false);
 			for(int i = 0; i < 3; ++i) bExplained = bExplained || sSmall.count(XY{pT->getCorner(i)->x(), pT->getCorner(i)->y()}) != 0;
-			// Or the size floor: refinement leaves triangles whose
-			// circumradius is below minEdgeLength (0.001).
-			bExplained = bExplained || circumradius(pT) < 0.001;
+			bExplained = bExplained || circumradius(pT) < 0.001 || circumcentreBeyondShortBorder(dt, pT, 0.001);
 			if(!bExplained)
 			{
 				++numUnexplained;
 				unexplained << *pT->getCorner(0) << *pT->getCorner(1) << *pT->getCorner(2) << " angle " << minAngleDeg(pT) << "\n";
 			}
 		}
-		EXPECT_LE(numUnexplained, input.maxUnexplained) << numBad << " below the limit, unexplained:\n" << unexplained.str();
+		EXPECT_EQ(numUnexplained, 0u) << numBad << " below the limit, unexplained:\n" << unexplained.str();
 	}
 }
 
