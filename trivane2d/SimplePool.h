@@ -34,6 +34,7 @@ public:
 		for(size_t i = 0; i < moreBlocks.size(); ++i) free(moreBlocks[i]);
 		moreBlocks.clear();
 		moreSizes.clear();
+		byAddress.clear();
 	}
 
 	// Sets the block limits and obtains the first block.
@@ -64,15 +65,17 @@ public:
 		return ::new(static_cast<void*>(currentBlock + cursor)) T;
 	}
 
-	// Obtains a new block; a negative count means automatic size.
+	// Obtains a new block; a negative count means automatic size: a quarter
+	// of the records held so far, at least minAutoBlock. Growing by a
+	// quarter keeps the storage that is never used below a fifth of the
+	// total, while the number of blocks stays logarithmic in it.
 	void alloc(int count)
 	{
 		if(count < 0)
 		{
-			if(firstBlock == NULL) count = 1;
-			else if(moreSizes.empty()) count = firstSize / 2;
-			else count = moreSizes.back() > INT_MAX / 2 ? INT_MAX : moreSizes.back() * 2;
-			if(count > maxPerBlock) count = maxPerBlock;
+			const size_t held(firstBlock == NULL ? 0 : moreStarts.empty() ? size_t(firstSize) : moreStarts.back() + size_t(moreSizes.back()));
+			const size_t quarter(std::max(held / 4, size_t(minAutoBlock)));
+			count = quarter > size_t(maxPerBlock) ? maxPerBlock : int(quarter);
 		}
 		if(count < 1) count = 1;
 		T* pBlock(static_cast<T*>(malloc(size_t(count) * sizeof(T))));
@@ -91,6 +94,8 @@ public:
 			moreStarts.push_back(moreStarts.empty() ? size_t(firstSize) : moreStarts.back() + size_t(moreSizes.back()));
 			moreSizes.push_back(count);
 			moreBlocks.push_back(pBlock);
+			const BlockAt entry = {reinterpret_cast<uintptr_t>(pBlock), moreBlocks.size() - 1};
+			byAddress.insert(std::upper_bound(byAddress.begin(), byAddress.end(), entry), entry);
 		}
 		currentBlock = pBlock;
 		cursor = -1;
@@ -106,16 +111,15 @@ public:
 		const size_t b(size_t(std::upper_bound(moreStarts.begin(), moreStarts.end(), idx) - moreStarts.begin()) - 1);
 		return moreBlocks[b] + (idx - moreStarts[b]);
 	}
-	// The number of record p, which this pool handed out.
+	// The number of record p, which this pool handed out; SIZE_MAX for any
+	// other address.
 	size_t indexOf(const T* p) const
 	{
 		if(p == currentBlock + cursor) return numTaken - 1;
 		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
 		if(inBlock(a, firstBlock, firstSize)) return size_t(p - firstBlock);
-		for(size_t i = 0; i < moreBlocks.size(); ++i)
-		{
-			if(inBlock(a, moreBlocks[i], moreSizes[i])) return moreStarts[i] + size_t(p - moreBlocks[i]);
-		}
+		const size_t i(furtherBlockAt(a));
+		if(i != SIZE_MAX && inBlock(a, moreBlocks[i], moreSizes[i])) return moreStarts[i] + size_t(p - moreBlocks[i]);
 		return SIZE_MAX;
 	}
 
@@ -125,16 +129,7 @@ public:
 	// blocks on a record boundary and before the cursor of the block being
 	// filled. Compares addresses as integers, so a pointer into another
 	// object's memory is answered, not dereferenced.
-	bool owns(const T* p) const
-	{
-		const uintptr_t a(reinterpret_cast<uintptr_t>(p));
-		if(inBlock(a, firstBlock, firstSize)) return true;
-		for(size_t i = 0; i < moreBlocks.size(); ++i)
-		{
-			if(inBlock(a, moreBlocks[i], moreSizes[i])) return true;
-		}
-		return false;
-	}
+	bool owns(const T* p) const { return indexOf(p) != SIZE_MAX; }
 	// Sizes of all blocks in the order obtained (a copy made on request).
 	const std::vector<int>& getBlockSizes() const
 	{
@@ -159,6 +154,25 @@ private:
 	}
 	SimplePool& operator=(const SimplePool&) = delete;
 
+	// A further block by its address, so that finding the block of a record
+	// is a binary search however many blocks there are.
+	struct BlockAt
+	{
+		uintptr_t start;
+		size_t block;
+		bool operator<(const BlockAt& o) const { return start < o.start; }
+	};
+	// The further block with the highest start address not above a, if any.
+	size_t furtherBlockAt(uintptr_t a) const
+	{
+		const BlockAt key = {a, SIZE_MAX};
+		const typename std::vector<BlockAt>::const_iterator it(std::upper_bound(byAddress.begin(), byAddress.end(), key));
+		if(it == byAddress.begin()) return SIZE_MAX;
+		return (it - 1)->block;
+	}
+	// Smallest automatically sized block.
+	static const int minAutoBlock = 64;
+
 	// The first block is held here and the others in the vectors: a pool
 	// that never outgrows its first block (a small triangulation) then
 	// allocates nothing besides it.
@@ -167,6 +181,7 @@ private:
 	std::vector<T*> moreBlocks;
 	std::vector<int> moreSizes;
 	std::vector<size_t> moreStarts; // number of the first record of each further block
+	std::vector<BlockAt> byAddress; // the further blocks by ascending address
 	mutable std::vector<int> allSizes;
 	T* currentBlock;
 	int cursor;

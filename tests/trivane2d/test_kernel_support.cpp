@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -19,37 +20,60 @@ TEST(SimplePool, BlockSequenceAndStableAddresses)
 {
 	SimplePool<Point2> pool;
 	pool.init(3125000, 3);
+	const int numTake(20000);
 	std::vector<Point2*> handed;
-	for(int i = 0; i < 3 + 1 + 2 + 4 + 1; ++i)
+	for(int i = 0; i < numTake; ++i)
 	{
 		Point2* p(pool.newRecord());
 		p->set(i, -i);
 		handed.push_back(p);
 	}
-	const std::vector<int> expected = {3, 1, 2, 4, 8};
-	EXPECT_EQ(expected, pool.getBlockSizes());
+	// After the first block: a quarter of what is held, at least 64.
+	const std::vector<int> head = {3, 64, 64, 64, 64, 64, 80, 100, 125, 157};
+	const std::vector<int>& sizes(pool.getBlockSizes());
+	ASSERT_GT(sizes.size(), head.size());
+	EXPECT_EQ(head, std::vector<int>(sizes.begin(), sizes.begin() + head.size()));
+	EXPECT_LT(sizes.size(), 40u) << "blocks stay few";
+	size_t held(0);
+	for(int s: sizes) held += size_t(s);
+	EXPECT_LE(held - numTake, held / 5) << "little storage held unused";
+
+	ASSERT_EQ(size_t(numTake), pool.numRecords());
 	for(size_t i = 0; i < handed.size(); ++i)
 	{
-		EXPECT_EQ(double(i), handed[i]->x()) << "records keep their place";
-		for(size_t j = 0; j < i; ++j) ASSERT_NE(handed[i], handed[j]);
+		ASSERT_EQ(double(i), handed[i]->x()) << "records keep their place";
+		ASSERT_EQ(handed[i], pool.at(i));
+		ASSERT_EQ(i, pool.indexOf(handed[i]));
+		ASSERT_TRUE(pool.owns(handed[i]));
 	}
 	// Records of one block lie next to each other in the order handed out.
 	EXPECT_EQ(handed[0] + 1, handed[1]);
 	EXPECT_EQ(handed[6] + 1, handed[7]);
+	EXPECT_EQ(handed[numTake - 2] + 1, handed[numTake - 1]);
+
+	// Addresses that are no record handed out: inside a record, past the
+	// last one of the current block, and in another object.
+	const Point2* inside(reinterpret_cast<const Point2*>(reinterpret_cast<const char*>(handed[500]) + 1));
+	const Point2 other;
+	for(const Point2* p: std::initializer_list<const Point2*>{inside, handed[numTake - 1] + 1, &other})
+	{
+		EXPECT_EQ(SIZE_MAX, pool.indexOf(p));
+		EXPECT_FALSE(pool.owns(p));
+	}
 }
 
 TEST(SimplePool, SizesFollowTheHintAndTheCap)
 {
 	SimplePool<Triangle2> tri;
 	tri.init(1785714, 2 * 1000 + 10);
-	for(int i = 0; i < 2010 + 1005 + 2010 + 1; ++i) tri.newRecord();
-	const std::vector<int> expected = {2010, 1005, 2010, 4020};
+	for(int i = 0; i < 2010 + 502 + 628 + 1; ++i) tri.newRecord();
+	const std::vector<int> expected = {2010, 502, 628, 785};
 	EXPECT_EQ(expected, tri.getBlockSizes());
 
 	SimplePool<int> capped;
 	capped.init(5, 4);
-	for(int i = 0; i < 4 + 2 + 4 + 5 + 5 + 1; ++i) capped.newRecord();
-	const std::vector<int> cappedExpected = {4, 2, 4, 5, 5, 5};
+	for(int i = 0; i < 4 + 5 + 5 + 1; ++i) capped.newRecord();
+	const std::vector<int> cappedExpected = {4, 5, 5, 5};
 	EXPECT_EQ(cappedExpected, capped.getBlockSizes());
 
 	testing::internal::CaptureStdout();
