@@ -407,17 +407,14 @@ void ConstraintMgr::apply()
 	numRecordsSeen = pDt2->numberOfVertexRecords();
 	bLogSplits = true;
 
-	// Conforming insertion of constraints that meet at tiny angles or cross
-	// splits without end in exact terms; its splits are bounded by a budget
-	// far above what any conforming input needs. The fixed part stays small:
-	// near a tiny angle every new vertex costs a walk through the slivers
-	// of the wedge, so the work grows with the square of the splits.
-	const uint64_t maxConformingSplits(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
-	uint64_t numConformingSplits(0);
-	// Insertion attempts get the same kind of bound: at the resolution of
+	// Insertion attempts are bounded by a budget far above what any input
+	// needs. Conforming insertion of constraints that meet at tiny angles or
+	// cross splits without end in exact terms, and at the resolution of
 	// doubles (subnormal coordinates, say) two forced pieces can flip each
-	// other out of the mesh in turn, which would requeue them without end.
-	const uint64_t maxAttempts(maxConformingSplits);
+	// other out of the mesh in turn. The fixed part stays small: near a tiny
+	// angle every new vertex costs a walk through the slivers of the wedge,
+	// so the work grows with the square of the splits.
+	const uint64_t maxAttempts(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
 	uint64_t numAttempts(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
@@ -448,7 +445,10 @@ void ConstraintMgr::apply()
 				continue;
 			}
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
-			if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg) && ++numAttempts > maxAttempts)
+			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
+			const bool bEdge(bKnownCis && isMeshEdge(pSeg));
+			if(cis == CIS_KEEP_DELAUNAY && bEdge) continue;
+			if(bKnownCis && !bEdge && ++numAttempts > maxAttempts)
 			{
 				bOverBudget = true;
 				vLeft.push_back(pSeg);
@@ -456,15 +456,7 @@ void ConstraintMgr::apply()
 			}
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
-				if(isMeshEdge(pSeg)) continue;
-				if(numConformingSplits >= maxConformingSplits)
-				{
-					bOverBudget = true;
-					vLeft.push_back(pSeg);
-					continue;
-				}
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				if(!pSeg->isAlive()) ++numConformingSplits;
 				vOwnTree.assign(1, pSeg);
 				requeueAfterSplits(vOwnTree, vStack);
 				// A conforming split leaves no former edge behind (the piece was

@@ -19,20 +19,13 @@
 
 #include "FileUtils.h"
 #include "Visualizer2.h"
+#include "ps_reader.h"
 #include "test_env.h"
 
 using namespace ORVEL_TRIVANE2D;
 using testenv::WorkDir;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream oss;
-	oss << in.rdbuf();
-	return oss.str();
-}
 
 void writePlain(const std::string& path, const std::string& text)
 {
@@ -108,12 +101,12 @@ TEST(ReplaceWhole, SymbolicLinksKeepTheirTargetAndFilesTheirMode)
 	{
 		ASSERT_TRUE(writeFileAtomically(wd.path(c.written), c.content)) << c.written;
 		EXPECT_TRUE(isLink(wd.path(c.written))) << c.written;
-		EXPECT_EQ(readAll(wd.path("real.txt")), c.content) << c.written;
+		EXPECT_EQ(psreader::readFile(wd.path("real.txt")), c.content) << c.written;
 		EXPECT_EQ(modeOf(wd.path("real.txt")), 0640u) << c.written;
 	}
 	ASSERT_TRUE(writeFileAtomically(wd.path("sub/dangling.txt"), "new"));
 	EXPECT_TRUE(isLink(wd.path("sub/dangling.txt")));
-	EXPECT_EQ(readAll(wd.path("sub/fresh.txt")), "new");
+	EXPECT_EQ(psreader::readFile(wd.path("sub/fresh.txt")), "new");
 
 	// A new file gets the usual permissions (0666 less the umask); the
 	// shortest contents arrive whole.
@@ -122,7 +115,7 @@ TEST(ReplaceWhole, SymbolicLinksKeepTheirTargetAndFilesTheirMode)
 	for(const std::string& content: {std::string("1"), std::string()})
 	{
 		ASSERT_TRUE(writeFileAtomically(wd.path("new.txt"), content));
-		EXPECT_EQ(readAll(wd.path("new.txt")), content);
+		EXPECT_EQ(psreader::readFile(wd.path("new.txt")), content);
 		EXPECT_EQ(modeOf(wd.path("new.txt")), unsigned(0666 & ~mask));
 	}
 
@@ -168,7 +161,7 @@ TEST(ReplaceWhole, ProcessesSavingToOnePathNeverMixTheirFiles)
 		waitpid(pid, &status, 0);
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	}
-	const std::string text(readAll(target));
+	const std::string text(psreader::readFile(target));
 	ASSERT_EQ(text.size(), size_t(256 * 1024));
 	EXPECT_EQ(text, std::string(text.size(), text[0]));
 	EXPECT_EQ(countTemporaries(wd.dir), 0u);
@@ -187,7 +180,7 @@ TEST(ReplaceWhole, DrawingOnAFullDiskKeepsTheOldPage)
 		return vis.writeFile() ? 0 : 1;
 	}));
 	EXPECT_EQ(result, 1) << "the failed write must be reported";
-	EXPECT_EQ(readAll(path), old);
+	EXPECT_EQ(psreader::readFile(path), old);
 	EXPECT_EQ(countTemporaries(wd.dir), 0u);
 	// With room, the same drawing replaces the old page.
 	{
@@ -197,7 +190,7 @@ TEST(ReplaceWhole, DrawingOnAFullDiskKeepsTheOldPage)
 		EXPECT_TRUE(vis.writeFile());
 		testing::internal::GetCapturedStdout();
 	}
-	EXPECT_NE(readAll(path).find("showpage"), std::string::npos);
+	EXPECT_NE(psreader::readFile(path).find("showpage"), std::string::npos);
 }
 
 TEST(CreateDirectory, ExistingDirectoryWithALongPathIsAccepted)

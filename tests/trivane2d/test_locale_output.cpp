@@ -114,14 +114,6 @@ private:
 	std::locale old;
 };
 
-std::string readAll(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream oss;
-	oss << in.rdbuf();
-	return oss.str();
-}
-
 // Lines of a PostScript page outside its strings hold no comma.
 void expectNoCommaInOperators(const std::string& page, const std::string& what)
 {
@@ -155,7 +147,7 @@ struct Obj
 Obj readObjClassic(const std::string& path)
 {
 	Obj obj;
-	std::istringstream in(readAll(path));
+	std::istringstream in(psreader::readFile(path));
 	in.imbue(std::locale::classic());
 	std::string line;
 	while(std::getline(in, line))
@@ -308,7 +300,7 @@ TEST_P(LocaleOutput, MeshDrawingObjAndWebSceneReadBackExactly)
 	}
 	for(const char* name: {"index.html", "meshview.js", "meshview.touch.js"})
 	{
-		EXPECT_EQ(readAll(wd.path(std::string("scene/") + name)), std::string(getReplicatedText(name))) << name;
+		EXPECT_EQ(psreader::readFile(wd.path(std::string("scene/") + name)), std::string(getReplicatedText(name))) << name;
 	}
 }
 
@@ -330,7 +322,7 @@ TEST_P(LocaleOutput, ConstraintFilesReadBackExactly)
 		EXPECT_TRUE(dt.checkZoneQuality(NULL, -1000, "cons", AcceptExperimentalFeature()));
 	}
 	testing::internal::GetCapturedStdout();
-	std::istringstream in(readAll(wd.path("cons_c0.con")));
+	std::istringstream in(psreader::readFile(wd.path("cons_c0.con")));
 	in.imbue(std::locale::classic());
 	std::set<std::pair<double, double>> ends;
 	std::string line;
