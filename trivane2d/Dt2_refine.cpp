@@ -8,7 +8,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ConstraintMgr.h"
@@ -17,6 +16,7 @@
 #include "Dt2.h"
 #include "GeomUtils.h"
 #include "MeshGenParams.h"
+#include "PointerSet.h"
 #include "RefineCandidate.h"
 #include "Zone2.h"
 
@@ -32,11 +32,14 @@ public:
 	~MyLocalParams() override {}
 };
 
-bool candidateLess(const RefineCandidate* pA, const RefineCandidate* pB)
+bool candidatePrecedes(const RefineCandidate* pA, const RefineCandidate* pB)
 {
-	if(*pA < *pB) return true;
-	if(*pB < *pA) return false;
-	return pA->getBadTriangle() < pB->getBadTriangle();
+	return pA->precedes(*pB);
+}
+
+bool xyLess(const Point2* pA, const Point2* pB)
+{
+	return pA->x() < pB->x() || (pA->x() == pB->x() && pA->y() < pB->y());
 }
 
 std::string valueText(double value)
@@ -90,14 +93,17 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 } // namespace
 
 // The triangles a refinement pass examines, and the zone's triangles, which
-// carry the state flag (set by Zone2::markTriangles, cleared again here) so
-// that membership is one read.
+// carry the state flag. Every change of a triangle clears its flag (the
+// mesh code does so for each record it rebuilds, and released records are
+// cleared here), so a flagged triangle is an unchanged zone triangle: the
+// zone is flooded in full once a sweep and otherwise only where the mesh
+// changed.
 class RefineWork
 {
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength):
 		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
-		pZone(pZone_) {}
+		bFullMark(true), pZone(pZone_) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone, taken when the next pass
 	// marks the zone (the mesh does not change in between but for pieces of
@@ -106,6 +112,7 @@ public:
 	{
 		clear();
 		bWholeZone = true;
+		bFullMark = true;
 	}
 	// After markZone: the work of a new sweep, measured once.
 	void takeWholeZone()
@@ -114,21 +121,59 @@ public:
 		bWholeZone = false;
 		measureZone();
 		vWork = vZone;
-		sWork.insert(vWork.begin(), vWork.end());
+		for(Triangle2* pT: vWork) sWork.insert(pT);
 	}
-	// The zone of the current mesh, marked.
-	void markZone()
+	// The zone of the current mesh, marked. vFree: the released records.
+	void markZone(Dt2& dt, const std::vector<Triangle2*>& vFree)
 	{
+		for(Triangle2* pT: vFree) pT->setState(false);
+		if(!bFullMark)
+		{
+			// The triangles around vertices placed strictly inside the zone
+			// lie in it: they seed the parts that changed as a whole.
+			vSeeds.clear();
+			for(Point2* pV: vInteriorVertices)
+			{
+				// A vertex removed since has no triangle; records of vertices
+				// are not reused.
+				if(pV->getIncidentTriangle() != NULL) dt.getIncidentTriangles(pV, vSeeds);
+			}
+			vInteriorVertices.clear();
+			vChanged.clear();
+			// Nothing unchanged and no seed: mark the zone anew.
+			if(pZone->updateMarkedTriangles(vZone, vSeeds, vChanged) && !vZone.empty())
+			{
+				// Besides the triangles around the new vertices, removals and
+				// constraint insertions changed some: they are examined too.
+				for(Triangle2* pT: vChanged) add(pT);
+				return;
+			}
+		}
+		vInteriorVertices.clear();
+		bFullMark = false;
 		unmarkZone();
 		pZone->markTriangles(vZone);
+	}
+	// pV was inserted into the zone and lies on none of the edges of the
+	// triangle it was inserted into.
+	void noteInteriorVertex(Point2* pV) { vInteriorVertices.push_back(pV); }
+	// No triangle of the zone marked last has changed since.
+	bool isZoneUnchanged(const std::vector<Triangle2*>& vFree) const
+	{
+		for(Triangle2* pT: vFree) pT->setState(false);
+		for(Triangle2* pT: vZone)
+		{
+			if(!pT->getState()) return false;
+		}
+		return true;
 	}
 	bool isInZone(Triangle2* pT) const { return pT->getState(); }
 	bool isZoneEmpty() const { return vZone.empty(); }
 	void add(Triangle2* pT)
 	{
-		if(sWork.insert(pT).second) vWork.push_back(pT);
+		if(sWork.insert(pT)) vWork.push_back(pT);
 	}
-	bool contains(Triangle2* pT) const { return sWork.count(pT) != 0; }
+	bool contains(Triangle2* pT) const { return sWork.contains(pT); }
 	bool empty() const { return vWork.empty(); }
 	void clear()
 	{
@@ -172,8 +217,13 @@ public:
 		const double bound(16.0 * (zoneArea / (l * l) + zoneEdgeLength / l) + 10000.0);
 		return double(numInserted) > bound;
 	}
+	// In the order added: the order of the zone's flood, then of the
+	// insertions, which follow the mesh and never the records' addresses.
 	std::vector<Triangle2*> vWork;
-	std::unordered_set<Triangle2*> sWork;
+	PointerSet<Triangle2> sWork;
+	// The candidates of the running pass.
+	std::vector<RefineCandidate> vCandidates;
+	std::vector<Triangle2*> vFan;
 	size_t numInserted;
 
 private:
@@ -182,6 +232,7 @@ private:
 	double zoneEdgeLength;
 	bool bMeasured;
 	bool bWholeZone;
+	bool bFullMark;
 	// Records of the last zone may since have been released or rebuilt:
 	// clearing their flag is harmless either way.
 	void unmarkZone()
@@ -192,6 +243,9 @@ private:
 
 	Zone2* pZone;
 	std::vector<Triangle2*> vZone;
+	std::vector<Triangle2*> vChanged;
+	std::vector<Triangle2*> vSeeds;
+	std::vector<Point2*> vInteriorVertices;
 };
 
 void Dt2::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting)
@@ -263,7 +317,6 @@ void Dt2::refineMain(MeshGenParams* pParams)
 			collectRefineCandidates(work, vCandidates, pParams);
 			work.clear();
 			refineTriangles(work, vCandidates);
-			for(RefineCandidate* pC: vCandidates) delete pC;
 			if(work.empty()) break;
 			bChanged = true;
 			vertexVault.compact(false);
@@ -286,6 +339,9 @@ void Dt2::refineMain(MeshGenParams* pParams)
 		{
 			++quiet;
 			if(quiet > 1) break;
+			// A quiet sweep over a zone that nothing changed since would
+			// only be repeated by the next one.
+			if(work.isZoneUnchanged(vFreeTriangles)) break;
 		}
 	}
 	if(!sBeyondRangeTriangles.empty())
@@ -298,40 +354,42 @@ void Dt2::refineMain(MeshGenParams* pParams)
 
 void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
 {
-	(void)pParams->pZone;
 	applyConstraintsAndZones();
-	work.markZone();
+	work.markZone(*this, vFreeTriangles);
 	work.takeWholeZone();
 	if(work.isZoneEmpty())
 	{
 		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 		return;
 	}
-	std::vector<Triangle2*>& vWork(work.vWork);
-	if(!std::is_sorted(vWork.begin(), vWork.end())) std::sort(vWork.begin(), vWork.end());
-	for(Triangle2* pT: vWork)
+	std::vector<RefineCandidate>& vStore(work.vCandidates);
+	vStore.clear();
+	for(Triangle2* pT: work.vWork)
 	{
 		// Released records are in no zone: their flag was cleared above and
 		// no flood reaches them.
 		if(!work.isInZone(pT)) continue;
-		// Most triangles need nothing: judged in place, kept on the heap only
-		// when refined.
-		RefineCandidate c(this, pT);
+		// Most triangles need nothing: judged in place, by their shape
+		// before any walk, and kept only when refined.
+		RefineCandidate c(this, pT, false);
 		const bool bNeed(c.needRefinement(pParams));
 		work.noteLimits(c);
 		if(bNeed)
 		{
-			vOut.push_back(new RefineCandidate(c));
+			vStore.push_back(c);
 			continue;
 		}
 		if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
 	}
-	std::stable_sort(vOut.begin(), vOut.end(), candidateLess);
+	vOut.clear();
+	vOut.reserve(vStore.size());
+	for(RefineCandidate& c: vStore) vOut.push_back(&c);
+	std::sort(vOut.begin(), vOut.end(), candidatePrecedes);
 }
 
 void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates)
 {
-	std::vector<Triangle2*> vFan;
+	std::vector<Triangle2*>& vFan(work.vFan);
 	for(RefineCandidate* pC: vCandidates)
 	{
 		if(!pC->isUnchanged()) continue;
@@ -352,8 +410,15 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 		{
 			pV = createPoint(s.x(), s.y());
 			++work.numInserted;
+			bool bOnEdge(false);
+			for(int e = 0; e < 3 && !bOnEdge; ++e)
+			{
+				bOnEdge = geomPredicates.getOrientation2(*pReached->getCorner((e + 1) % 3), *pReached->getCorner((e + 2) % 3), s) ==
+					ORIENTATION2_COLLINEAR;
+			}
 			insertIntoTriangle(pV, pReached);
 			sSteinerVertices.insert(pV);
+			if(!bOnEdge) work.noteInteriorVertex(pV);
 		}
 		else
 		{
@@ -419,7 +484,9 @@ void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
 		}
 	}
 	if(vRemove.empty()) return;
-	std::sort(vRemove.begin(), vRemove.end(), std::less<Point2*>());
+	// By coordinates: the order of removals shapes the mesh where points
+	// are cocircular.
+	std::sort(vRemove.begin(), vRemove.end(), xyLess);
 	std::vector<bool> vKeep;
 	markConstraintVertices(vRemove, vKeep);
 	for(size_t i = 0; i < vRemove.size(); ++i)
@@ -441,8 +508,9 @@ void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Poin
 	const double sqReach(sqRadius * (1.0 + 1e-6));
 	std::vector<Triangle2*> vStack;
 	getIncidentTriangles(pV, vStack);
-	std::unordered_set<Triangle2*> sVisited(vStack.begin(), vStack.end());
-	std::unordered_set<Point2*> sFound;
+	PointerSet<Triangle2> sVisited;
+	for(Triangle2* pT: vStack) sVisited.insert(pT);
+	PointerSet<Point2> sFound;
 	while(!vStack.empty())
 	{
 		Triangle2* pT(vStack.back());
@@ -450,12 +518,12 @@ void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Poin
 		for(int i = 0; i < 3; ++i)
 		{
 			Point2* pW(pT->getCorner(i));
-			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius && sSteinerVertices.count(pW) != 0 && sFound.insert(pW).second)
+			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius && sSteinerVertices.count(pW) != 0 && sFound.insert(pW))
 			{
 				vOut.push_back(pW);
 			}
 			Triangle2* pN(pT->getOppositeTriangle(i));
-			if(pN == NULL || sVisited.count(pN) != 0) continue;
+			if(pN == NULL || sVisited.contains(pN)) continue;
 			if(sqDistanceToSegment(*pV, *pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)) < sqReach)
 			{
 				sVisited.insert(pN);
@@ -465,7 +533,7 @@ void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Poin
 	}
 }
 
-// vKeep[i]: vCandidates[i] (sorted by address) ends a live constraint
+// vKeep[i]: vCandidates[i] ends a live constraint
 // segment or lies inside one, whether that segment is a mesh edge yet or
 // still waits for its insertion. Removing such a vertex would take a
 // constraint's end point away or cut the constraint.

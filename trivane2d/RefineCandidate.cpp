@@ -20,26 +20,60 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
 	bValidDual(false),
 	vSqEdgeLengths{0.0, 0.0, 0.0},
 	bLengths(false),
+	bLocated(false),
+	bArea(false),
 	area(0.0),
 	maxEdgeLengthRead(HUGE_VAL),
 	maxTriangleAreaRead(HUGE_VAL)
 {
-	std::pair<Point2, bool> dual(pT->getDual());
+	init(true);
+}
+
+RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow):
+	pDt2(pDt2_),
+	pBadTriangle(pT),
+	pReachedTriangle(pT),
+	steinerPoint(),
+	circumradius(0.0),
+	location(-1),
+	bValidDual(false),
+	vSqEdgeLengths{0.0, 0.0, 0.0},
+	bLengths(false),
+	bLocated(false),
+	bArea(false),
+	area(0.0),
+	maxEdgeLengthRead(HUGE_VAL),
+	maxTriangleAreaRead(HUGE_VAL)
+{
+	init(bWalkNow);
+}
+
+void RefineCandidate::init(bool bWalkNow)
+{
+	std::pair<Point2, bool> dual(pBadTriangle->getDual());
 	steinerPoint = dual.first;
 	bValidDual = dual.second;
-	// A walk toward a point that is not finite would never end (no
-	// orientation test can place it); needRefinement gives such a candidate
-	// up.
 	const bool bFinite(std::isfinite(steinerPoint.x()) && std::isfinite(steinerPoint.y()));
-	circumradius = bFinite ? std::sqrt(sqDistance25D(*pT->getCorner(0), steinerPoint)) : HUGE_VAL;
-	// A degenerate triangle's far point is never used (needRefinement
-	// rejects it first); walking there would only cost time.
-	if(bValidDual && bFinite) location = locateSteinerPoint(&steinerPoint, pReachedTriangle);
+	circumradius = bFinite ? std::sqrt(sqDistance25D(*pBadTriangle->getCorner(0), steinerPoint)) : HUGE_VAL;
 	for(int i = 0; i < 3; ++i)
 	{
 		badCorners[i] = pBadTriangle->getCorner(i);
-		reachedCorners[i] = pReachedTriangle->getCorner(i);
+		reachedCorners[i] = badCorners[i];
 	}
+	if(bWalkNow) locate();
+}
+
+void RefineCandidate::locate()
+{
+	if(bLocated) return;
+	bLocated = true;
+	// A walk toward a point that is not finite would never end (no
+	// orientation test can place it), and a degenerate triangle's far point
+	// is never used (needRefinement rejects it first): neither is walked.
+	const bool bFinite(std::isfinite(steinerPoint.x()) && std::isfinite(steinerPoint.y()));
+	if(!bValidDual || !bFinite) return;
+	location = locateSteinerPoint(&steinerPoint, pReachedTriangle);
+	for(int i = 0; i < 3; ++i) reachedCorners[i] = pReachedTriangle->getCorner(i);
 }
 
 int RefineCandidate::locateSteinerPoint(Point2* p, Triangle2*& pT)
@@ -91,11 +125,28 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	if(!bValidDual) return false;
 	// Overflowed lengths or area would exceed every size limit for ever.
 	if(isBeyondDoubleRange()) return false;
-	if(location >= 0 && !pParams->bConstraintSplitting) return false;
+	// Where the Steiner point lies matters here only when constraints must
+	// not be split; otherwise not before the last test.
+	if(!pParams->bConstraintSplitting)
+	{
+		locate();
+		if(location >= 0) return false;
+	}
 	maxEdgeLengthRead = pParams->getMaxEdgeLength(pBadTriangle);
-	if(maxEdgeLengthRead < std::sqrt(vSqEdgeLengths[2])) return true;
-	maxTriangleAreaRead = pParams->getMaxTriangleArea(pBadTriangle);
-	if(maxTriangleAreaRead < area) return true;
+	bool bTooLarge(maxEdgeLengthRead < std::sqrt(vSqEdgeLengths[2]));
+	if(!bTooLarge)
+	{
+		maxTriangleAreaRead = pParams->getMaxTriangleArea(pBadTriangle);
+		// A measurable triangle's area is finite, so no area exceeds the
+		// largest double: only a smaller limit needs the area.
+		bTooLarge = maxTriangleAreaRead < DBL_MAX && maxTriangleAreaRead < getAreaOnce();
+	}
+	if(bTooLarge)
+	{
+		// A triangle to refine knows where its Steiner point lies.
+		locate();
+		return true;
+	}
 	const double shortest(std::sqrt(vSqEdgeLengths[0]));
 	// No angle can be below a limit of zero or less; a negative sine would
 	// otherwise call every triangle bad.
@@ -103,6 +154,7 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	if(!(circumradius / shortest > 0.5 / std::sin(pParams->minAngleDegree / 180.0 * 3.141592653589793))) return false;
 	if(isConstraintAngle(pParams->minAngleDegree)) return false;
 	if(shortest < pParams->minEdgeLength / 10.0) return false;
+	locate();
 	switch(location)
 	{
 		case -1:
@@ -143,8 +195,25 @@ bool RefineCandidate::isBeyondDoubleRange()
 	// A circumradius whose square overflows belongs to a triangle too flat
 	// for doubles: its circumcentre lies beyond every edge that a split could
 	// shorten, so splits would go on without end.
-	return !std::isfinite(steinerPoint.x()) || !std::isfinite(steinerPoint.y()) || !std::isfinite(vSqEdgeLengths[2]) ||
-		!std::isfinite(area) || !std::isfinite(circumradius);
+	if(!std::isfinite(steinerPoint.x()) || !std::isfinite(steinerPoint.y()) || !std::isfinite(vSqEdgeLengths[2]) ||
+	   !std::isfinite(circumradius))
+	{
+		return true;
+	}
+	// Edges below 1e75 keep every factor of Heron's product below 1.5e75,
+	// the product below 1e301: the area is finite without computing it.
+	if(vSqEdgeLengths[2] < 1e150) return false;
+	return !std::isfinite(getAreaOnce());
+}
+
+double RefineCandidate::getAreaOnce()
+{
+	if(bArea) return area;
+	bArea = true;
+	computeSqEdgeLengths();
+	// Heron's formula would turn overflowed lengths into a NaN and warn.
+	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
+	return area;
 }
 
 void RefineCandidate::computeSqEdgeLengths()
@@ -158,8 +227,40 @@ void RefineCandidate::computeSqEdgeLengths()
 	vSqEdgeLengths[1] = sqDistance25D(c2, c0);
 	vSqEdgeLengths[2] = sqDistance25D(c0, c1);
 	std::sort(vSqEdgeLengths, vSqEdgeLengths + 3);
-	// Heron's formula would turn overflowed lengths into a NaN and warn.
-	area = std::isfinite(vSqEdgeLengths[2]) ? pBadTriangle->getArea() : HUGE_VAL;
+}
+
+namespace {
+
+bool xyLess(const Point2* pA, const Point2* pB)
+{
+	return pA->x() < pB->x() || (pA->x() == pB->x() && pA->y() < pB->y());
+}
+
+} // namespace
+
+void RefineCandidate::sortedCorners(const Point2* aOut[3]) const
+{
+	for(int i = 0; i < 3; ++i) aOut[i] = badCorners[i];
+	if(xyLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
+	if(xyLess(aOut[2], aOut[1])) std::swap(aOut[1], aOut[2]);
+	if(xyLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
+}
+
+bool RefineCandidate::precedes(const RefineCandidate& other) const
+{
+	if(circumradius != other.circumradius) return circumradius > other.circumradius;
+	if(steinerPoint.x() != other.steinerPoint.x()) return steinerPoint.x() < other.steinerPoint.x();
+	if(steinerPoint.y() != other.steinerPoint.y()) return steinerPoint.y() < other.steinerPoint.y();
+	const Point2* aMine[3];
+	const Point2* aOther[3];
+	sortedCorners(aMine);
+	other.sortedCorners(aOther);
+	for(int i = 0; i < 3; ++i)
+	{
+		if(xyLess(aMine[i], aOther[i])) return true;
+		if(xyLess(aOther[i], aMine[i])) return false;
+	}
+	return false;
 }
 
 bool RefineCandidate::isUnchanged() const

@@ -14,6 +14,10 @@ class RefineCandidate
 {
 public:
 	RefineCandidate(Dt2* pDt2_, Triangle2* pT);
+	// With bWalkNow false the walk toward the Steiner point waits until
+	// needRefinement asks where it lies: most triangles are judged by their
+	// shape alone.
+	RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow);
 
 	// Walk from pT toward p without crossing constraint edges: -1 inside pT
 	// (or on an interior edge), 0..2 the edge of pT that stopped the walk
@@ -32,6 +36,11 @@ public:
 	bool isUnchanged() const;
 	// Larger circumradius first.
 	bool operator<(const RefineCandidate& other) const { return circumradius > other.circumradius; }
+	// The order of refinement: larger circumradius first, and equal radii
+	// by the Steiner point's and then the corners' coordinates, so that it
+	// depends on the geometry alone (two triangles of a mesh never have the
+	// same corners).
+	bool precedes(const RefineCandidate& other) const;
 
 	Point2 getSteinerPoint() const { return steinerPoint; }
 	ConstraintSegment2* getConstraintSegment(int i) const;
@@ -50,6 +59,15 @@ public:
 	double getMaxTriangleAreaRead() const { return maxTriangleAreaRead; }
 
 private:
+	void init(bool bWalkNow);
+	// The walk, once.
+	void locate();
+	// The area, which only an area limit or coordinates beyond the range
+	// of doubles need.
+	double getAreaOnce();
+	// The bad triangle's corners in ascending (x, y) order.
+	void sortedCorners(const Point2* aOut[3]) const;
+
 	Dt2* pDt2;
 	Triangle2* pBadTriangle;
 	Triangle2* pReachedTriangle;
@@ -64,6 +82,8 @@ private:
 	// every triangle a pass examines.
 	double vSqEdgeLengths[3];
 	bool bLengths;
+	bool bLocated;
+	bool bArea;
 	double area;
 	double maxEdgeLengthRead;
 	double maxTriangleAreaRead;

@@ -240,19 +240,62 @@ void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
 		pT->setState(true);
 		vOut.push_back(pT);
 	}
+	floodMarked(vStack, vOut, NULL);
+}
+
+bool Zone2::updateMarkedTriangles(std::vector<Triangle2*>& vZone, const std::vector<Triangle2*>& vSeeds, std::vector<Triangle2*>& vNew) const
+{
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED && zoneLoc != ZL_OUTSIDE) return false;
+	if(!pDt->is2D()) return false;
+	// A triangle that kept its flag is unchanged, so it still lies in the
+	// zone. A changed one of the zone is joined to an unchanged one or to a
+	// seed across edges that are no border, unless a whole part of the zone
+	// between its borders changed and holds no seed: the next full marking
+	// finds such a part.
+	size_t numKept(0);
+	for(Triangle2* pT: vZone)
+	{
+		if(pT->getState()) vZone[numKept++] = pT;
+	}
+	vZone.resize(numKept);
+	std::vector<Triangle2*> vStack;
+	for(Triangle2* pT: vSeeds)
+	{
+		if(pT->getState()) continue;
+		pT->setState(true);
+		vStack.push_back(pT);
+		vZone.push_back(pT);
+		vNew.push_back(pT);
+	}
+	for(size_t i = 0; i < numKept; ++i)
+	{
+		markNeighbours(vZone[i], vStack, vZone, &vNew);
+	}
+	floodMarked(vStack, vZone, &vNew);
+	return true;
+}
+
+void Zone2::markNeighbours(Triangle2* pT, std::vector<Triangle2*>& vStack, std::vector<Triangle2*>& vZone, std::vector<Triangle2*>* pNew) const
+{
+	for(int a = 0; a < 3; ++a)
+	{
+		Triangle2* pN(pT->getOppositeTriangle(a));
+		if(pN == NULL || pN->getState()) continue;
+		if(isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+		pN->setState(true);
+		vStack.push_back(pN);
+		vZone.push_back(pN);
+		if(pNew != NULL) pNew->push_back(pN);
+	}
+}
+
+void Zone2::floodMarked(std::vector<Triangle2*>& vStack, std::vector<Triangle2*>& vZone, std::vector<Triangle2*>* pNew) const
+{
 	while(!vStack.empty())
 	{
 		Triangle2* pT(vStack.back());
 		vStack.pop_back();
-		for(int a = 0; a < 3; ++a)
-		{
-			Triangle2* pN(pT->getOppositeTriangle(a));
-			if(pN == NULL || pN->getState()) continue;
-			if(isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
-			pN->setState(true);
-			vStack.push_back(pN);
-			vOut.push_back(pN);
-		}
+		markNeighbours(pT, vStack, vZone, pNew);
 	}
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -718,6 +719,72 @@ TEST(Refine, ResultDependsOnlyOnTheObject)
 	{
 		EXPECT_EQ(a[i].x, b[i].x);
 		EXPECT_EQ(a[i].y, b[i].y);
+	}
+}
+
+namespace {
+
+// The mesh as sorted triangles, each its corners' coordinates in a
+// rotation that starts at the smallest corner: equal for equal meshes,
+// whatever records hold them.
+std::vector<std::vector<double> > meshByCoordinates(Dt2& dt)
+{
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	std::vector<std::vector<double> > vOut;
+	for(Triangle2* pT: vT)
+	{
+		int k(0);
+		for(int i = 1; i < 3; ++i)
+		{
+			const Point2& a(*pT->getCorner(i));
+			const Point2& b(*pT->getCorner(k));
+			if(a.x() < b.x() || (a.x() == b.x() && a.y() < b.y())) k = i;
+		}
+		std::vector<double> v;
+		for(int i = 0; i < 3; ++i)
+		{
+			v.push_back(pT->getCorner((k + i) % 3)->x());
+			v.push_back(pT->getCorner((k + i) % 3)->y());
+		}
+		vOut.push_back(v);
+	}
+	std::sort(vOut.begin(), vOut.end());
+	return vOut;
+}
+
+} // namespace
+
+TEST(Refine, ResultDoesNotDependOnWhereRecordsLie)
+{
+	// A grid of points gives many triangles of equal circumradius, and
+	// refinement makes enough records that the pools take several blocks.
+	// The blocks lie where the heap has room, which other allocations of the
+	// process decide; so do the records' addresses relative to each other.
+	auto run = [](int pattern)
+	{
+		std::vector<std::unique_ptr<char[]> > vJunk;
+		for(int k = 0; k < 60 * pattern; ++k) vJunk.emplace_back(new char[size_t(k * 7919 + pattern * 104729) % 20000 + 16]);
+		for(size_t k = 0; k < vJunk.size(); k += 2) vJunk[k].reset();
+		Dt2 dt(1000);
+		std::vector<Point2> vP;
+		for(int i = 1; i < 8; ++i)
+		{
+			for(int j = 1; j < 8; ++j) vP.push_back(Point2(i / 8.0, j / 8.0));
+		}
+		dt.insert(vP, NULL);
+		std::vector<Segment2> vSeg(polygonSegments(rect(0, 0, 1, 1)));
+		ConstraintGraph2* pG(dt.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, true));
+		dt.applyConstraintsAndZones();
+		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		dt.refine(pZone, 30, 0.001, 0.03, true);
+		return meshByCoordinates(dt);
+	};
+	const std::vector<std::vector<double> > first(run(0));
+	ASSERT_GT(first.size(), 5000u);
+	for(int pattern = 1; pattern < 8; ++pattern)
+	{
+		EXPECT_TRUE(run(pattern) == first) << "allocation pattern " << pattern;
 	}
 }
 

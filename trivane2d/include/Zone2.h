@@ -65,6 +65,14 @@ public:
 	// set; the caller clears the flags of every other triangle before and of
 	// these after. For the exclusive use of a caller that changes the mesh.
 	void markTriangles(std::vector<Triangle2*>& vOut) const;
+	// vZone came from markTriangles (or from this call) and the mesh has
+	// changed since; every changed triangle has lost its flag, released
+	// records included. vSeeds: triangles known to lie in the zone. Drops
+	// the changed triangles from vZone and appends the zone's triangles that
+	// the flood from the unchanged ones and the seeds reaches, flagged, to
+	// vZone and to vNew (which is not cleared). False when the zone's
+	// location has no such update: mark it anew.
+	bool updateMarkedTriangles(std::vector<Triangle2*>& vZone, const std::vector<Triangle2*>& vSeeds, std::vector<Triangle2*>& vNew) const;
 
 	// A zone bounded by this zone's own border (an inside zone returns
 	// itself); NULL when the zone has no triangles.
@@ -84,6 +92,11 @@ protected:
 	void initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const;
 	void floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const;
 	void getTriangles_RESULT(std::vector<Triangle2*>& vOut) const;
+	// Flags pT's neighbours across edges that are no border and were not
+	// flagged yet, and appends them to the stack, the zone and *pNew.
+	void markNeighbours(Triangle2* pT, std::vector<Triangle2*>& vStack, std::vector<Triangle2*>& vZone, std::vector<Triangle2*>* pNew) const;
+	// markNeighbours until the stack is empty.
+	void floodMarked(std::vector<Triangle2*>& vStack, std::vector<Triangle2*>& vZone, std::vector<Triangle2*>* pNew) const;
 
 private:
 	Zone2(const Zone2&) = delete;
