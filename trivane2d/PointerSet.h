@@ -57,6 +57,14 @@ public:
 
 	size_t size() const { return num; }
 
+	// Room for n pointers without a rehash.
+	void reserve(size_t n)
+	{
+		size_t cap(vSlots.empty() ? 64 : vSlots.size());
+		while(10 * (n + 1) > 7 * cap) cap *= 2;
+		if(cap > vSlots.size()) rehash(cap);
+	}
+
 private:
 	static size_t slotOf(const T* p)
 	{
@@ -66,11 +74,14 @@ private:
 		return size_t((v * 0x9E3779B97F4A7C15ull) >> 20);
 	}
 
-	void grow()
+	void grow() { rehash(vSlots.empty() ? 64 : 2 * vSlots.size()); }
+
+	// cap: a power of two.
+	void rehash(size_t cap)
 	{
 		std::vector<T*> vOld;
 		vOld.swap(vSlots);
-		vSlots.assign(vOld.empty() ? 64 : 2 * vOld.size(), NULL);
+		vSlots.assign(cap, NULL);
 		num = 0;
 		for(T* p: vOld)
 		{

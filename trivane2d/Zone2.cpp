@@ -5,7 +5,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 #include "ConstraintGraph2.h"
@@ -13,6 +12,7 @@
 #include "ConstraintSegment2.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "PointerSet.h"
 #include "Visualizer2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -192,15 +192,14 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const
 {
 	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED);
-	// Marked when pushed: each triangle is expanded once. A hash set, sized
-	// for the mesh, and one sort at the end: refinement floods its zone on
-	// every pass, and an ordered set per triangle dominated its time.
-	std::unordered_set<Triangle2*> sVisited;
+	// Marked when pushed: each triangle is expanded once. A hash set without
+	// a node per triangle, and one sort at the end.
+	PointerSet<Triangle2> sVisited;
 	sVisited.reserve(pDt->numberOfTriangles() + vStartT.size());
 	const size_t numOut(vOut.size());
 	for(Triangle2* pT: vStartT)
 	{
-		if(sVisited.insert(pT).second) vOut.push_back(pT);
+		if(sVisited.insert(pT)) vOut.push_back(pT);
 	}
 	while(!vStartT.empty())
 	{
@@ -210,7 +209,7 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 		{
 			Triangle2* pN(pT->getOppositeTriangle(a));
 			// Visited first: it is cheaper than the constraint lookups.
-			if(pN == NULL || sVisited.count(pN) != 0) continue;
+			if(pN == NULL || sVisited.contains(pN)) continue;
 			if(bBlocked && isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
 			sVisited.insert(pN);
 			vStartT.push_back(pN);
