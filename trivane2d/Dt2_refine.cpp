@@ -32,9 +32,10 @@ public:
 	~MyLocalParams() override {}
 };
 
-bool candidatePrecedes(const RefineCandidate* pA, const RefineCandidate* pB)
+bool keyedPrecedes(const std::pair<double, RefineCandidate*>& a, const std::pair<double, RefineCandidate*>& b)
 {
-	return pA->precedes(*pB);
+	if(a.first != b.first) return a.first > b.first;
+	return a.second->precedes(*b.second);
 }
 
 bool xyLess(const Point2* pA, const Point2* pB)
@@ -223,6 +224,7 @@ public:
 	PointerSet<Triangle2> sWork;
 	// The candidates of the running pass.
 	std::vector<RefineCandidate> vCandidates;
+	std::vector<std::pair<double, RefineCandidate*> > vKeyed;
 	std::vector<Triangle2*> vFan;
 	size_t numInserted;
 
@@ -381,10 +383,16 @@ void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*
 		}
 		if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
 	}
+	// Sorted by radius held next to each candidate's address: nearly all
+	// comparisons end there, without a visit to the candidate.
+	std::vector<std::pair<double, RefineCandidate*> >& vKeyed(work.vKeyed);
+	vKeyed.clear();
+	vKeyed.reserve(vStore.size());
+	for(RefineCandidate& c: vStore) vKeyed.push_back(std::make_pair(c.getCircumradius(), &c));
+	std::sort(vKeyed.begin(), vKeyed.end(), keyedPrecedes);
 	vOut.clear();
-	vOut.reserve(vStore.size());
-	for(RefineCandidate& c: vStore) vOut.push_back(&c);
-	std::sort(vOut.begin(), vOut.end(), candidatePrecedes);
+	vOut.reserve(vKeyed.size());
+	for(const std::pair<double, RefineCandidate*>& k: vKeyed) vOut.push_back(k.second);
 }
 
 void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates)
