@@ -166,6 +166,10 @@ std::set<XY, XYLess> smallInputAngleVertices(const std::vector<Segment2>& segs, 
 	return sOut;
 }
 
+namespace {
+std::vector<XY> vertexCoordinates(Dt2& dt);
+} // namespace
+
 TEST(MeshGenParams, DefaultsAndZoneMessage)
 {
 	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
@@ -203,7 +207,24 @@ TEST(Refine, MeetsAngleAndLengthAndKeepsConstraints)
 	{
 		Scene s(c.poly, c.cis);
 		const size_t before(s.dt.numberOfPoints());
+		const std::vector<XY> vBefore(vertexCoordinates(s.dt));
 		s.dt.refine(s.pZone, c.angle, 0.001, c.maxLen, true);
+		// Refinement places vertices only in the zone or on its border (the
+		// sides are axis-parallel: a split on a side shares its coordinate).
+		for(const XY& v: vertexCoordinates(s.dt))
+		{
+			if(std::binary_search(vBefore.begin(), vBefore.end(), v, XYLess())) continue;
+			bool bOnSide(false);
+			for(size_t i = 0; i < c.poly.size(); ++i)
+			{
+				const XY& a(c.poly[i]);
+				const XY& b(c.poly[(i + 1) % c.poly.size()]);
+				const bool bInX(std::min(a.x, b.x) <= v.x && v.x <= std::max(a.x, b.x));
+				const bool bInY(std::min(a.y, b.y) <= v.y && v.y <= std::max(a.y, b.y));
+				bOnSide = bOnSide || (bInX && bInY && (a.x == b.x ? v.x == a.x : v.y == a.y));
+			}
+			EXPECT_TRUE(bOnSide || insidePolygon(v, c.poly)) << v.x << " " << v.y;
+		}
 		const std::vector<Triangle2*> vZ(trianglesOf(s.pZone));
 		EXPECT_GT(s.dt.numberOfPoints(), before);
 		size_t numBad(0);
@@ -275,6 +296,9 @@ TEST(Refine, GoodZoneGetsNoVertex)
 	dt.refine(pB, 20, 0.001, DBL_MAX, true);
 	EXPECT_EQ(dt.numberOfPoints(), 3u);
 	EXPECT_EQ(dt.numberOfSteinerVertices(), 0u);
+	// An angle limit of zero asks for no angle at all.
+	dt.refine(pB, 0, 0.001, DBL_MAX, true);
+	EXPECT_EQ(dt.numberOfPoints(), 3u);
 }
 
 TEST(Refine, NoConstraintSplittingKeepsSegmentsWhole)
@@ -839,6 +863,58 @@ TEST(RefineCandidate, QualityTests)
 	q.minEdgeLength = 100; // circumradius below the floor
 	RefineCandidate d(&free, vF[0]);
 	EXPECT_FALSE(d.needRefinement(&q));
+}
+
+TEST(RefineCandidate, WalkOnDemandAndTotalOrder)
+{
+	// An obtuse triangle alone: its circumcentre lies beyond its hull edge.
+	Dt2 dt(10);
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(4, 0), Point2(2, 0.5)}, NULL);
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	ASSERT_EQ(vT.size(), 1u);
+	MeshGenParams p(NULL);
+	p.maxEdgeLength = 1.0;
+	// Judged by its size before any walk; refined where the walk ends.
+	RefineCandidate lazy(&dt, vT[0], false);
+	ASSERT_TRUE(lazy.needRefinement(&p));
+	RefineCandidate eager(&dt, vT[0]);
+	EXPECT_GE(eager.getLocationCode(), 0);
+	EXPECT_EQ(lazy.getLocationCode(), eager.getLocationCode());
+	EXPECT_EQ(lazy.getReachedTriangle(), eager.getReachedTriangle());
+
+	// The triangles of a grid: many equal radii, and pairs of one
+	// circumcentre. The order is strict and total.
+	Dt2 grid(100);
+	std::vector<Point2> vP;
+	for(int i = 0; i < 5; ++i)
+	{
+		for(int j = 0; j < 5; ++j) vP.push_back(Point2(i, j));
+	}
+	grid.insert(vP, NULL);
+	std::vector<Triangle2*> vG;
+	grid.getTrianglePointers(vG);
+	std::vector<RefineCandidate> vC;
+	for(Triangle2* pT: vG) vC.push_back(RefineCandidate(&grid, pT));
+	size_t numTies(0);
+	for(size_t i = 0; i < vC.size(); ++i)
+	{
+		EXPECT_FALSE(vC[i].precedes(vC[i]));
+		for(size_t j = i + 1; j < vC.size(); ++j)
+		{
+			numTies += vC[i].getCircumradius() == vC[j].getCircumradius() ? 1 : 0;
+			EXPECT_NE(vC[i].precedes(vC[j]), vC[j].precedes(vC[i])) << i << " " << j;
+		}
+	}
+	EXPECT_GT(numTies, vC.size());
+	std::vector<const RefineCandidate*> vSorted;
+	for(const RefineCandidate& c: vC) vSorted.push_back(&c);
+	std::sort(vSorted.begin(), vSorted.end(), [](const RefineCandidate* a, const RefineCandidate* b) { return a->precedes(*b); });
+	for(size_t i = 0; i + 1 < vSorted.size(); ++i)
+	{
+		EXPECT_GE(vSorted[i]->getCircumradius(), vSorted[i + 1]->getCircumradius());
+		for(size_t j = i + 1; j < vSorted.size(); ++j) EXPECT_FALSE(vSorted[j]->precedes(*vSorted[i]));
+	}
 }
 
 TEST(ZoneQuality, AngleAspectAndGrowthChecks)
