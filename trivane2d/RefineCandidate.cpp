@@ -11,22 +11,8 @@
 namespace ORVEL_TRIVANE2D {
 
 RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT):
-	pDt2(pDt2_),
-	pBadTriangle(pT),
-	pReachedTriangle(pT),
-	steinerPoint(),
-	circumradius(0.0),
-	location(-1),
-	bValidDual(false),
-	vSqEdgeLengths{0.0, 0.0, 0.0},
-	bLengths(false),
-	bLocated(false),
-	bArea(false),
-	area(0.0),
-	maxEdgeLengthRead(HUGE_VAL),
-	maxTriangleAreaRead(HUGE_VAL)
+	RefineCandidate(pDt2_, pT, true)
 {
-	init(true);
 }
 
 RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow):
@@ -44,11 +30,6 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow):
 	area(0.0),
 	maxEdgeLengthRead(HUGE_VAL),
 	maxTriangleAreaRead(HUGE_VAL)
-{
-	init(bWalkNow);
-}
-
-void RefineCandidate::init(bool bWalkNow)
 {
 	std::pair<Point2, bool> dual(pBadTriangle->getDual());
 	steinerPoint = dual.first;

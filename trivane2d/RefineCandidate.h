@@ -59,7 +59,6 @@ public:
 	double getMaxTriangleAreaRead() const { return maxTriangleAreaRead; }
 
 private:
-	void init(bool bWalkNow);
 	// The walk, once.
 	void locate();
 	// The area, which only an area limit or coordinates beyond the range
