@@ -419,8 +419,13 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 				{
 					continue;
 				}
-				Point2* pFar(pN->getCorner(pN->getIntraTriangleIndex(pR)));
-				if(geomPredicates.inCircle(pR, pFar) == 1)
+				const Point2& opposite(*pN->getCorner(pN->getIntraTriangleIndex(pR)));
+				const Point2& c0(*pR->getCorner(0));
+				const Point2& c1(*pR->getCorner(1));
+				const Point2& c2(*pR->getCorner(2));
+				int inside(geomfilter::inCircle(c0, c1, c2, opposite));
+				if(inside == 0) inside = geomPredicates.inCircle(c0, c1, c2, opposite);
+				if(inside == 1)
 				{
 					flipEdge(pR, i);
 					vNext.push_back(pR);

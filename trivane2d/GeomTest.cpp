@@ -326,11 +326,16 @@ int inCircleOnLattice(const Point2& c0, const Point2& c1, const Point2& c2, cons
 	// u = 2^k with m < 2^(ilogb(m) + 1) = 2^12 u; u^4 and 2^52 u^4 normal.
 	const int k(std::ilogb(m) - 11);
 	if(k < -250 || k > 240) return -1;
+	// 2^-k from its bits: a library call per coordinate would cost more
+	// than the determinant.
+	const uint64_t scaleBits(uint64_t(1023 - k) << 52);
+	double scale;
+	std::memcpy(&scale, &scaleBits, sizeof(scale));
 	for(int i = 0; i < 8; ++i)
 	{
 		// Scaling by a power of two is exact unless the result leaves the
 		// normal range; an integer result of a nonzero input proves it.
-		const double t(std::ldexp(v[i], -k));
+		const double t(v[i] * scale);
 		if(!(std::fabs(t) < 0x1p52) || t != std::trunc(t) || (t == 0.0 && v[i] != 0.0)) return -1;
 	}
 	// The differences are now exact: integers (in units of u) below 2^53.
