@@ -415,6 +415,46 @@ TEST(GeomTestOracle, LatticePointsAgree)
 			}
 		}
 	}
+	// Nearly collinear lattice quadruples: huge circles, either sign.
+	for(int e: {-40, 0, 60})
+	{
+		const double u(std::ldexp(1.0, e));
+		std::uniform_int_distribution<long> step(-1300, 1300), bend(-1, 1);
+		for(int i = 0; i < 5000; ++i)
+		{
+			const long dx(step(rng)), dy(step(rng));
+			Point2 q[4];
+			for(long j = 0; j < 4; ++j)
+			{
+				const long bx(j == 0 ? 0 : bend(rng)), by(j == 0 ? 0 : bend(rng));
+				q[j] = Point2(double(j * dx + bx) * u, double(j * dy + by) * u);
+			}
+			check(q[0], q[1], q[2], q[3]);
+			check(q[0], q[2], q[1], q[3]);
+		}
+	}
+	// Three close points and one far across a wide circle (radius 32045,
+	// 324 lattice points): the largest difference is the first one, and
+	// the plain determinant of these integers is no longer exact.
+	{
+		const long r(32045);
+		std::vector<Point2> upper;
+		for(long x = -r; x <= r; ++x)
+		{
+			const long y2(r * r - x * x);
+			const long y(std::lround(std::sqrt(double(y2))));
+			if(y * y == y2 && y > 0) upper.push_back(Point2(double(x), double(y)));
+		}
+		ASSERT_GT(upper.size(), size_t(100));
+		for(size_t i = 0; i + 2 < upper.size(); ++i)
+		{
+			const Point2& p(upper[i + 2]);
+			const Point2 mirror(-p.x(), p.y());
+			check(mirror, upper[i], upper[i + 1], p);
+			check(mirror, upper[i + 1], upper[i], p);
+			check(mirror, upper[i], upper[i + 1], Point2(p.x(), p.y() + 1));
+		}
+	}
 	// A coordinate far below the lattice's unit rounds away in the
 	// differences; a non-finite one is refused with the warning.
 	const Point2 tiny(std::ldexp(1.0, -1074), 0);
