@@ -423,6 +423,8 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 				const Point2& c0(*pR->getCorner(0));
 				const Point2& c1(*pR->getCorner(1));
 				const Point2& c2(*pR->getCorner(2));
+				// The filter inline, the exact stages only when it cannot
+				// decide (the same answers as geomPredicates.inCircle).
 				int inside(geomfilter::inCircle(c0, c1, c2, opposite));
 				if(inside == 0) inside = geomPredicates.inCircle(c0, c1, c2, opposite);
 				if(inside == 1)
