@@ -658,12 +658,14 @@ void VertexVault::compact(bool bLazy)
 		vIdxVtxAct[w++] = vIdxVtxAct[i];
 	}
 	vIdxVtxAct.resize(w);
+	// The prefix is sorted already: sorting only the tail (stably) and merging
+	// gives what a stable sort of the whole would.
 	std::vector<IdxVtxAct>::iterator mid(vIdxVtxAct.begin() + numPrefixKept);
 	if(!std::is_sorted(mid, vIdxVtxAct.end(), keyLess))
 	{
-		std::stable_sort(vIdxVtxAct.begin(), vIdxVtxAct.end(), keyLess);
+		std::stable_sort(mid, vIdxVtxAct.end(), keyLess);
 	}
-	else if(mid != vIdxVtxAct.begin() && mid != vIdxVtxAct.end() && keyLess(*mid, *(mid - 1)))
+	if(mid != vIdxVtxAct.begin() && mid != vIdxVtxAct.end() && keyLess(*mid, *(mid - 1)))
 	{
 		std::inplace_merge(vIdxVtxAct.begin(), mid, vIdxVtxAct.end(), keyLess);
 	}
