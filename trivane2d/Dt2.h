@@ -111,7 +111,11 @@ public:
 	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
 	// the vertex where the segment must be split (NULL also when it gives up).
 	Point2* treatConstraintZone(Point2* p, Point2* q);
+	// Replaces the crossed triangles of the walk just done (cavity scratch)
+	// by the two filled sides of the new edge, then legalises.
+	void replaceCavity();
 	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
+	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
 	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
 	// No candidate vertex other than the three corners lies in the closed
 	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
@@ -305,6 +309,16 @@ private:
 	// that a removal allocates nothing.
 	std::vector<Triangle2*> vRemovalUmbrella;
 	std::vector<Triangle2*> vRemovalNext;
+	// Scratch of forced constraint insertion (the two sides of a cavity, its
+	// old and new triangles, ear candidates, legalisation passes), kept so
+	// that inserting a segment allocates nothing.
+	struct CavityScratch
+	{
+		std::vector<CavityEdge> vLeft, vRight, vInner;
+		std::vector<Triangle2*> vRemoved, vNew, vNext;
+		std::vector<Point2*> vCandidates;
+	};
+	CavityScratch cavity;
 };
 
 } // namespace ORVEL_TRIVANE2D
