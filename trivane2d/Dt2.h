@@ -58,13 +58,17 @@ struct TriangleEdge
 
 // One boundary edge pA->pB of a cavity that constraint insertion
 // retriangulates (the cavity on its left), with the triangle outside it and
-// the index of the shared edge in that triangle (pOut NULL on the hull).
+// the index of the shared edge in that triangle (pOut NULL on the hull). A
+// record of the walk leaves the index open (-1) and names the crossed
+// triangle pIn instead: the outside triangle is read only when the cavity
+// is filled, not by walks that end at a crossing.
 struct CavityEdge
 {
-	CavityEdge(Point2* pA_, Point2* pB_, Triangle2* pOut_, int outIdx_): pA(pA_), pB(pB_), pOut(pOut_), outIdx(outIdx_) {}
+	CavityEdge(Point2* pA_, Point2* pB_, Triangle2* pOut_, int outIdx_, Triangle2* pIn_ = NULL): pA(pA_), pB(pB_), pOut(pOut_), pIn(pIn_), outIdx(outIdx_) {}
 	Point2* pA;
 	Point2* pB;
 	Triangle2* pOut;
+	Triangle2* pIn;
 	int outIdx;
 };
 

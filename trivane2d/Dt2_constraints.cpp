@@ -23,8 +23,7 @@ namespace {
 // be removed: its ends in the triangle's direction and the triangle outside.
 inline CavityEdge cavityEdge(Triangle2* pT, int i)
 {
-	Triangle2* pOut(pT->getOppositeTriangle(i));
-	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
+	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT->getOppositeTriangle(i), -1, pT);
 }
 
 // A vertex's coordinate along one axis.
@@ -299,6 +298,13 @@ void Dt2::replaceCavity()
 	// triangles); the new triangles pair up across it instead. The crossed
 	// triangles are told apart by a link to themselves, which no triangle of
 	// the mesh has; their links are dead from here on.
+	for(std::vector<CavityEdge>* pSide: {&cavity.vRight, &cavity.vLeft})
+	{
+		for(CavityEdge& rec: *pSide)
+		{
+			if(rec.pOut != NULL) rec.outIdx = rec.pOut->getIntraTriangleIndex(rec.pIn);
+		}
+	}
 	for(Triangle2* pT: cavity.vRemoved) pT->setOppTriangle(0, pT);
 	cavity.vNew.clear();
 	cavity.vInner.clear();
