@@ -460,6 +460,13 @@ void ConstraintMgr::apply()
 			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
 			const bool bEdge(bKnownCis && isMeshEdge(pSeg));
 			if(cis == CIS_KEEP_DELAUNAY && bEdge) continue;
+			if(cis == CIS_IGNORE_DELAUNAY && bEdge)
+			{
+				// Forcing an edge changes nothing; it counts as a forced
+				// piece that ended as an edge.
+				++changes;
+				continue;
+			}
 			if(bKnownCis && !bEdge && ++numAttempts > maxAttempts)
 			{
 				bOverBudget = true;
