@@ -21,19 +21,33 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
+// Always inlined: GCC takes a called function that only prefetches for one
+// without effect and drops the call.
+#if defined(__GNUC__)
+#define REMOVAL_PREFETCH_INLINE __attribute__((always_inline)) inline
+#else
+#define REMOVAL_PREFETCH_INLINE inline
+#endif
+
 // The walk around the vertex waits for each triangle in turn; meanwhile the
-// records the removal reads and writes next (the far corner and the
-// triangle beyond the far edge) are fetched.
-inline void prefetchForRemoval(const Point2* pVtx, const Triangle2* pT)
+// records the removal reads and writes next (the corner that follows the
+// vertex and the triangle beyond the far edge) are fetched.
+REMOVAL_PREFETCH_INLINE void prefetchForRemoval(const Point2* pVtx, const Triangle2* pT)
 {
 #if defined(__GNUC__)
 	const int iv(pT->getIntraTriangleIndex(pVtx));
 	__builtin_prefetch(pT->getCorner(next3(iv)));
-	__builtin_prefetch(pT->getOppositeTriangle(iv));
+	__builtin_prefetch(pT->getOppositeTriangle(iv), 1);
 #else
 	(void)pVtx;
 	(void)pT;
 #endif
+}
+
+// Next triangle clockwise around pVtx (NULL past the hull).
+inline Triangle2* cwNext(Point2* pVtx, Triangle2* pT)
+{
+	return pT->getOppositeTriangle(prev3(pT->getIntraTriangleIndex(pVtx)));
 }
 
 } // namespace
@@ -77,25 +91,45 @@ void Dt2::remove(Point2* pVtx)
 
 	vertexVault.prefetchEntryOf(pVtx, 0);
 
-	// Umbrella, counter-clockwise from the incident triangle. The walk is
-	// bounded by the number of triangles so that a broken fan cannot hang.
+	// Umbrella, counter-clockwise from the incident triangle. Each step of
+	// the walk waits for a triangle record, so the walk goes both ways at
+	// once, the counter-clockwise half into the umbrella, the clockwise half
+	// into a second list appended in reverse when the two ends meet. The
+	// walk is bounded by the number of triangles so that a broken fan
+	// cannot hang.
 	std::vector<Triangle2*>& vUmbrellaT(vRemovalUmbrella);
+	std::vector<Triangle2*>& vClockwiseT(vRemovalNext);
 	vUmbrellaT.clear();
+	vClockwiseT.clear();
 	Triangle2* pStartT(pVtx->getIncidentTriangle());
-	Triangle2* pT(pStartT);
+	vUmbrellaT.push_back(pStartT);
+	prefetchForRemoval(pVtx, pStartT);
 	const size_t maxFan(numberOfTriangles());
-	do
+	Triangle2* pCcwEnd(pStartT);
+	Triangle2* pCwEnd(pStartT);
+	for(;;)
 	{
-		vUmbrellaT.push_back(pT);
-		prefetchForRemoval(pVtx, pT);
-		pT = ccwNext(pVtx, pT);
-		if(pT == NULL)
+		Triangle2* pCcw(ccwNext(pVtx, pCcwEnd));
+		Triangle2* pCw(cwNext(pVtx, pCwEnd));
+		if(pCcw == NULL || pCw == NULL)
 		{
 			removeHullVertex(pVtx);
 			return;
 		}
-		if(vUmbrellaT.size() > maxFan) reportFailedCondition("vUmbrellaT.size()<=numberOfTriangles()", __FILE__, __LINE__);
-	} while(pT != pStartT);
+		if(pCcw == pCwEnd) break;
+		vUmbrellaT.push_back(pCcw);
+		prefetchForRemoval(pVtx, pCcw);
+		pCcwEnd = pCcw;
+		if(pCw == pCcw) break;
+		vClockwiseT.push_back(pCw);
+		prefetchForRemoval(pVtx, pCw);
+		pCwEnd = pCw;
+		if(vUmbrellaT.size() + vClockwiseT.size() > maxFan)
+		{
+			reportFailedCondition("vUmbrellaT.size()<=numberOfTriangles()", __FILE__, __LINE__);
+		}
+	}
+	vUmbrellaT.insert(vUmbrellaT.end(), vClockwiseT.rbegin(), vClockwiseT.rend());
 
 	vertexVault.prefetchEntryOf(pVtx, 1);
 
@@ -104,7 +138,7 @@ void Dt2::remove(Point2* pVtx)
 	// valid triangulation.
 	size_t degree(vUmbrellaT.size());
 	size_t budget(degree);
-	pT = vUmbrellaT[0];
+	Triangle2* pT(vUmbrellaT[0]);
 	while(degree > 3)
 	{
 		if(budget == 0)
@@ -385,8 +419,15 @@ void Dt2::legalizeTriangles(std::vector<Triangle2*>& vWork)
 				{
 					continue;
 				}
-				Point2* pFar(pN->getCorner(pN->getIntraTriangleIndex(pR)));
-				if(geomPredicates.inCircle(pR, pFar) == 1)
+				const Point2& opposite(*pN->getCorner(pN->getIntraTriangleIndex(pR)));
+				const Point2& c0(*pR->getCorner(0));
+				const Point2& c1(*pR->getCorner(1));
+				const Point2& c2(*pR->getCorner(2));
+				// The filter inline, the exact stages only when it cannot
+				// decide (the same answers as geomPredicates.inCircle).
+				int inside(geomfilter::inCircle(c0, c1, c2, opposite));
+				if(inside == 0) inside = geomPredicates.inCircle(c0, c1, c2, opposite);
+				if(inside == 1)
 				{
 					flipEdge(pR, i);
 					vNext.push_back(pR);

@@ -308,6 +308,46 @@ int inCircleSign61(const int64_t* v)
 	return cmpU256(pos, neg);
 }
 
+// Whether four points on a coarse common lattice, as integer and grid input
+// gives, lie on one circle: when every coordinate is an integer multiple of
+// a power of two u (below 2^52 u) and the differences to p stay below
+// 2^12 u, every operation of the plain determinant is exact (squared
+// lengths and minors below 2^25 u^2, products below 2^50 u^4, the sum below
+// 2^52 u^4), in any rounding mode, so a zero is the exact answer.
+// Cocircular lattice points defeat the filter; this settles them without
+// the integer stage. A nonzero determinant of such points is left to the
+// exact stages: the filter's bound there is a few units of u^4, so the
+// filter has decided nearly all of them already.
+bool cocircularOnLattice(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p)
+{
+	const double v[8] = {c0.x(), c0.y(), c1.x(), c1.y(), c2.x(), c2.y(), p.x(), p.y()};
+	const double d[6] = {v[0] - v[6], v[1] - v[7], v[2] - v[6], v[3] - v[7], v[4] - v[6], v[5] - v[7]};
+	double m(0.0);
+	for(int i = 0; i < 6; ++i) m = std::max(m, std::fabs(d[i]));
+	if(!(m > 0.0) || !(m <= DBL_MAX)) return false; // all equal, or not finite
+	// u = 2^k with m < 2^(ilogb(m) + 1) = 2^12 u; u^4 and 2^52 u^4 normal.
+	const int k(std::ilogb(m) - 11);
+	if(k < -250 || k > 240) return false;
+	// 2^-k from its bits: a library call per coordinate would cost more
+	// than the determinant.
+	const uint64_t scaleBits(uint64_t(1023 - k) << 52);
+	double scale;
+	std::memcpy(&scale, &scaleBits, sizeof(scale));
+	for(int i = 0; i < 8; ++i)
+	{
+		// Scaling by a power of two is exact unless the result leaves the
+		// normal range; an integer result of a nonzero input proves it.
+		const double t(v[i] * scale);
+		if(!(std::fabs(t) < 0x1p52) || t != std::trunc(t) || (t == 0.0 && v[i] != 0.0)) return false;
+	}
+	// The differences are now exact: integers (in units of u) below 2^53.
+	const double ax(d[0]), ay(d[1]), bx(d[2]), by(d[3]), cx(d[4]), cy(d[5]);
+	const double la2(ax * ax + ay * ay);
+	const double lb2(bx * bx + by * by);
+	const double lc2(cx * cx + cy * cy);
+	return (cx * ay - cy * ax) * lb2 + (cy * bx - cx * by) * la2 + (by * ax - bx * ay) * lc2 == 0.0;
+}
+
 } // namespace
 
 double ulpScale(double x)
@@ -504,6 +544,8 @@ int GeomTest::inCircle(const Point2& c0, const Point2& c1, const Point2& c2, con
 {
 	const int filtered(geomfilter::inCircle(c0, c1, c2, p));
 	if(filtered != 0) return filtered;
+	// A rectangle answers 0 here as the plain sign does.
+	if(cocircularOnLattice(c0, c1, c2, p)) return 0;
 	const int exact(inCircleExactStage(c0, c1, c2, p, true));
 	return exact == INCIRCLE_RECTANGLE ? 0 : exact;
 }

@@ -50,7 +50,12 @@ public:
 	void removeVertex(Point2* pVtx);
 	// Starts fetching what removeVertex(pVtx) reads, so that a removal can
 	// overlap it with its other work; stage 0 the position, stage 1 (once
-	// stage 0 has arrived) the entry.
+	// stage 0 has arrived) the entry. Always inlined: GCC takes a called
+	// function that only prefetches for one without effect and drops the
+	// call.
+#if defined(__GNUC__)
+	__attribute__((always_inline))
+#endif
 	void prefetchEntryOf(const Point2* pVtx, int stage) const
 	{
 #if defined(__GNUC__)

@@ -346,6 +346,127 @@ TEST(GeomTestOracle, ExtremeScalesStayExact)
 	EXPECT_EQ(0, mismatches);
 }
 
+TEST(GeomTestOracle, LatticePointsAgree)
+{
+	// Integer and grid input: points on a lattice of spacing u = 2^e, many
+	// of them cocircular so that the filter cannot decide. Windows around
+	// 2^12 units, offsets that put coordinates beyond 2^52 units, spacings
+	// near the ends of the exponent range, half-unit and tiny coordinates
+	// off the lattice: every answer must be the exact one.
+	GeomTest test;
+	std::mt19937_64 rng(1313);
+	long mismatches(0), cases(0);
+	const int exponents[] = {-262, -251, -250, -240, -30, 0, 20, 229, 230, 231, 240};
+	const double spans[] = {2, 3, 100, 4095, 4096, 4097, 70000};
+	const double offsets[] = {0, 0x1p20, 0x1p51, 0x1p52, 0x1p53};
+	auto check = [&](const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p) {
+		if(expectedOrientation(c0, c1, c2) != ORIENTATION2_CCW) return;
+		++cases;
+		const InCircleExpectation ex(expectedInCircle(Quad{c0, c1, c2, p}));
+		if(test.inCircle(c0, c1, c2, p) != ex.threeValued && ++mismatches < 10)
+		{
+			ADD_FAILURE() << c0 << " " << c1 << " " << c2 << " " << p;
+		}
+		if(test.isInCircle(c0, c1, c2, p) != ex.strictlyInside) ++mismatches;
+	};
+	for(int e: exponents)
+	{
+		const double u(std::ldexp(1.0, e));
+		for(double span: spans)
+		{
+			std::uniform_int_distribution<long> pick(0, long(span));
+			for(double offset: offsets)
+			{
+				for(int i = 0; i < 100 * caseScale(); ++i)
+				{
+					Point2 q[4];
+					for(Point2& r: q) r = Point2((offset + double(pick(rng))) * u, (double(pick(rng)) - offset) * u);
+					// Now and then one coordinate half a unit or one unit
+					// of the last place off the lattice.
+					if(i % 7 == 3) q[i % 4] = Point2(q[i % 4].x() + 0.5 * u, q[i % 4].y());
+					if(i % 11 == 5) q[i % 4] = Point2(std::nextafter(q[i % 4].x(), INFINITY), q[i % 4].y());
+					check(q[0], q[1], q[2], q[3]);
+					check(q[0], q[2], q[1], q[3]);
+				}
+			}
+		}
+		// Cocircular lattice points: radius 1105 has 32 of them, radius
+		// 5525 (a diameter beyond 2^12 units) more.
+		for(long r: {5L, 1105L, 5525L})
+		{
+			std::vector<Point2> circle;
+			for(long x = -r; x <= r; ++x)
+			{
+				const long y2(r * r - x * x);
+				const long y(std::lround(std::sqrt(double(y2))));
+				if(y * y != y2) continue;
+				circle.push_back(Point2(double(x) * u, double(y) * u));
+				if(y != 0) circle.push_back(Point2(double(x) * u, double(-y) * u));
+			}
+			std::uniform_int_distribution<size_t> pickPoint(0, circle.size() - 1);
+			for(int i = 0; i < 300; ++i)
+			{
+				Point2 q[4];
+				for(Point2& c: q) c = circle[pickPoint(rng)];
+				// Moved by one unit now and then: just inside or outside.
+				if(i % 3 == 1) q[3] = Point2(q[3].x() + u, q[3].y());
+				check(q[0], q[1], q[2], q[3]);
+				check(q[0], q[2], q[1], q[3]);
+			}
+		}
+	}
+	// Nearly collinear lattice quadruples: huge circles, either sign.
+	for(int e: {-40, 0, 60})
+	{
+		const double u(std::ldexp(1.0, e));
+		std::uniform_int_distribution<long> step(-1300, 1300), bend(-1, 1);
+		for(int i = 0; i < 5000; ++i)
+		{
+			const long dx(step(rng)), dy(step(rng));
+			Point2 q[4];
+			for(long j = 0; j < 4; ++j)
+			{
+				const long bx(j == 0 ? 0 : bend(rng)), by(j == 0 ? 0 : bend(rng));
+				q[j] = Point2(double(j * dx + bx) * u, double(j * dy + by) * u);
+			}
+			check(q[0], q[1], q[2], q[3]);
+			check(q[0], q[2], q[1], q[3]);
+		}
+	}
+	// Three close points and one far across a wide circle (radius 32045,
+	// 324 lattice points): the largest difference is the first one, and
+	// the plain determinant of these integers is no longer exact.
+	{
+		const long r(32045);
+		std::vector<Point2> upper;
+		for(long x = -r; x <= r; ++x)
+		{
+			const long y2(r * r - x * x);
+			const long y(std::lround(std::sqrt(double(y2))));
+			if(y * y == y2 && y > 0) upper.push_back(Point2(double(x), double(y)));
+		}
+		ASSERT_GT(upper.size(), size_t(100));
+		for(size_t i = 0; i + 2 < upper.size(); ++i)
+		{
+			const Point2& p(upper[i + 2]);
+			const Point2 mirror(-p.x(), p.y());
+			check(mirror, upper[i], upper[i + 1], p);
+			check(mirror, upper[i + 1], upper[i], p);
+			check(mirror, upper[i], upper[i + 1], Point2(p.x(), p.y() + 1));
+		}
+	}
+	// A coordinate far below the lattice's unit rounds away in the
+	// differences; a non-finite one is refused with the warning.
+	const Point2 tiny(std::ldexp(1.0, -1074), 0);
+	check(Point2(1024, -5), Point2(1029, 0), Point2(1024, 5), tiny);
+	check(Point2(0, -5), Point2(5, 0), Point2(0, 5), Point2(-5, std::ldexp(1.0, -1074)));
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(0, test.inCircle(Point2(0, -5), Point2(5, 0), Point2(0, 5), Point2(INFINITY, 0)));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("WARNING: non-finite coordinate"));
+	EXPECT_GT(cases, 30000);
+	EXPECT_EQ(0, mismatches) << "of " << cases << " quadruples";
+}
+
 TEST(GeomTestOracle, TestDataPointFilesAgree)
 {
 	// Every triple and a sample of quadruples of the external point sets.
