@@ -1,6 +1,7 @@
 #include "ConstraintGraph2.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "Color.h"
@@ -16,20 +17,59 @@ namespace ORVEL_TRIVANE2D {
 namespace {
 
 typedef std::multimap<Point2*, ConstraintSegment2*> VtxSegMap;
-typedef std::pair<Point2*, ConstraintSegment2*> VtxSeg;
-typedef std::vector<VtxSeg> VtxSegVector;
 
-inline VtxSegVector::const_iterator lowerBound(const VtxSegVector& v, Point2* pVtx)
+// Each vertex's first two segments (input order) and its number of segment
+// ends, for the ring check: open addressing on the vertex address, room for
+// every end at a load of at most a half.
+class VertexSegments
 {
-	return std::lower_bound(v.begin(), v.end(), pVtx, [](const VtxSeg& e, Point2* p) { return std::less<Point2*>()(e.first, p); });
-}
+public:
+	struct Entry
+	{
+		Point2* pVtx;
+		ConstraintSegment2* aSegs[2];
+		size_t num;
+	};
+	explicit VertexSegments(size_t numEnds): numVertices(0), numEnds(0)
+	{
+		size_t cap(16);
+		while(cap < 2 * numEnds) cap *= 2;
+		const Entry empty = {NULL, {NULL, NULL}, 0};
+		vSlots.assign(cap, empty);
+	}
+	// False when pVtx has more than two ends: no ring.
+	bool add(Point2* pVtx, ConstraintSegment2* pSeg)
+	{
+		Entry& e(slot(pVtx));
+		if(e.pVtx == NULL)
+		{
+			e.pVtx = pVtx;
+			++numVertices;
+		}
+		if(e.num == 2) return false;
+		e.aSegs[e.num++] = pSeg;
+		++numEnds;
+		return true;
+	}
+	// Every vertex has two ends (no more, by add).
+	bool allTwo() const { return numEnds == 2 * numVertices; }
+	const Entry* find(const Point2* pVtx) { return &slot(pVtx); }
 
-inline size_t countOf(const VtxSegVector& v, Point2* pVtx)
-{
-	size_t n(0);
-	for(VtxSegVector::const_iterator it(lowerBound(v, pVtx)); it != v.end() && it->first == pVtx; ++it) ++n;
-	return n;
-}
+private:
+	Entry& slot(const Point2* pVtx)
+	{
+		const size_t mask(vSlots.size() - 1);
+		const uint64_t h((uint64_t(reinterpret_cast<uintptr_t>(pVtx)) >> 4) * 0x9E3779B97F4A7C15ull);
+		for(size_t i = size_t(h >> 32);; ++i)
+		{
+			Entry& e(vSlots[i & mask]);
+			if(e.pVtx == pVtx || e.pVtx == NULL) return e;
+		}
+	}
+	std::vector<Entry> vSlots;
+	size_t numVertices;
+	size_t numEnds;
+};
 
 // The endpoint of pSeg that is not pVtx.
 inline Point2* otherEnd(ConstraintSegment2* pSeg, Point2* pVtx)
@@ -118,28 +158,24 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 	vRingReversed.clear();
 	if(vSegs.size() < 3) return false;
 
-	// Vertex -> segment entries as a vector sorted by vertex, each vertex's
-	// entries in input order (a multimap's order, one allocation).
-	VtxSegVector mVtxSeg;
-	mVtxSeg.reserve(2 * vSegs.size());
+	// Vertex -> its first two segments in input order and its number of
+	// segment ends, in an open-addressing table: a ring has exactly two at
+	// every vertex, so any other count rejects the input at once.
+	VertexSegments mVtxSeg(2 * vSegs.size());
 	Point2* pP(NULL);
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
-		mVtxSeg.push_back(std::make_pair(pSeg->getSrc(), pSeg));
-		mVtxSeg.push_back(std::make_pair(pSeg->getTrg(), pSeg));
 		Point2* aEnds[2] = {pSeg->getSrc(), pSeg->getTrg()};
 		for(Point2* pV: aEnds)
 		{
+			if(!mVtxSeg.add(pV, pSeg)) return false;
 			if(pP == NULL || pV->x() < pP->x() || (pV->x() == pP->x() && pV->y() < pP->y())) pP = pV;
 		}
 	}
-
-	std::stable_sort(mVtxSeg.begin(), mVtxSeg.end(), [](const VtxSeg& a, const VtxSeg& b) { return std::less<Point2*>()(a.first, b.first); });
-	if(countOf(mVtxSeg, pP) != 2) return false;
-	VtxSegVector::const_iterator it(lowerBound(mVtxSeg, pP));
-	ConstraintSegment2* pS0(it->second);
-	++it;
-	ConstraintSegment2* pS1(it->second);
+	if(!mVtxSeg.allTwo()) return false;
+	const VertexSegments::Entry* pAtP(mVtxSeg.find(pP));
+	ConstraintSegment2* pS0(pAtP->aSegs[0]);
+	ConstraintSegment2* pS1(pAtP->aSegs[1]);
 	Point2* pF(otherEnd(pS0, pP));
 	Point2* pQ(otherEnd(pS1, pP));
 
@@ -163,11 +199,9 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		Point2* pA(vRingReversed.back() ? vSegments.back()->getTrg() : vSegments.back()->getSrc());
 		Point2* pT(vRingReversed.back() ? vSegments.back()->getSrc() : vSegments.back()->getTrg());
 		if(pT == pP) return vSegments.size() == vSegs.size();
-		if(countOf(mVtxSeg, pT) != 2) return false;
-		VtxSegVector::const_iterator itH(lowerBound(mVtxSeg, pT));
-		ConstraintSegment2* pH(itH->second);
-		++itH;
-		ConstraintSegment2* pG(itH->second);
+		const VertexSegments::Entry* pAtT(mVtxSeg.find(pT));
+		ConstraintSegment2* pH(pAtT->aSegs[0]);
+		ConstraintSegment2* pG(pAtT->aSegs[1]);
 		ConstraintSegment2* pNext(NULL);
 		const char* impossible(NULL);
 		if(!hasEnd(pH, pA))

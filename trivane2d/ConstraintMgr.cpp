@@ -40,6 +40,39 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 	std::reverse(vStack.begin() + std::ptrdiff_t(first), vStack.end());
 }
 
+// A triangle of the edge p-q, the one where it runs p->q when there is one;
+// NULL when p-q is no edge. One walk around p: counter-clockwise, and at the
+// hull clockwise from the start.
+Triangle2* edgeTriangle(Point2* p, Point2* q)
+{
+	Triangle2* pStartT(p->getIncidentTriangle());
+	if(pStartT == NULL || q->getIncidentTriangle() == NULL) return NULL;
+	auto atQ = [p, q](Triangle2* pT, int i) -> Triangle2* {
+		if(pT->getCorner(next3(i)) == q) return pT;
+		if(pT->getCorner(prev3(i)) != q) return NULL;
+		Triangle2* pOther(pT->getOppositeTriangle(next3(i)));
+		return pOther != NULL ? pOther : pT;
+	};
+	Triangle2* pT(pStartT);
+	do
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		Triangle2* pFound(atQ(pT, i));
+		if(pFound != NULL) return pFound;
+		pT = pT->getOppositeTriangle(next3(i));
+	} while(pT != NULL && pT != pStartT);
+	if(pT == pStartT) return NULL;
+	pT = pStartT->getOppositeTriangle(prev3(pStartT->getIntraTriangleIndex(p)));
+	while(pT != NULL)
+	{
+		const int i(pT->getIntraTriangleIndex(p));
+		Triangle2* pFound(atQ(pT, i));
+		if(pFound != NULL) return pFound;
+		pT = pT->getOppositeTriangle(prev3(i));
+	}
+	return NULL;
+}
+
 } // namespace
 
 ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
@@ -287,8 +320,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 		// A vertex strictly inside p-q leaves no room for that edge.
 		if(pSplit != NULL && isStrictlyInside(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
-		Triangle2* pT(pDt2->getAdjacentTriangle(p, q));
-		if(pT == NULL) pT = pDt2->getAdjacentTriangle(q, p);
+		Triangle2* pT(edgeTriangle(p, q));
 		if(pT == NULL) continue;
 		vT.push_back(pT);
 	}
@@ -302,27 +334,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 
 bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 {
-	Point2* p(pSeg->getSrc());
-	Point2* q(pSeg->getTrg());
-	Triangle2* pStartT(p->getIncidentTriangle());
-	if(pStartT == NULL || q->getIncidentTriangle() == NULL) return false;
-	// Counter-clockwise around p; at the hull, clockwise from the start.
-	Triangle2* pT(pStartT);
-	do
-	{
-		const int i(pT->getIntraTriangleIndex(p));
-		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
-		pT = pT->getOppositeTriangle(next3(i));
-	} while(pT != NULL && pT != pStartT);
-	if(pT == pStartT) return false;
-	pT = pStartT->getOppositeTriangle(prev3(pStartT->getIntraTriangleIndex(p)));
-	while(pT != NULL)
-	{
-		const int i(pT->getIntraTriangleIndex(p));
-		if(pT->getCorner(next3(i)) == q || pT->getCorner(prev3(i)) == q) return true;
-		pT = pT->getOppositeTriangle(prev3(i));
-	}
-	return false;
+	return edgeTriangle(pSeg->getSrc(), pSeg->getTrg()) != NULL;
 }
 
 void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack)
@@ -448,6 +460,13 @@ void ConstraintMgr::apply()
 			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
 			const bool bEdge(bKnownCis && isMeshEdge(pSeg));
 			if(cis == CIS_KEEP_DELAUNAY && bEdge) continue;
+			if(cis == CIS_IGNORE_DELAUNAY && bEdge)
+			{
+				// Forcing an edge changes nothing; it counts as a forced
+				// piece that ended as an edge.
+				++changes;
+				continue;
+			}
 			if(bKnownCis && !bEdge && ++numAttempts > maxAttempts)
 			{
 				bOverBudget = true;

@@ -58,13 +58,17 @@ struct TriangleEdge
 
 // One boundary edge pA->pB of a cavity that constraint insertion
 // retriangulates (the cavity on its left), with the triangle outside it and
-// the index of the shared edge in that triangle (pOut NULL on the hull).
+// the index of the shared edge in that triangle (pOut NULL on the hull). A
+// record of the walk leaves the index open (-1) and names the crossed
+// triangle pIn instead: the outside triangle is read only when the cavity
+// is filled, not by walks that end at a crossing.
 struct CavityEdge
 {
-	CavityEdge(Point2* pA_, Point2* pB_, Triangle2* pOut_, int outIdx_): pA(pA_), pB(pB_), pOut(pOut_), outIdx(outIdx_) {}
+	CavityEdge(Point2* pA_, Point2* pB_, Triangle2* pOut_, int outIdx_, Triangle2* pIn_ = NULL): pA(pA_), pB(pB_), pOut(pOut_), pIn(pIn_), outIdx(outIdx_) {}
 	Point2* pA;
 	Point2* pB;
 	Triangle2* pOut;
+	Triangle2* pIn;
 	int outIdx;
 };
 
@@ -111,7 +115,11 @@ public:
 	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
 	// the vertex where the segment must be split (NULL also when it gives up).
 	Point2* treatConstraintZone(Point2* p, Point2* q);
+	// Replaces the crossed triangles of the walk just done (cavity scratch)
+	// by the two filled sides of the new edge, then legalises.
+	void replaceCavity();
 	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
+	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
 	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
 	// No candidate vertex other than the three corners lies in the closed
 	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
@@ -305,6 +313,16 @@ private:
 	// that a removal allocates nothing.
 	std::vector<Triangle2*> vRemovalUmbrella;
 	std::vector<Triangle2*> vRemovalNext;
+	// Scratch of forced constraint insertion (the two sides of a cavity, its
+	// old and new triangles, ear candidates, legalisation passes), kept so
+	// that inserting a segment allocates nothing.
+	struct CavityScratch
+	{
+		std::vector<CavityEdge> vLeft, vRight, vInner;
+		std::vector<Triangle2*> vRemoved, vNew, vNext;
+		std::vector<Point2*> vCandidates;
+	};
+	CavityScratch cavity;
 };
 
 } // namespace ORVEL_TRIVANE2D

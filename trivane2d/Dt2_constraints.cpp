@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <map>
 
 #include "ConstraintGraph2.h"
 #include "ConstraintMgr.h"
@@ -24,45 +23,8 @@ namespace {
 // be removed: its ends in the triangle's direction and the triangle outside.
 inline CavityEdge cavityEdge(Triangle2* pT, int i)
 {
-	Triangle2* pOut(pT->getOppositeTriangle(i));
-	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pOut, pOut != NULL ? pOut->getIntraTriangleIndex(pT) : -1);
+	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT->getOppositeTriangle(i), -1, pT);
 }
-
-// Directed edge -> (triangle, index): a cavity has a few dozen edges, built
-// once and looked up once each. Small maps are searched in place, larger
-// ones sorted.
-class EdgeMap
-{
-public:
-	typedef std::pair<Point2*, Point2*> Key;
-	typedef std::pair<Triangle2*, int> Value;
-	void add(Point2* pA, Point2* pB, Triangle2* pT, int idx) { v.push_back(std::make_pair(Key(pA, pB), Value(pT, idx))); }
-	// Keys are distinct: directed edges of one cavity.
-	void seal()
-	{
-		if(v.size() > SMALL) std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-	}
-	const Value* find(Point2* pA, Point2* pB) const
-	{
-		const Key k(pA, pB);
-		if(v.size() <= SMALL)
-		{
-			for(const Entry& e: v)
-			{
-				if(e.first == k) return &e.second;
-			}
-			return NULL;
-		}
-		std::vector<Entry>::const_iterator it(std::lower_bound(v.begin(), v.end(), k, [](const Entry& e, const Key& key) { return e.first < key; }));
-		if(it == v.end() || it->first != k) return NULL;
-		return &it->second;
-	}
-
-private:
-	typedef std::pair<Key, Value> Entry;
-	static const size_t SMALL = 24;
-	std::vector<Entry> v;
-};
 
 // A vertex's coordinate along one axis.
 inline double axisKey(const Point2* p, bool bAlongX)
@@ -257,8 +219,12 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	}
 
 	// 2./3. Walk along p->q collecting the two sides of the cavity.
-	std::vector<CavityEdge> vLeft, vRight;
-	std::vector<Triangle2*> vRemoved;
+	std::vector<CavityEdge>& vLeft(cavity.vLeft);
+	std::vector<CavityEdge>& vRight(cavity.vRight);
+	std::vector<Triangle2*>& vRemoved(cavity.vRemoved);
+	vLeft.clear();
+	vRight.clear();
+	vRemoved.clear();
 	vLeft.push_back(cavityEdge(pStartT, (a + 1) % 3));
 	vRight.push_back(cavityEdge(pStartT, (a + 2) % 3));
 	vRemoved.push_back(pStartT);
@@ -306,57 +272,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			if(pW != q) return pW;
 			vLeft.push_back(cavityEdge(pN, (u + 2) % 3));
 			vRight.push_back(cavityEdge(pN, (u + 1) % 3));
-
-			// The triangles outside the cavity, by the cavity's directed
-			// boundary edge. A crossed triangle on the other side of a
-			// boundary record means the edge lies inside the cavity (around
-			// a vertex enclosed by the crossed triangles); the new triangles
-			// pair up across it instead.
-			std::vector<Triangle2*> vRemovedSorted(vRemoved);
-			std::sort(vRemovedSorted.begin(), vRemovedSorted.end());
-			EdgeMap mOuter;
-			for(int side = 0; side < 2; ++side)
-			{
-				for(const CavityEdge& rec: (side == 0 ? vRight : vLeft))
-				{
-					if(rec.pOut != NULL && std::binary_search(vRemovedSorted.begin(), vRemovedSorted.end(), rec.pOut)) continue;
-					mOuter.add(rec.pA, rec.pB, rec.pOut, rec.outIdx);
-				}
-			}
-			mOuter.seal();
-
-			std::vector<Triangle2*> vNew;
-			fillCavity(vRight, vNew);
-			std::reverse(vLeft.begin(), vLeft.end());
-			fillCavity(vLeft, vNew);
-
-			EdgeMap mNew;
-			for(Triangle2* pT: vNew)
-			{
-				for(int i = 0; i < 3; ++i) mNew.add(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT, i);
-			}
-			mNew.seal();
-			for(Triangle2* pT: vNew)
-			{
-				for(int i = 0; i < 3; ++i)
-				{
-					Point2* pA(pT->getCorner((i + 1) % 3));
-					Point2* pB(pT->getCorner((i + 2) % 3));
-					const EdgeMap::Value* pInner(mNew.find(pB, pA));
-					if(pInner != NULL)
-					{
-						pT->setOppTriangle(i, pInner->first);
-						continue;
-					}
-					const EdgeMap::Value* pOuter(mOuter.find(pA, pB));
-					TRIVANE_ASSERT(pOuter != NULL);
-					Triangle2* pOut(pOuter->first);
-					pT->setOppTriangle(i, pOut);
-					if(pOut != NULL) pOut->setOppTriangle(pOuter->second, pT);
-				}
-			}
-			for(Triangle2* pT: vRemoved) vFreeTriangles.push_back(pT);
-			legalizeConstraintEdges(vNew);
+			replaceCavity();
 			return NULL;
 		}
 		if(o == ORIENTATION2_CCW)
@@ -375,6 +291,60 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	return NULL;
 }
 
+void Dt2::replaceCavity()
+{
+	// A crossed triangle on the other side of a boundary record means the
+	// edge lies inside the cavity (around a vertex enclosed by the crossed
+	// triangles); the new triangles pair up across it instead. The crossed
+	// triangles are told apart by a link to themselves, which no triangle of
+	// the mesh has; their links are dead from here on.
+	for(std::vector<CavityEdge>* pSide: {&cavity.vRight, &cavity.vLeft})
+	{
+		for(CavityEdge& rec: *pSide)
+		{
+			if(rec.pOut != NULL) rec.outIdx = rec.pOut->getIntraTriangleIndex(rec.pIn);
+		}
+	}
+	for(Triangle2* pT: cavity.vRemoved) pT->setOppTriangle(0, pT);
+	cavity.vNew.clear();
+	cavity.vInner.clear();
+	fillCavity(cavity.vRight, cavity.vNew);
+	std::reverse(cavity.vLeft.begin(), cavity.vLeft.end());
+	fillCavity(cavity.vLeft, cavity.vNew);
+
+	// Each side ends as the single record p->q (q->p) of its last triangle.
+	const CavityEdge& right(cavity.vRight.front());
+	const CavityEdge& left(cavity.vLeft.front());
+	right.pOut->setOppTriangle(right.outIdx, left.pOut);
+	left.pOut->setOppTriangle(left.outIdx, right.pOut);
+	std::vector<CavityEdge>& vInner(cavity.vInner);
+	for(size_t i = 0; i < vInner.size(); ++i)
+	{
+		for(size_t j = i + 1; j < vInner.size(); ++j)
+		{
+			if(vInner[j].pA != vInner[i].pB || vInner[j].pB != vInner[i].pA) continue;
+			vInner[i].pOut->setOppTriangle(vInner[i].outIdx, vInner[j].pOut);
+			vInner[j].pOut->setOppTriangle(vInner[j].outIdx, vInner[i].pOut);
+			break;
+		}
+	}
+	for(Triangle2* pT: cavity.vRemoved) vFreeTriangles.push_back(pT);
+	legalizeConstraintEdges(cavity.vNew);
+}
+
+void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
+{
+	Triangle2* pOut(rec.pOut);
+	if(pOut != NULL && pOut->getOppositeTriangle(0) == pOut)
+	{
+		// Across a crossed triangle: paired up once both sides are filled.
+		cavity.vInner.push_back(CavityEdge(rec.pA, rec.pB, pT, idx));
+		return;
+	}
+	pT->setOppTriangle(idx, pOut);
+	if(pOut != NULL) pOut->setOppTriangle(rec.outIdx, pT);
+}
+
 Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT)
 {
 	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
@@ -386,8 +356,11 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	// test looks at them alone instead of at the whole chain.
 	// The candidates are sorted along the chain's main axis, so that an
 	// ear looks only at those within its own extent on that axis.
+	// Each new triangle is linked at once to the triangles across its two
+	// chain edges (outside the cavity, or cut before); its third edge becomes
+	// the chain edge in their place.
 	Triangle2* pLast(NULL);
-	std::vector<Point2*> vCandidates;
+	std::vector<Point2*>& vCandidates(cavity.vCandidates);
 	const Point2* pFirst(vChain.front().pA);
 	const Point2* pEnd(vChain.back().pB);
 	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
@@ -401,9 +374,11 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 		}
 		vCandidates.push_back(vChain.back().pB);
 		std::sort(vCandidates.begin(), vCandidates.end(), [bAlongX](const Point2* a, const Point2* b) { return axisKey(a, bAlongX) < axisKey(b, bAlongX); });
-		bool bCut(false);
-		size_t k(0);
-		while(k + 1 < vChain.size())
+		// One pass cuts ears that share no chain edge, scanning on after
+		// each new edge; the chain is compacted in place.
+		const size_t n(vChain.size());
+		size_t k(0), w(0);
+		while(k + 1 < n)
 		{
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
@@ -411,18 +386,19 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
 				Triangle2* pN(createTriangle(pA, pB, pD));
+				linkCavityEdge(pN, 2, vChain[k]);
+				linkCavityEdge(pN, 0, vChain[k + 1]);
 				vNewT.push_back(pN);
 				pLast = pN;
-				vChain[k] = CavityEdge(pA, pD, pN, 1);
-				vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
-				bCut = true;
-				// The scan goes on after the new edge A->D.
-				++k;
+				vChain[w++] = CavityEdge(pA, pD, pN, 1);
+				k += 2;
 			}
-			else ++k;
+			else vChain[w++] = vChain[k++];
 		}
+		if(k < n) vChain[w++] = vChain[k];
 		// A simple chain always has an ear; none means broken input.
-		TRIVANE_ASSERT(bCut);
+		TRIVANE_ASSERT(w < n);
+		vChain.erase(vChain.begin() + std::ptrdiff_t(w), vChain.end());
 	}
 	return pLast;
 }
@@ -446,7 +422,7 @@ bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Poin
 
 void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 {
-	std::vector<Triangle2*> vNext;
+	std::vector<Triangle2*>& vNext(cavity.vNext);
 	while(!vT.empty())
 	{
 		vNext.clear();

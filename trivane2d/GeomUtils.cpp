@@ -254,18 +254,25 @@ bool exactCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const P
 	return bCross;
 }
 
-// base + dx with dx known up to err: the correctly rounded sum when the
-// interval around it cannot reach a rounding boundary, else NaN.
-double roundedIfCertain(double base, double dx, double err)
+// base + dx with dx known up to err: the correctly rounded double of the
+// sum when the interval around it cannot reach a rounding boundary, else
+// NaN. Long double carries the sum and the half-ulp gaps of the result
+// (exactly: they are powers of two within its range).
+double roundedIfCertain(double base, long double dx, long double err)
 {
-	const double s(base + dx);
+	const long double s(static_cast<long double>(base) + dx);
 	if(!std::isfinite(s) || !std::isfinite(err)) return std::nan("");
-	const double bb(s - base);
-	const double residual((base - (s - bb)) + (dx - bb)); // exact: base + dx - s
-	const double halfUp((std::nextafter(s, HUGE_VAL) - s) / 2.0);
-	const double halfDown((s - std::nextafter(s, -HUGE_VAL)) / 2.0);
-	const double reach((std::fabs(residual) + err) * (1.0 + 1e-12));
-	if(reach < std::min(halfUp, halfDown) && std::min(halfUp, halfDown) > DBL_MIN) return s;
+	const long double bb(s - base);
+	const long double residual((base - (s - bb)) + (dx - bb)); // exact: base + dx - s
+	const double r(static_cast<double>(s));
+	const double up(std::nextafter(r, HUGE_VAL)), down(std::nextafter(r, -HUGE_VAL));
+	if(!std::isfinite(r) || !std::isfinite(up) || !std::isfinite(down)) return std::nan("");
+	const long double halfUp((static_cast<long double>(up) - r) / 2.0L);
+	const long double halfDown((r - static_cast<long double>(down)) / 2.0L);
+	// The exact sum lies within reach of r: s - r is exact (s and r are
+	// within a factor of two), the rest is a relative 1e-12 of slack.
+	const long double reach((std::fabs((s - r) + residual) + err) * (1.0L + 1e-12L));
+	if(reach < std::min(halfUp, halfDown)) return r;
 	return std::nan("");
 }
 
@@ -275,22 +282,26 @@ bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Po
 {
 	// Relative to a0, so that the offsets carry the precision and only the
 	// final addition of a0 rounds; an error bound decides whether that
-	// rounding is certain, else the crossing is computed exactly.
-	const double u(DBL_EPSILON / 2.0);
-	const double ux(a1.x() - a0.x()), uy(a1.y() - a0.y());
-	const double vx(b1.x() - b0.x()), vy(b1.y() - b0.y());
-	const double wx(b0.x() - a0.x()), wy(b0.y() - a0.y());
-	const double c1(wx * vy - wy * vx);
-	const double c2(ux * vy - uy * vx);
-	const double e1(8.0 * u * (std::fabs(wx * vy) + std::fabs(wy * vx)));
-	const double e2(8.0 * u * (std::fabs(ux * vy) + std::fabs(uy * vx)));
-	if(std::fabs(c2) > 2.0 * e2 && std::isfinite(c1) && std::isfinite(c2))
+	// rounding is certain, else the crossing is computed exactly. The
+	// offsets are computed in long double: where it is wider than double, the
+	// bound is far below half an ulp of the result, and the exact computation
+	// is left for crossings within a hair of a rounding boundary.
+	typedef long double Real;
+	const Real u(LDBL_EPSILON / 2.0L);
+	const Real ux(Real(a1.x()) - a0.x()), uy(Real(a1.y()) - a0.y());
+	const Real vx(Real(b1.x()) - b0.x()), vy(Real(b1.y()) - b0.y());
+	const Real wx(Real(b0.x()) - a0.x()), wy(Real(b0.y()) - a0.y());
+	const Real c1(wx * vy - wy * vx);
+	const Real c2(ux * vy - uy * vx);
+	const Real e1(8.0L * u * (std::fabs(wx * vy) + std::fabs(wy * vx)));
+	const Real e2(8.0L * u * (std::fabs(ux * vy) + std::fabs(uy * vx)));
+	if(std::fabs(c2) > 2.0L * e2 && std::isfinite(c1) && std::isfinite(c2))
 	{
-		const double t(c1 / c2);
-		const double et((std::fabs(c1) * e2 + std::fabs(c2) * e1) / (std::fabs(c2) * (std::fabs(c2) - e2)) + 2.0 * u * std::fabs(t));
-		const double dx(t * ux), dy(t * uy);
-		const double ex((et * std::fabs(ux) + (std::fabs(t) + et) * 2.0 * u * std::fabs(ux) + 2.0 * u * std::fabs(dx)) * (1.0 + 16.0 * u));
-		const double ey((et * std::fabs(uy) + (std::fabs(t) + et) * 2.0 * u * std::fabs(uy) + 2.0 * u * std::fabs(dy)) * (1.0 + 16.0 * u));
+		const Real t(c1 / c2);
+		const Real et((std::fabs(c1) * e2 + std::fabs(c2) * e1) / (std::fabs(c2) * (std::fabs(c2) - e2)) + 2.0L * u * std::fabs(t));
+		const Real dx(t * ux), dy(t * uy);
+		const Real ex((et * std::fabs(ux) + (std::fabs(t) + et) * 2.0L * u * std::fabs(ux) + 2.0L * u * std::fabs(dx)) * (1.0L + 16.0L * u));
+		const Real ey((et * std::fabs(uy) + (std::fabs(t) + et) * 2.0L * u * std::fabs(uy) + 2.0L * u * std::fabs(dy)) * (1.0L + 16.0L * u));
 		const double rx(roundedIfCertain(a0.x(), dx, ex));
 		const double ry(roundedIfCertain(a0.y(), dy, ey));
 		if(!std::isnan(rx) && !std::isnan(ry))

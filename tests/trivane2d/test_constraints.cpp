@@ -207,6 +207,23 @@ TEST(ConstraintGraph, RingsOpenChainsAndDirections)
 	std::vector<Segment2> extra(cw);
 	extra.push_back(Segment2(vIn[1], vIn[3]));
 	EXPECT_FALSE(tri.createConstraint(extra, CIS_IGNORE_DELAUNAY, false)->isPolygon());
+	// Two separate rings: two segments at every vertex, yet no polygon.
+	std::vector<Point2> vFar = {Point2(10, 0), Point2(12, 0), Point2(11, 2)};
+	std::vector<Point2*> hFar;
+	tri.insert(vFar, hFar);
+	std::vector<Segment2> twoRings(cw);
+	for(int i = 0; i < 3; ++i) twoRings.push_back(Segment2(vFar[i], vFar[(i + 1) % 3]));
+	EXPECT_FALSE(tri.createConstraint(twoRings, CIS_IGNORE_DELAUNAY, false)->isPolygon());
+	// A ring given out of order: the same ring from the leftmost corner.
+	std::vector<Segment2> shuffled = {Segment2(vFar[2], vFar[0]), Segment2(vFar[0], vFar[1]), Segment2(vFar[1], vFar[2])};
+	ConstraintGraph2* gShuffled(tri.createConstraint(shuffled, CIS_IGNORE_DELAUNAY, false));
+	EXPECT_TRUE(gShuffled->isPolygon());
+	vPoly.clear();
+	gShuffled->getPolygonVertices(vPoly);
+	ASSERT_EQ(vPoly.size(), 6u);
+	EXPECT_EQ(vPoly[0], hFar[0]);
+	EXPECT_EQ(vPoly[2], hFar[1]);
+	EXPECT_EQ(vPoly[4], hFar[2]);
 
 	// After a split of one ring segment the original list keeps the dead
 	// segment; chain and polygon list the two children in ring order.

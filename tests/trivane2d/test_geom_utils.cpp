@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -447,6 +449,97 @@ TEST(GeomUtils, CrossingCorrectlyRoundedAnywhere)
 	EXPECT_TRUE(nearestDouble(y, ey));
 	EXPECT_FALSE(lineCrossing(a0, a1, Point2(1e6, 1e6 + 1), Point2(1e6 + 1, 1e6 + 2), x, y));
 	mpq_clears(ex, ey, NULL);
+}
+
+// The nearest double to exact, of two equally near the one with an even
+// last bit.
+bool roundedToNearestEven(double x, const mpq_t exact)
+{
+	if(!nearestDouble(x, exact)) return false;
+	mpq_t d, e;
+	mpq_inits(d, e, NULL);
+	mpq_set_d(d, x);
+	mpq_sub(d, d, exact);
+	mpq_abs(d, d);
+	bool bTie(false);
+	for(double n: {std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)})
+	{
+		mpq_set_d(e, n);
+		mpq_sub(e, e, exact);
+		mpq_abs(e, e);
+		bTie = bTie || mpq_cmp(d, e) == 0;
+	}
+	mpq_clears(d, e, NULL);
+	uint64_t bits;
+	std::memcpy(&bits, &x, sizeof bits);
+	return !bTie || (bits & 1u) == 0;
+}
+
+TEST(GeomUtils, CrossingCorrectlyRoundedAtEveryScale)
+{
+	// Random crossings of every size from subnormal to huge, and crossings
+	// of small-integer lines whose exact value often lies on the midpoint of
+	// two doubles (scaled so that it does): the fast bound must never round
+	// differently from the exact value.
+	struct Case
+	{
+		double scale;
+		double offset;
+		bool bGrid;
+	};
+	const Case aCases[] = {{1.0, 0.0, false}, {1e-310, 0.0, false}, {1e-300, 1e-299, false}, {1e300, 0.0, false},
+		{1.0, 3e15, false}, {1.0, 0.0, true}, {1.0, std::ldexp(1.0, 52), true}, {std::ldexp(1.0, -1070), 0.0, true}};
+	std::mt19937 rng(11);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	std::uniform_int_distribution<int> grid(0, 15);
+	mpq_t ex, ey;
+	mpq_inits(ex, ey, NULL);
+	for(const Case& c: aCases)
+	{
+		auto coord = [&](double base) { return c.offset + c.scale * (c.bGrid ? double(grid(rng)) + base : u(rng) + base); };
+		for(int k = 0; k < 3000; ++k)
+		{
+			const Point2 a0(coord(0), coord(0)), a1(coord(16), coord(16));
+			const Point2 b0(coord(0), coord(16)), b1(coord(16), coord(0));
+			double x, y;
+			if(!lineCrossing(a0, a1, b0, b1, x, y)) continue;
+			exactCrossingOracle(a0, a1, b0, b1, ex, ey);
+			ASSERT_TRUE(roundedToNearestEven(x, ex)) << c.scale << " " << k;
+			ASSERT_TRUE(roundedToNearestEven(y, ey)) << c.scale << " " << k;
+		}
+	}
+	mpq_clears(ex, ey, NULL);
+}
+
+TEST(GeomUtils, CrossingNearRoundingBoundary)
+{
+	// Crossings at 1 + P K / (P + Q) for many random P, Q, K: some lie a
+	// few bits beyond double precision from the midpoint of two doubles,
+	// where only a sound error bound keeps the fast path from rounding to
+	// the wrong side.
+	std::mt19937_64 rng(3);
+	std::uniform_real_distribution<double> u(1.0, 2.0);
+	// 1 + v exact for these v.
+	auto draw = [&]() { return (1.0 + u(rng)) - 1.0; };
+	mpq_t ex, t, k;
+	mpq_inits(ex, t, k, NULL);
+	for(int i = 0; i < 200000; ++i)
+	{
+		const double P(draw()), Q(draw()), K(draw());
+		const Point2 a0(1.0, 1.0), a1(1.0 + P, 1.0 + Q), b0(1.0, 1.0 + K), b1(1.0 + K, 1.0);
+		double x, y;
+		ASSERT_TRUE(lineCrossing(a0, a1, b0, b1, x, y));
+		mpq_set_d(t, P);
+		mpq_set_d(k, Q);
+		mpq_add(k, k, t);
+		mpq_set_d(ex, K);
+		mpq_div(ex, ex, k); // the parameter along a0 -> a1
+		mpq_mul(ex, ex, t);
+		mpq_set_d(k, 1.0);
+		mpq_add(ex, ex, k);
+		ASSERT_TRUE(roundedToNearestEven(x, ex)) << i;
+	}
+	mpq_clears(ex, t, k, NULL);
 }
 
 TEST(GeomUtils, SortRingFailures)
