@@ -86,6 +86,10 @@ public:
 	void insert(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
 	void insert(int numPoints, double* xy, Point2** pHandles);
 	Point2* insert(const Point2& p);
+	// insert(p) for a point known to lie near pNear: when pNear's
+	// neighbourhood holds p strictly inside a triangle, the search for a
+	// start triangle is spared; the mesh is the one insert(p) makes.
+	Point2* insertNear(const Point2& p, Triangle2* pNear);
 	void insertIntoTriangle(Point2* pVtx, Triangle2* pT);
 	void flipEdge(Triangle2* pT, int ith);
 
@@ -251,6 +255,9 @@ private:
 	Triangle2* insertRecursive(size_t first, size_t last, Triangle2* pStartT);
 	bool createFirstTriangle(size_t numPreExistingVtx);
 	Triangle2* insertPoint(Point2* pVtx, Triangle2* pStartT);
+	// The triangle a walk from pT finds, when it holds pQuery strictly
+	// inside; else NULL.
+	Triangle2* findStrictlyContaining(const Point2* pQuery, Triangle2* pT);
 	// insertPoint for a store entry: equal points of a batch share one
 	// record, which only the first of their entries inserts.
 	Triangle2* insertEntry(Point2* pVtx, Triangle2* pStartT);

@@ -255,7 +255,8 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 				printWarning("Dt2::treatConstraintZone()", "unrepresentable intersection point");
 				return NULL;
 			}
-			Point2* pZ(insert(crossing));
+			// The crossing lies next to the crossed edge.
+			Point2* pZ(insertNear(crossing, pN));
 			if(pZ == NULL) return NULL; // not finite: refused by the insertion
 			if(pZ != pX && pZ != pY)
 			{

@@ -160,6 +160,11 @@ void Dt2::insertFinite(int numPoints, double* xy, Point2** pHandles)
 
 Point2* Dt2::insert(const Point2& p)
 {
+	return insertNear(p, NULL);
+}
+
+Point2* Dt2::insertNear(const Point2& p, Triangle2* pNear)
+{
 	if(!isFinitePoint(p.x(), p.y()))
 	{
 		printWarning("Dt2::insert()", "point with non-finite coordinates skipped, returning NULL");
@@ -173,7 +178,11 @@ Point2* Dt2::insert(const Point2& p)
 		pVtx->setIncidentTriangle(NULL);
 		const uint32_t key(keyOf(p));
 		vertexVault.addVertex(key, pVtx);
-		Triangle2* pStartT(vertexVault.getCloT(key));
+		// A triangle that holds the point strictly inside is found from any
+		// start; on an edge or a vertex the usual start is kept, so that the
+		// same triangle is split.
+		Triangle2* pStartT(pNear != NULL ? findStrictlyContaining(pVtx, pNear) : NULL);
+		if(pStartT == NULL) pStartT = vertexVault.getCloT(key);
 		if(pStartT == NULL) pStartT = getOneValidTriangle();
 		insertPoint(pVtx, pStartT);
 		if(!vertexVault.dupIsClean()) return vertexVault.resolveLastDuplicate(pVtx);
@@ -191,6 +200,16 @@ Point2* Dt2::insert(const Point2& p)
 	vertexVault.addVertex(keyOf(p), pVtx);
 	createFirstTriangle(0);
 	return pVtx;
+}
+
+Triangle2* Dt2::findStrictlyContaining(const Point2* pQuery, Triangle2* pT)
+{
+	if(locateWalk(pQuery, pT) != -1) return NULL;
+	for(int i = 0; i < 3; ++i)
+	{
+		if(geomfilter::orientation(geomPredicates, *pT->getCorner(next3(i)), *pT->getCorner(prev3(i)), *pQuery) != ORIENTATION2_CCW) return NULL;
+	}
+	return pT;
 }
 
 void Dt2::growBbox()
