@@ -172,6 +172,47 @@ TEST(VertexVault, LazyCompactionThresholds)
 	bv.bFullDimensional = false;
 }
 
+// Compaction drops removed entries and orders the rest by key, equal keys
+// in the order they came: the sorted prefix first, then the tail as added.
+TEST(VertexVault, CompactionIsAStableSortByKey)
+{
+	Dt2 dt(4000);
+	VertexVault& vv(dt.getVertexVault());
+	std::mt19937 rng(7);
+	std::uniform_int_distribution<int> cell(0, 15);
+	std::vector<Point2*> vAdded;
+	// Few distinct positions on a coarse grid, each taken by several points
+	// a hair apart: many equal keys, in the prefix and in the tail alike.
+	auto add = [&](int n) {
+		for(int i = 0; i < n; ++i)
+		{
+			const double jitter(1e-12 * double(vAdded.size()));
+			vAdded.push_back(dt.createPoint(cell(rng) + jitter, cell(rng) - jitter));
+		}
+	};
+	add(300);
+	vv.compact(false);
+	add(400);
+	for(size_t i = 0; i < vAdded.size(); i += 7) vv.removeVertex(vAdded[i]);
+	vv.compact(false);
+
+	std::vector<std::pair<uint32_t, size_t> > expected;
+	for(size_t i = 0; i < vAdded.size(); ++i)
+	{
+		if(i % 7 != 0) expected.emplace_back(dt.keyOf(*vAdded[i]), i);
+	}
+	std::stable_sort(expected.begin(), expected.end(),
+					 [](const std::pair<uint32_t, size_t>& a, const std::pair<uint32_t, size_t>& b) { return a.first < b.first; });
+	ASSERT_EQ(vv.size(), expected.size());
+	EXPECT_EQ(vv.getNumSorted(), expected.size());
+	size_t numWrong(0);
+	for(size_t i = 0; i < expected.size(); ++i)
+	{
+		numWrong += vv.vertexAt(i) != vAdded[expected[i].second] ? 1 : 0;
+	}
+	EXPECT_EQ(numWrong, 0u);
+}
+
 TEST(VertexVault, CloTBeyondLargestKeyAndForeignVertex)
 {
 	Dt2 dt(100);
