@@ -18,9 +18,23 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
+// Vertices are ordered by their coordinates, which identify them: unlike
+// addresses, that order is the same in every run, and so are the segments'
+// directions and the order in which constraints enter the mesh.
+inline bool vertexLess(const Point2* a, const Point2* b)
+{
+	return *a < *b;
+}
+
 inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 {
-	return std::less<Point2*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+	return vertexLess(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+inline bool segmentLess(const ConstraintSegment2* a, const ConstraintSegment2* b)
+{
+	if(a->getSrc() != b->getSrc()) return vertexLess(a->getSrc(), b->getSrc());
+	return a->getTrg() != b->getTrg() && vertexLess(a->getTrg(), b->getTrg());
 }
 
 // v lies on the segment p-q and is neither end.
@@ -265,7 +279,7 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
 	getAliveSegmentsUnordered(vOut);
-	std::sort(vOut.begin(), vOut.end(), ConstraintSegmentLess());
+	std::sort(vOut.begin(), vOut.end(), segmentLess);
 }
 
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
@@ -326,7 +340,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 	}
 	// The fan of each split vertex: its edges changed their constraint
 	// status (a crossing splits two segments at one vertex).
-	std::sort(vSplitVertices.begin(), vSplitVertices.end(), std::less<Point2*>());
+	std::sort(vSplitVertices.begin(), vSplitVertices.end(), vertexLess);
 	vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
 	for(Point2* pSplit: vSplitVertices) pDt2->getIncidentTriangles(pSplit, vT);
 	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
@@ -352,7 +366,7 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 		}
 		return false;
 	});
-	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
+	std::sort(vNeighbours.begin(), vNeighbours.end(), vertexLess);
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
 	for(size_t i = 0; i < vNeighbours.size(); ++i)
 	{
@@ -517,7 +531,7 @@ void ConstraintMgr::apply()
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
 			});
-			std::sort(vWork.begin(), vWork.end(), ConstraintSegmentLess());
+			std::sort(vWork.begin(), vWork.end(), segmentLess);
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
 		}

@@ -63,7 +63,7 @@ public:
 
 	size_t numberOfGraphs() const { return vGraphs.size(); }
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
-	// In (src, trg) address order.
+	// In (src, trg) order, vertices compared by coordinates.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
 	// In no particular order (no sort: for callers that test each one).
 	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const

@@ -98,7 +98,8 @@ bool ConstraintSegment2::split(Point2* pSplit)
 		return false;
 	}
 
-	std::less<Point2*> lt;
+	// Each child's vertices in the manager's order (by coordinates).
+	auto lt = [](const Point2* a, const Point2* b) { return *a < *b; };
 	const bool bReversed0(!lt(pSrc, pSplit));
 	const bool bReversed1(lt(pTrg, pSplit));
 	Point2* a0(bReversed0 ? pSplit : pSrc);

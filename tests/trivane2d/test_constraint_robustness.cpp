@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -437,6 +438,42 @@ TEST(IgnoreDelaunay, CrossingConstraintsAtMixedMagnitudesGiveTheCdt)
 }
 
 // ---------------------------------------------------------------- order independence
+
+// Crossing forced constraints: the crossings' rounding depends on which
+// segment is cut first, so that order must follow the input, never where
+// the records happen to lie in memory.
+TEST(ConstraintApply, CrossingForcedConstraintsDoNotDependOnWhereRecordsLie)
+{
+	auto run = [](int pattern)
+	{
+		std::vector<std::unique_ptr<char[]> > vJunk;
+		std::mt19937 junkRng(static_cast<unsigned>(pattern));
+		for(int k = 0; k < 400 * pattern; ++k) vJunk.emplace_back(new char[junkRng() % 6000 + 16]);
+		for(size_t k = 0; k < vJunk.size(); ++k)
+		{
+			if(junkRng() % 2) vJunk[k].reset();
+		}
+		std::mt19937 rng(11);
+		std::uniform_real_distribution<double> u(0.0, 100.0);
+		std::vector<Point2> vPts;
+		for(int i = 0; i < 300; ++i) vPts.push_back(Point2(u(rng), u(rng)));
+		std::vector<Segment2> vSegs;
+		for(int i = 0; i < 120; ++i) vSegs.push_back(Segment2(vPts[rng() % 300], vPts[rng() % 300]));
+		Tri2 tri;
+		tri.insert(vPts);
+		testing::internal::CaptureStdout();
+		tri.createConstraint(vSegs, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(piecesNotInMesh(tri), 0u) << pattern;
+		return meshKey(tri);
+	};
+	const std::set<std::vector<double>> first(run(0));
+	for(int pattern = 1; pattern < 8; ++pattern)
+	{
+		EXPECT_TRUE(run(pattern) == first) << "allocation pattern " << pattern;
+	}
+}
 
 // The same constraints and points in shuffled orders and directions give
 // the same mesh, for both strategies.

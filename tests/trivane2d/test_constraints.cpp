@@ -32,31 +32,26 @@ using namespace contest;
 
 // ---------------------------------------------------------------- segments
 
-TEST(ConstraintSegment, SplitOrdersChildrenByAddressAndKeepsStrategyAndOwners)
+TEST(ConstraintSegment, SplitOrdersChildrenByCoordinatesAndKeepsStrategyAndOwners)
 {
-	// Three collinear vertices plus one off the line; the middle one (by
-	// position) takes each of the three address ranks in turn.
-	for(int rank = 0; rank < 3; ++rank)
+	// Segments and their children run from the lower vertex (x, then y) to
+	// the higher one, whichever way the (oriented) constraint was given.
+	for(int bGivenReversed = 0; bGivenReversed < 2; ++bGivenReversed)
 	{
 		Tri2 tri;
-		std::vector<Point2> vIn = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(1, 1)};
+		std::vector<Point2> vIn = {Point2(2, 0), Point2(1, 0), Point2(0, 0), Point2(1, 1)};
 		std::vector<Point2*> h;
 		tri.insert(vIn, h);
-		std::vector<Point2*> vAddr(byAddress({h[0], h[1], h[2]}));
-		// Endpoints: the two vertices other than the one of this rank.
-		Point2* v(vAddr[rank]);
-		std::vector<Point2*> vEnds;
-		for(Point2* p: vAddr)
-		{
-			if(p != v) vEnds.push_back(p);
-		}
-		std::vector<Segment2> segs = {Segment2(*vEnds[0], *vEnds[1])};
-		if(v != h[1]) continue; // the split vertex must lie between the ends
-		ConstraintGraph2* g(tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false));
+		Point2* pLow(h[2]);
+		Point2* pHigh(h[0]);
+		Point2* v(h[1]);
+		std::vector<Segment2> segs = {bGivenReversed ? Segment2(*pHigh, *pLow) : Segment2(*pLow, *pHigh)};
+		ConstraintGraph2* g(tri.createConstraint(segs, CIS_KEEP_DELAUNAY, true));
 		ASSERT_NE(g, (ConstraintGraph2*)NULL);
-		ConstraintSegment2* s(tri.getConstraintSegment(vEnds[1], vEnds[0]));
+		ConstraintSegment2* s(tri.getConstraintSegment(pHigh, pLow));
 		ASSERT_NE(s, (ConstraintSegment2*)NULL);
-		EXPECT_EQ(s->getSrc(), vEnds[0]);
+		EXPECT_EQ(s->getSrc(), pLow);
+		EXPECT_EQ(s->getTrg(), pHigh);
 		EXPECT_EQ(s->getAdjacentArea(), DBL_MAX);
 		ASSERT_TRUE(s->split(v));
 		EXPECT_FALSE(s->isAlive());
@@ -64,26 +59,28 @@ TEST(ConstraintSegment, SplitOrdersChildrenByAddressAndKeepsStrategyAndOwners)
 		Point2* pSplit(NULL);
 		s->getChildrenAndSplitPoint(c0, c1, pSplit);
 		EXPECT_EQ(pSplit, v);
-		EXPECT_TRUE(std::less<Point2*>()(c0->getSrc(), c0->getTrg()));
-		EXPECT_TRUE(std::less<Point2*>()(c1->getSrc(), c1->getTrg()));
-		EXPECT_TRUE(c0->getSrc() == vEnds[0] || c0->getTrg() == vEnds[0]);
-		EXPECT_TRUE(c1->getSrc() == vEnds[1] || c1->getTrg() == vEnds[1]);
+		EXPECT_TRUE(c0->getSrc() == pLow && c0->getTrg() == v);
+		EXPECT_TRUE(c1->getSrc() == v && c1->getTrg() == pHigh);
 		EXPECT_EQ(c0->getInsertionStrategy(), CIS_KEEP_DELAUNAY);
 		EXPECT_EQ(c1->getNumberOfOwners(), 1u);
+		EXPECT_EQ(c0->isReversedFor(g), bGivenReversed == 1);
+		EXPECT_EQ(c1->isReversedFor(g), bGivenReversed == 1);
 		std::vector<ConstraintSegment2*> vRec;
 		s->getChildrenRec(vRec);
 		ASSERT_EQ(vRec.size(), 2u);
 		EXPECT_EQ(vRec[0], c0);
 		EXPECT_EQ(vRec[1], c1);
-		// The graph's chain runs from the first end to the second.
+		// The graph's chain runs from the first end given to the second.
 		std::vector<Point2*> vPoly;
 		g->getPolygonVertices(vPoly);
 		ASSERT_EQ(vPoly.size(), 4u);
+		EXPECT_EQ(vPoly[0], bGivenReversed ? pHigh : pLow);
 		EXPECT_EQ(vPoly[1], v);
 		EXPECT_EQ(vPoly[2], v);
+		EXPECT_EQ(vPoly[3], bGivenReversed ? pLow : pHigh);
 		EXPECT_TRUE(g->isConstraint(vPoly[0], v));
-		EXPECT_FALSE(g->isConstraint(vEnds[0], vEnds[1]));
-		EXPECT_EQ(tri.getConstraintSegment(vEnds[0], vEnds[1]), (ConstraintSegment2*)NULL);
+		EXPECT_FALSE(g->isConstraint(pLow, pHigh));
+		EXPECT_EQ(tri.getConstraintSegment(pLow, pHigh), (ConstraintSegment2*)NULL);
 	}
 }
 

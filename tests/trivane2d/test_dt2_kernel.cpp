@@ -176,13 +176,18 @@ TEST(VertexVault, LazyCompactionThresholds)
 // in the order they came: the sorted prefix first, then the tail as added.
 TEST(VertexVault, CompactionIsAStableSortByKey)
 {
+	// The corners fix the curve; the points added later only enter the store.
 	Dt2 dt(4000);
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(16, 0), Point2(0, 16), Point2(16, 16)}, NULL);
+	ASSERT_TRUE(dt.is2D());
 	VertexVault& vv(dt.getVertexVault());
-	std::mt19937 rng(7);
-	std::uniform_int_distribution<int> cell(0, 15);
+	vv.compact(false);
 	std::vector<Point2*> vAdded;
-	// Few distinct positions on a coarse grid, each taken by several points
-	// a hair apart: many equal keys, in the prefix and in the tail alike.
+	for(size_t i = 0; i < vv.size(); ++i) vAdded.push_back(vv.vertexAt(i));
+	std::mt19937 rng(7);
+	std::uniform_int_distribution<int> cell(1, 14);
+	// Few distinct positions, each taken by several points a hair apart:
+	// many equal keys, in the prefix and in the tail alike.
 	auto add = [&](int n) {
 		for(int i = 0; i < n; ++i)
 		{
@@ -193,14 +198,17 @@ TEST(VertexVault, CompactionIsAStableSortByKey)
 	add(300);
 	vv.compact(false);
 	add(400);
-	for(size_t i = 0; i < vAdded.size(); i += 7) vv.removeVertex(vAdded[i]);
+	for(size_t i = 5; i < vAdded.size(); i += 7) vv.removeVertex(vAdded[i]);
 	vv.compact(false);
 
 	std::vector<std::pair<uint32_t, size_t> > expected;
+	std::set<uint32_t> sKeys;
 	for(size_t i = 0; i < vAdded.size(); ++i)
 	{
-		if(i % 7 != 0) expected.emplace_back(dt.keyOf(*vAdded[i]), i);
+		sKeys.insert(dt.keyOf(*vAdded[i]));
+		if(i < 5 || (i - 5) % 7 != 0) expected.emplace_back(dt.keyOf(*vAdded[i]), i);
 	}
+	ASSERT_GT(sKeys.size(), 100u);
 	std::stable_sort(expected.begin(), expected.end(),
 					 [](const std::pair<uint32_t, size_t>& a, const std::pair<uint32_t, size_t>& b) { return a.first < b.first; });
 	ASSERT_EQ(vv.size(), expected.size());
