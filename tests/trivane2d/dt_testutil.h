@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "Trivane_2D.h"
@@ -12,6 +13,33 @@
 namespace dttest {
 
 using namespace ORVEL_TRIVANE2D;
+
+// The mesh as a set of triangles, each its corners' coordinates in the
+// rotation that starts at the smallest corner (x, then y): equal for equal
+// meshes, whatever records hold them.
+template<class Mesh>
+std::set<std::vector<double> > meshKey(const Mesh& mesh)
+{
+	std::vector<Triangle2*> vT;
+	mesh.getTrianglePointers(vT);
+	std::set<std::vector<double> > s;
+	for(Triangle2* pT: vT)
+	{
+		int k(0);
+		for(int i = 1; i < 3; ++i)
+		{
+			if(*pT->getCorner(i) < *pT->getCorner(k)) k = i;
+		}
+		std::vector<double> v;
+		for(int i = 0; i < 3; ++i)
+		{
+			v.push_back(pT->getCorner((k + i) % 3)->x());
+			v.push_back(pT->getCorner((k + i) % 3)->y());
+		}
+		s.insert(v);
+	}
+	return s;
+}
 
 inline std::vector<dtoracle::Tri> readMesh(const Trivane_2D& dt)
 {

@@ -27,6 +27,7 @@
 #include "Trivane_2D.h"
 #include "Zone2.h"
 #include "constraint_testutil.h"
+#include "dt_testutil.h"
 
 using namespace ORVEL_TRIVANE2D;
 using namespace contest;
@@ -89,31 +90,6 @@ void onSmallStack(const std::function<void()>& f)
 			  0);
 	pthread_join(th, NULL);
 	pthread_attr_destroy(&attr);
-}
-
-// The mesh as a set of coordinate triangles (corners rotated to start at
-// the smallest), independent of record addresses.
-std::set<std::vector<double>> meshKey(Tri2& tri)
-{
-	std::vector<Triangle2*> vT;
-	tri.getTrianglePointers(vT);
-	std::set<std::vector<double>> s;
-	for(Triangle2* t: vT)
-	{
-		int k(0);
-		for(int i = 1; i < 3; ++i)
-		{
-			if(*t->getCorner(i) < *t->getCorner(k)) k = i;
-		}
-		std::vector<double> v;
-		for(int i = 0; i < 3; ++i)
-		{
-			v.push_back(t->getCorner((k + i) % 3)->x());
-			v.push_back(t->getCorner((k + i) % 3)->y());
-		}
-		s.insert(v);
-	}
-	return s;
 }
 
 } // namespace
@@ -466,7 +442,7 @@ TEST(ConstraintApply, CrossingForcedConstraintsDoNotDependOnWhereRecordsLie)
 		tri.applyConstraintsAndZones();
 		testing::internal::GetCapturedStdout();
 		EXPECT_EQ(piecesNotInMesh(tri), 0u) << pattern;
-		return meshKey(tri);
+		return dttest::meshKey(tri);
 	};
 	const std::set<std::vector<double>> first(run(0));
 	for(int pattern = 1; pattern < 8; ++pattern)
@@ -526,7 +502,7 @@ TEST(ConstraintApply, ShuffledConstraintOrdersGiveTheSameMesh)
 			tri.applyConstraintsAndZones();
 			testing::internal::GetCapturedStdout();
 			EXPECT_EQ(checkMesh(tri, strategy == 0), "") << strategy << " " << round;
-			const std::set<std::vector<double>> key(meshKey(tri));
+			const std::set<std::vector<double>> key(dttest::meshKey(tri));
 			if(round == 0) first = key;
 			else EXPECT_TRUE(key == first) << "strategy " << strategy << " round " << round;
 		}

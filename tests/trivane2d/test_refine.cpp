@@ -28,6 +28,7 @@
 #include "Trivane_2D.h"
 #include "WalkRandom.h"
 #include "Zone2.h"
+#include "dt_testutil.h"
 #include "test_env.h"
 #include "zone_oracle.h"
 
@@ -746,39 +747,6 @@ TEST(Refine, ResultDependsOnlyOnTheObject)
 	}
 }
 
-namespace {
-
-// The mesh as sorted triangles, each its corners' coordinates in a
-// rotation that starts at the smallest corner: equal for equal meshes,
-// whatever records hold them.
-std::vector<std::vector<double> > meshByCoordinates(Dt2& dt)
-{
-	std::vector<Triangle2*> vT;
-	dt.getTrianglePointers(vT);
-	std::vector<std::vector<double> > vOut;
-	for(Triangle2* pT: vT)
-	{
-		int k(0);
-		for(int i = 1; i < 3; ++i)
-		{
-			const Point2& a(*pT->getCorner(i));
-			const Point2& b(*pT->getCorner(k));
-			if(a.x() < b.x() || (a.x() == b.x() && a.y() < b.y())) k = i;
-		}
-		std::vector<double> v;
-		for(int i = 0; i < 3; ++i)
-		{
-			v.push_back(pT->getCorner((k + i) % 3)->x());
-			v.push_back(pT->getCorner((k + i) % 3)->y());
-		}
-		vOut.push_back(v);
-	}
-	std::sort(vOut.begin(), vOut.end());
-	return vOut;
-}
-
-} // namespace
-
 TEST(Refine, ResultDoesNotDependOnWhereRecordsLie)
 {
 	// A grid of points gives many triangles of equal circumradius, and
@@ -802,9 +770,9 @@ TEST(Refine, ResultDoesNotDependOnWhereRecordsLie)
 		dt.applyConstraintsAndZones();
 		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
 		dt.refine(pZone, 30, 0.001, 0.03, true);
-		return meshByCoordinates(dt);
+		return dttest::meshKey(dt);
 	};
-	const std::vector<std::vector<double> > first(run(0));
+	const std::set<std::vector<double> > first(run(0));
 	ASSERT_GT(first.size(), 5000u);
 	for(int pattern = 1; pattern < 8; ++pattern)
 	{
