@@ -13,18 +13,11 @@
 #include "GeomTest.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
+#include "VertexOrder.h"
 
 namespace ORVEL_TRIVANE2D {
 
 namespace {
-
-// Vertices are ordered by their coordinates, which identify them: unlike
-// addresses, that order is the same in every run, and so are the segments'
-// directions and the order in which constraints enter the mesh.
-inline bool vertexLess(const Point2* a, const Point2* b)
-{
-	return *a < *b;
-}
 
 inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 {

@@ -9,6 +9,7 @@
 #include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "VertexOrder.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -98,10 +99,9 @@ bool ConstraintSegment2::split(Point2* pSplit)
 		return false;
 	}
 
-	// Each child's vertices in the manager's order (by coordinates).
-	auto lt = [](const Point2* a, const Point2* b) { return *a < *b; };
-	const bool bReversed0(!lt(pSrc, pSplit));
-	const bool bReversed1(lt(pTrg, pSplit));
+	// Each child's vertices in the manager's order.
+	const bool bReversed0(!vertexLess(pSrc, pSplit));
+	const bool bReversed1(vertexLess(pTrg, pSplit));
 	Point2* a0(bReversed0 ? pSplit : pSrc);
 	Point2* b0(bReversed0 ? pSrc : pSplit);
 	Point2* a1(bReversed1 ? pTrg : pSplit);

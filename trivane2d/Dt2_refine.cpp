@@ -17,6 +17,7 @@
 #include "GeomUtils.h"
 #include "MeshGenParams.h"
 #include "PointerSet.h"
+#include "VertexOrder.h"
 #include "RefineCandidate.h"
 #include "Zone2.h"
 
@@ -36,11 +37,6 @@ bool keyedPrecedes(const std::pair<double, RefineCandidate*>& a, const std::pair
 {
 	if(a.first != b.first) return a.first > b.first;
 	return a.second->precedes(*b.second);
-}
-
-bool xyLess(const Point2* pA, const Point2* pB)
-{
-	return pA->x() < pB->x() || (pA->x() == pB->x() && pA->y() < pB->y());
 }
 
 std::string valueText(double value)
@@ -494,7 +490,7 @@ void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
 	if(vRemove.empty()) return;
 	// By coordinates: the order of removals shapes the mesh where points
 	// are cocircular.
-	std::sort(vRemove.begin(), vRemove.end(), xyLess);
+	std::sort(vRemove.begin(), vRemove.end(), vertexLess);
 	std::vector<bool> vKeep;
 	markConstraintVertices(vRemove, vKeep);
 	for(size_t i = 0; i < vRemove.size(); ++i)

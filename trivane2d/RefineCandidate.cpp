@@ -7,6 +7,7 @@
 #include "Diagnostics.h"
 #include "MeshGenParams.h"
 #include "GeomTest.h"
+#include "VertexOrder.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -210,21 +211,12 @@ void RefineCandidate::computeSqEdgeLengths()
 	std::sort(vSqEdgeLengths, vSqEdgeLengths + 3);
 }
 
-namespace {
-
-bool xyLess(const Point2* pA, const Point2* pB)
-{
-	return pA->x() < pB->x() || (pA->x() == pB->x() && pA->y() < pB->y());
-}
-
-} // namespace
-
 void RefineCandidate::sortedCorners(const Point2* aOut[3]) const
 {
 	for(int i = 0; i < 3; ++i) aOut[i] = badCorners[i];
-	if(xyLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
-	if(xyLess(aOut[2], aOut[1])) std::swap(aOut[1], aOut[2]);
-	if(xyLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
+	if(vertexLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
+	if(vertexLess(aOut[2], aOut[1])) std::swap(aOut[1], aOut[2]);
+	if(vertexLess(aOut[1], aOut[0])) std::swap(aOut[0], aOut[1]);
 }
 
 bool RefineCandidate::precedes(const RefineCandidate& other) const
@@ -238,8 +230,8 @@ bool RefineCandidate::precedes(const RefineCandidate& other) const
 	other.sortedCorners(aOther);
 	for(int i = 0; i < 3; ++i)
 	{
-		if(xyLess(aMine[i], aOther[i])) return true;
-		if(xyLess(aOther[i], aMine[i])) return false;
+		if(vertexLess(aMine[i], aOther[i])) return true;
+		if(vertexLess(aOther[i], aMine[i])) return false;
 	}
 	return false;
 }
