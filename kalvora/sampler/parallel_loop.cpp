@@ -168,7 +168,8 @@ struct Loop {
   std::mutex doneMutex;
   std::condition_variable done;
   std::mutex errorMutex;
-  std::exception_ptr error;
+  std::exception_ptr error;  // the error of the lowest iteration that threw
+  int errorIndex = 0;
 
   // Claims and runs the next iteration; false when none is left.
   bool runOne() {
@@ -178,7 +179,10 @@ struct Loop {
       (*body)(i);
     } catch (...) {
       std::lock_guard<std::mutex> lock(errorMutex);
-      if (!error) error = std::current_exception();
+      if (!error || i < errorIndex) {
+        error = std::current_exception();
+        errorIndex = i;
+      }
     }
     if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(doneMutex);
