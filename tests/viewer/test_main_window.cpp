@@ -144,7 +144,6 @@ class MainWindowTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) return;
     display_.restore();
     EXPECT_EQ(evidenceTilesShown(), display_.tiles);
-    displayedPairs = savedPairs;
     playback_.restore();
     refreshPlayback();
     kv::setHiresCounterSource(nullptr);
