@@ -1,7 +1,6 @@
 #include "ConstraintGraph2.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <set>
 
 #include "Color.h"
@@ -9,6 +8,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "GeomTest.h"
+#include "PointerSet.h"
 #include "Segment2.h"
 #include "Visualizer2.h"
 
@@ -59,8 +59,7 @@ private:
 	Entry& slot(const Point2* pVtx)
 	{
 		const size_t mask(vSlots.size() - 1);
-		const uint64_t h((uint64_t(reinterpret_cast<uintptr_t>(pVtx)) >> 4) * 0x9E3779B97F4A7C15ull);
-		for(size_t i = size_t(h >> 32);; ++i)
+		for(size_t i = pointerHash(pVtx);; ++i)
 		{
 			Entry& e(vSlots[i & mask]);
 			if(e.pVtx == pVtx || e.pVtx == NULL) return e;

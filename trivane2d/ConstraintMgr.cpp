@@ -55,36 +55,23 @@ inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintS
 }
 
 // A triangle of the edge p-q, the one where it runs p->q when there is one;
-// NULL when p-q is no edge. One walk around p: counter-clockwise, and at the
-// hull clockwise from the start.
+// NULL when p-q is no edge. One walk around p.
 Triangle2* edgeTriangle(Point2* p, Point2* q)
 {
-	Triangle2* pStartT(p->getIncidentTriangle());
-	if(pStartT == NULL || q->getIncidentTriangle() == NULL) return NULL;
-	auto atQ = [p, q](Triangle2* pT, int i) -> Triangle2* {
-		if(pT->getCorner(next3(i)) == q) return pT;
-		if(pT->getCorner(prev3(i)) != q) return NULL;
-		Triangle2* pOther(pT->getOppositeTriangle(next3(i)));
-		return pOther != NULL ? pOther : pT;
-	};
-	Triangle2* pT(pStartT);
-	do
-	{
+	if(q->getIncidentTriangle() == NULL) return NULL;
+	Triangle2* pFound(NULL);
+	visitFan(p, [p, q, &pFound](Triangle2* pT) {
 		const int i(pT->getIntraTriangleIndex(p));
-		Triangle2* pFound(atQ(pT, i));
-		if(pFound != NULL) return pFound;
-		pT = pT->getOppositeTriangle(next3(i));
-	} while(pT != NULL && pT != pStartT);
-	if(pT == pStartT) return NULL;
-	pT = pStartT->getOppositeTriangle(prev3(pStartT->getIntraTriangleIndex(p)));
-	while(pT != NULL)
-	{
-		const int i(pT->getIntraTriangleIndex(p));
-		Triangle2* pFound(atQ(pT, i));
-		if(pFound != NULL) return pFound;
-		pT = pT->getOppositeTriangle(prev3(i));
-	}
-	return NULL;
+		if(pT->getCorner(next3(i)) == q) pFound = pT;
+		else if(pT->getCorner(prev3(i)) == q)
+		{
+			// The edge runs q->p here; p->q in the triangle across it.
+			Triangle2* pOther(pT->getOppositeTriangle(next3(i)));
+			pFound = pOther != NULL ? pOther : pT;
+		}
+		return pFound != NULL;
+	});
+	return pFound;
 }
 
 } // namespace

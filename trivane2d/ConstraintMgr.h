@@ -94,7 +94,7 @@ private:
 
 	// Every alive segment, by vertex pair: it answers every constraint-edge
 	// test of the mesh code. Where an order matters (apply's work list, the
-	// listing) it is the (src, trg) address order.
+	// listing) it is the (src, trg) order by vertex coordinates.
 	AliveSegmentSet sAlive;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;

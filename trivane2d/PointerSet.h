@@ -11,6 +11,14 @@
 
 namespace ORVEL_TRIVANE2D {
 
+// Hash of a record's address for open addressing: records are aligned, so
+// the low bits carry nothing; a multiplicative hash spreads the rest.
+inline size_t pointerHash(const void* p)
+{
+	const uint64_t v(uint64_t(reinterpret_cast<uintptr_t>(p)) >> 3);
+	return size_t((v * 0x9E3779B97F4A7C15ull) >> 20);
+}
+
 template<class T>
 class PointerSet
 {
@@ -66,13 +74,7 @@ public:
 	}
 
 private:
-	static size_t slotOf(const T* p)
-	{
-		// Records are aligned: the low bits carry nothing; a multiplicative
-		// hash spreads the rest.
-		const uint64_t v(uint64_t(reinterpret_cast<uintptr_t>(p)) >> 3);
-		return size_t((v * 0x9E3779B97F4A7C15ull) >> 20);
-	}
+	static size_t slotOf(const T* p) { return pointerHash(p); }
 
 	void grow() { rehash(vSlots.empty() ? 64 : 2 * vSlots.size()); }
 
