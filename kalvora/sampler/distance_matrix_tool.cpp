@@ -1,6 +1,5 @@
 #include "sampler/distance_matrix_tool.h"
 
-#include <exception>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -68,21 +67,14 @@ void exportIcoordDisMat(std::string path) {
   // triangulate it once.
   std::vector<Annotation2D> configs(n);
   std::vector<EdgeList> edges(n);
-  // A configuration the library cannot mesh stops the tool; the first one
-  // in the set is named, whichever thread met it first.
-  std::vector<std::exception_ptr> failures(n);
+  // A configuration the library cannot mesh stops the tool; the loop names
+  // the first one in the set.
   parallelFor(threads, static_cast<int>(n), [&](int i) {
     configs[i] = A[i];
     configs[i].insert(configs[i].end(), B[i].begin(), B[i].end());
     normalizeAnnotation(configs[i]);
-    try {
-      edges[i] = meshEdges(delaunayTriangles(selectMeshJoints(configs[i])));
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
+    edges[i] = meshEdges(delaunayTriangles(selectMeshJoints(configs[i])));
   });
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
 
   MatrixText matrices[2] = {MatrixText(n), MatrixText(n)};
   MatrixText& ic = matrices[0];

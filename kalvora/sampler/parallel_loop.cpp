@@ -22,12 +22,15 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// CPU seconds of the whole process (all its threads) so far.
-double processCpuSeconds() {
+// CPU seconds so far on `clock`.
+double cpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+// CPU seconds of the whole process (all its threads) so far.
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 void addTo(std::atomic<double>& total, double amount) {
   double now = total.load(std::memory_order_relaxed);
@@ -36,11 +39,7 @@ void addTo(std::atomic<double>& total, double amount) {
 }
 
 // CPU seconds of the calling thread so far.
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // Threads that wait for a loop to start or to end keep their core for up to
 // kSpinSeconds before they sleep: waking a sleeping thread can take longer
@@ -168,7 +167,8 @@ struct Loop {
   std::mutex doneMutex;
   std::condition_variable done;
   std::mutex errorMutex;
-  std::exception_ptr error;
+  std::exception_ptr error;  // the error of the lowest iteration that threw
+  int errorIndex = 0;
 
   // Claims and runs the next iteration; false when none is left.
   bool runOne() {
@@ -178,7 +178,10 @@ struct Loop {
       (*body)(i);
     } catch (...) {
       std::lock_guard<std::mutex> lock(errorMutex);
-      if (!error) error = std::current_exception();
+      if (!error || i < errorIndex) {
+        error = std::current_exception();
+        errorIndex = i;
+      }
     }
     if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(doneMutex);

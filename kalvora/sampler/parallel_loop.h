@@ -18,8 +18,9 @@
 // iterations out one at a time in increasing order. Returns when all have
 // finished.
 // Iterations must write only their own results; then the outcome does not
-// depend on the thread count. The first exception an iteration throws is
-// rethrown here after the others have run.
+// depend on the thread count. The exception of the lowest iteration that
+// threw is rethrown here after the others have run, whichever thread met it
+// first.
 void parallelFor(int threads, int count, const std::function<void(int)>& body);
 
 // The most threads a loop asked for `threads` runs on at a time.

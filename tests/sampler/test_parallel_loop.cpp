@@ -76,6 +76,28 @@ TEST(ParallelFor, RethrowsTheFirstErrorAfterTheRestHaveRun) {
   }
 }
 
+// Of several failing iterations, the lowest one's error comes back, also
+// when a later one failed first on another thread.
+TEST(ParallelFor, RethrowsTheLowestIterationsError) {
+  setParallelLoopPacing(false);
+  for (int threads : {1, 4}) {
+    std::string what;
+    try {
+      parallelFor(threads, 50, [&](int i) {
+        if (i == 1) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          throw std::runtime_error("iteration 1");
+        }
+        if (i == 40) throw std::runtime_error("iteration 40");
+      });
+    } catch (const std::runtime_error& e) {
+      what = e.what();
+    }
+    EXPECT_EQ(what, "iteration 1") << threads << " threads";
+  }
+  setParallelLoopPacing(true);
+}
+
 std::string fileBytes(const char* name) {
   std::ifstream in(name, std::ios::binary);
   std::ostringstream s;

@@ -144,7 +144,6 @@ class MainWindowTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) return;
     display_.restore();
     EXPECT_EQ(evidenceTilesShown(), display_.tiles);
-    displayedPairs = savedPairs;
     playback_.restore();
     refreshPlayback();
     kv::setHiresCounterSource(nullptr);
@@ -664,10 +663,6 @@ TEST_F(MainWindowTest, LoadSamplesRebuildsEveryPair) {
   std::remove(path.c_str());
 }
 
-// In a folder of its own whose sheet is `bytes` (no sheet when `missing`):
-// the panel is built on placeholders without reading the sheet, reads it
-// when the window first shows the panel, says once that it cannot, and
-// shows grey placeholders for every tile asked for. Exits 0 when all holds.
 // A two-frame chain whose frames name annotations 10 and 20.
 void setTwoFrameChain() {
   annotationsA.assign(40, Annotation2D(17));
@@ -679,6 +674,10 @@ void setTwoFrameChain() {
   mcmcSampler.chainEvidence[1].bestAnnotation = {20};
 }
 
+// In a folder of its own whose sheet is `bytes` (no sheet when `missing`):
+// the panel is built on placeholders without reading the sheet, reads it
+// when the window first shows the panel, says once that it cannot, and
+// shows grey placeholders for every tile asked for. Exits 0 when all holds.
 void showPanelOnUnreadableSheet(const std::string& folder, const std::string& bytes, bool missing) {
   std::filesystem::remove_all(folder);  // left by an earlier process of the same number
   if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/wrestling").c_str(), 0755) != 0) std::exit(2);
