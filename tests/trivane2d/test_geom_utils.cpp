@@ -348,24 +348,35 @@ TEST(GeomUtils, IntersectionPointSnapsAndFails)
 
 namespace {
 
-// |x - exact| is at most the distance of either neighbouring double.
-bool nearestDouble(double x, const mpq_t exact)
+// How x's distance from exact compares with its neighbouring doubles':
+// sets bNearest (no neighbour closer) and bTie (one exactly as close).
+void compareWithNeighbours(double x, const mpq_t exact, bool& bNearest, bool& bTie)
 {
 	mpq_t d, e;
 	mpq_inits(d, e, NULL);
 	mpq_set_d(d, x);
 	mpq_sub(d, d, exact);
 	mpq_abs(d, d);
-	bool bOk(true);
+	bNearest = true;
+	bTie = false;
 	for(double n: {std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)})
 	{
 		mpq_set_d(e, n);
 		mpq_sub(e, e, exact);
 		mpq_abs(e, e);
-		bOk = bOk && mpq_cmp(d, e) <= 0;
+		const int c(mpq_cmp(d, e));
+		bNearest = bNearest && c <= 0;
+		bTie = bTie || c == 0;
 	}
 	mpq_clears(d, e, NULL);
-	return bOk;
+}
+
+// |x - exact| is at most the distance of either neighbouring double.
+bool nearestDouble(double x, const mpq_t exact)
+{
+	bool bNearest, bTie;
+	compareWithNeighbours(x, exact, bNearest, bTie);
+	return bNearest;
 }
 
 // The crossing of lines a0a1 and b0b1 in rationals: a0 + t (a1 - a0) with
@@ -455,21 +466,9 @@ TEST(GeomUtils, CrossingCorrectlyRoundedAnywhere)
 // last bit.
 bool roundedToNearestEven(double x, const mpq_t exact)
 {
-	if(!nearestDouble(x, exact)) return false;
-	mpq_t d, e;
-	mpq_inits(d, e, NULL);
-	mpq_set_d(d, x);
-	mpq_sub(d, d, exact);
-	mpq_abs(d, d);
-	bool bTie(false);
-	for(double n: {std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)})
-	{
-		mpq_set_d(e, n);
-		mpq_sub(e, e, exact);
-		mpq_abs(e, e);
-		bTie = bTie || mpq_cmp(d, e) == 0;
-	}
-	mpq_clears(d, e, NULL);
+	bool bNearest, bTie;
+	compareWithNeighbours(x, exact, bNearest, bTie);
+	if(!bNearest) return false;
 	uint64_t bits;
 	std::memcpy(&bits, &x, sizeof bits);
 	return !bTie || (bits & 1u) == 0;
