@@ -44,6 +44,48 @@ public:
 		}
 	}
 
+	// The segment on the vertex pair (pLow, pHigh), else the one that
+	// make() returns, added: one probe where a find and an insert take two.
+	template<class Make>
+	ConstraintSegment2* findOrInsert(Point2* pLow, Point2* pHigh, Make make)
+	{
+		if(!vSlots.empty())
+		{
+			const size_t mask(vSlots.size() - 1);
+			size_t free(vSlots.size());
+			for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
+			{
+				ConstraintSegment2* pSlot(vSlots[i]);
+				if(pSlot == NULL)
+				{
+					if(free == vSlots.size()) free = i;
+					break;
+				}
+				if(pSlot == erasedMark())
+				{
+					if(free == vSlots.size()) free = i;
+					continue;
+				}
+				if(pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
+			}
+			// The table grows at the same count as through insert, so that
+			// its layout does not depend on which of the two filled it.
+			if(10 * (num + numErased + 1) <= 7 * vSlots.size())
+			{
+				ConstraintSegment2* pSeg(make());
+				if(vSlots[free] == erasedMark()) --numErased;
+				vSlots[free] = pSeg;
+				++num;
+				setVertexBit(pLow);
+				setVertexBit(pHigh);
+				return pSeg;
+			}
+		}
+		ConstraintSegment2* pSeg(make());
+		insert(pSeg);
+		return pSeg;
+	}
+
 	// Adds pSeg unless a segment on its vertex pair is there already.
 	void insert(ConstraintSegment2* pSeg)
 	{

@@ -1,6 +1,7 @@
 #include "ConstraintGraph2.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "Color.h"
@@ -18,41 +19,46 @@ namespace {
 
 typedef std::multimap<Point2*, ConstraintSegment2*> VtxSegMap;
 
-// Each vertex's first two segments (input order) and its number of segment
-// ends, for the ring check: open addressing on the vertex address, room for
-// every end at a load of at most a half.
+// Each vertex's first two segments (input order, as positions in the
+// input) for the ring check: open addressing on the vertex address. A ring
+// has as many vertices as segments, so the table takes at most that many
+// and stays at most half full; the one past it rejects the input.
 class VertexSegments
 {
 public:
+	static const uint32_t NONE = UINT32_MAX;
 	struct Entry
 	{
 		Point2* pVtx;
-		ConstraintSegment2* aSegs[2];
-		size_t num;
+		uint32_t aSegs[2];
 	};
-	explicit VertexSegments(size_t numEnds): numVertices(0), numEnds(0)
+	explicit VertexSegments(size_t maxVertices_): numVertices(0), maxVertices(maxVertices_)
 	{
 		size_t cap(16);
-		while(cap < 2 * numEnds) cap *= 2;
-		const Entry empty = {NULL, {NULL, NULL}, 0};
+		while(cap < 2 * maxVertices) cap *= 2;
+		const Entry empty = {NULL, {NONE, NONE}};
 		vSlots.assign(cap, empty);
 	}
-	// False when pVtx has more than two ends: no ring.
-	bool add(Point2* pVtx, ConstraintSegment2* pSeg)
+	// False when pVtx has a third end or is one vertex too many: no ring.
+	// bNew tells whether pVtx was met for the first time.
+	bool add(Point2* pVtx, uint32_t seg, bool& bNew)
 	{
 		Entry& e(slot(pVtx));
-		if(e.pVtx == NULL)
+		bNew = e.pVtx == NULL;
+		if(bNew)
 		{
+			if(++numVertices > maxVertices) return false;
 			e.pVtx = pVtx;
-			++numVertices;
+			e.aSegs[0] = seg;
+			return true;
 		}
-		if(e.num == 2) return false;
-		e.aSegs[e.num++] = pSeg;
-		++numEnds;
+		if(e.aSegs[1] != NONE) return false;
+		e.aSegs[1] = seg;
 		return true;
 	}
-	// Every vertex has two ends (no more, by add).
-	bool allTwo() const { return numEnds == 2 * numVertices; }
+	// With no vertex of more than two ends (add), as many vertices as
+	// segments means two ends at every vertex.
+	bool allTwo() const { return numVertices == maxVertices; }
 	const Entry* find(const Point2* pVtx) { return &slot(pVtx); }
 
 private:
@@ -67,7 +73,7 @@ private:
 	}
 	std::vector<Entry> vSlots;
 	size_t numVertices;
-	size_t numEnds;
+	size_t maxVertices;
 };
 
 // The endpoint of pSeg that is not pVtx.
@@ -118,6 +124,7 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 		std::vector<bool>().swap(vRingReversed);
 		return;
 	}
+	vSegments.reserve(vSegs.size());
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
 		vSegments.push_back(pSeg);
@@ -131,18 +138,23 @@ ConstraintGraph2::~ConstraintGraph2()
 
 void ConstraintGraph2::init(std::vector<ConstraintSegment2*>& vSegs)
 {
-	std::vector<ConstraintSegment2*> vKeep;
-	vKeep.reserve(vSegs.size());
-	for(ConstraintSegment2* pSeg: vSegs)
+	bool bDegenerate(false);
+	for(ConstraintSegment2* pSeg: vSegs) bDegenerate = bDegenerate || pSeg->getSrc() == pSeg->getTrg();
+	if(bDegenerate)
 	{
-		if(pSeg->getSrc() == pSeg->getTrg())
+		std::vector<ConstraintSegment2*> vKeep;
+		vKeep.reserve(vSegs.size());
+		for(ConstraintSegment2* pSeg: vSegs)
 		{
-			printWarning("ConstraintGraph2::ConstraintGraph2()", "Ignoring a degenerate constraint segment");
-			continue;
+			if(pSeg->getSrc() == pSeg->getTrg())
+			{
+				printWarning("ConstraintGraph2::ConstraintGraph2()", "Ignoring a degenerate constraint segment");
+				continue;
+			}
+			vKeep.push_back(pSeg);
 		}
-		vKeep.push_back(pSeg);
+		vSegs.swap(vKeep);
 	}
-	vSegs.swap(vKeep);
 	bPolygon = checkAndSortPolygon(vSegs);
 	if(!bPolygon)
 	{
@@ -155,26 +167,29 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 {
 	vSegments.clear();
 	vRingReversed.clear();
-	if(vSegs.size() < 3) return false;
+	if(vSegs.size() < 3 || vSegs.size() >= size_t(VertexSegments::NONE)) return false;
 
-	// Vertex -> its first two segments in input order and its number of
-	// segment ends, in an open-addressing table: a ring has exactly two at
-	// every vertex, so any other count rejects the input at once.
-	VertexSegments mVtxSeg(2 * vSegs.size());
+	// Vertex -> its first two segments in input order, in an open-addressing
+	// table: a ring has exactly two at every vertex, so any other count
+	// rejects the input at once.
+	VertexSegments mVtxSeg(vSegs.size());
 	Point2* pP(NULL);
-	for(ConstraintSegment2* pSeg: vSegs)
+	for(size_t s = 0; s < vSegs.size(); ++s)
 	{
-		Point2* aEnds[2] = {pSeg->getSrc(), pSeg->getTrg()};
+		Point2* aEnds[2] = {vSegs[s]->getSrc(), vSegs[s]->getTrg()};
 		for(Point2* pV: aEnds)
 		{
-			if(!mVtxSeg.add(pV, pSeg)) return false;
-			if(pP == NULL || pV->x() < pP->x() || (pV->x() == pP->x() && pV->y() < pP->y())) pP = pV;
+			bool bNew(false);
+			if(!mVtxSeg.add(pV, uint32_t(s), bNew)) return false;
+			if(bNew && (pP == NULL || pV->x() < pP->x() || (pV->x() == pP->x() && pV->y() < pP->y()))) pP = pV;
 		}
 	}
 	if(!mVtxSeg.allTwo()) return false;
+	vSegments.reserve(vSegs.size());
+	vRingReversed.reserve(vSegs.size());
 	const VertexSegments::Entry* pAtP(mVtxSeg.find(pP));
-	ConstraintSegment2* pS0(pAtP->aSegs[0]);
-	ConstraintSegment2* pS1(pAtP->aSegs[1]);
+	ConstraintSegment2* pS0(vSegs[pAtP->aSegs[0]]);
+	ConstraintSegment2* pS1(vSegs[pAtP->aSegs[1]]);
 	Point2* pF(otherEnd(pS0, pP));
 	Point2* pQ(otherEnd(pS1, pP));
 
@@ -199,8 +214,8 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		Point2* pT(vRingReversed.back() ? vSegments.back()->getSrc() : vSegments.back()->getTrg());
 		if(pT == pP) return vSegments.size() == vSegs.size();
 		const VertexSegments::Entry* pAtT(mVtxSeg.find(pT));
-		ConstraintSegment2* pH(pAtT->aSegs[0]);
-		ConstraintSegment2* pG(pAtT->aSegs[1]);
+		ConstraintSegment2* pH(vSegs[pAtT->aSegs[0]]);
+		ConstraintSegment2* pG(vSegs[pAtT->aSegs[1]]);
 		ConstraintSegment2* pNext(NULL);
 		const char* impossible(NULL);
 		if(!hasEnd(pH, pA))

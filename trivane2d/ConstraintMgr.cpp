@@ -108,12 +108,8 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
 {
-	std::pair<Point2*, Point2*> pr(ordered(a, b));
-	ConstraintSegment2* pSeg(getConstraintSegment(pr.first, pr.second));
-	if(pSeg != NULL) return pSeg;
-	pSeg = makeSegment(pr.first, pr.second, cis);
-	sAlive.insert(pSeg);
-	return pSeg;
+	const std::pair<Point2*, Point2*> pr(ordered(a, b));
+	return sAlive.findOrInsert(pr.first, pr.second, [&]() { return makeSegment(pr.first, pr.second, cis); });
 }
 
 ConstraintSegment2* ConstraintMgr::getOrMakeChild(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
@@ -258,8 +254,31 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
-	getAliveSegmentsUnordered(vOut);
-	std::sort(vOut.begin(), vOut.end(), segmentLess);
+	// segmentLess on copies of the coordinates: the sort then reads one
+	// array instead of following two pointers per comparison.
+	struct Keyed
+	{
+		double x0, y0, x1, y1;
+		ConstraintSegment2* pSeg;
+	};
+	std::vector<Keyed> vKeyed;
+	vKeyed.reserve(sAlive.size());
+	sAlive.forEach([&vKeyed](ConstraintSegment2* pSeg) {
+		const Point2& a(*pSeg->getSrc());
+		const Point2& b(*pSeg->getTrg());
+		vKeyed.push_back(Keyed{a.x(), a.y(), b.x(), b.y(), pSeg});
+	});
+	// Alive segments join distinct vertex pairs, and distinct vertices have
+	// distinct coordinates: no two keys are equal, the order is unique.
+	std::sort(vKeyed.begin(), vKeyed.end(), [](const Keyed& a, const Keyed& b) {
+		if(a.x0 != b.x0) return a.x0 < b.x0;
+		if(a.y0 != b.y0) return a.y0 < b.y0;
+		if(a.x1 != b.x1) return a.x1 < b.x1;
+		return a.y1 < b.y1;
+	});
+	vOut.clear();
+	vOut.reserve(vKeyed.size());
+	for(const Keyed& k: vKeyed) vOut.push_back(k.pSeg);
 }
 
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
@@ -433,6 +452,9 @@ void ConstraintMgr::apply()
 	// left, every alive piece is checked once more as a safeguard.
 	std::vector<ConstraintSegment2*> vStack, vLeft;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
+	// Without any insertion the mesh stays as it was when each piece was
+	// found to be an edge: no sweep needed.
+	bool bInserted(false);
 	bool bOverBudget(false);
 	for(int left = 499;; --left)
 	{
@@ -467,6 +489,7 @@ void ConstraintMgr::apply()
 				vLeft.push_back(pSeg);
 				continue;
 			}
+			if(bKnownCis) bInserted = true;
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
@@ -503,6 +526,7 @@ void ConstraintMgr::apply()
 		if(bOverBudget) break;
 		const bool bChanged(changes + numSplits != changesBefore);
 		vWork.swap(vLeft);
+		if(vWork.empty() && !bInserted) break;
 		if(vWork.empty() || !bChanged)
 		{
 			// Every alive piece that is no edge (any more).

@@ -118,9 +118,23 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	}
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
-	// A copy: the graphs' bookkeeping must not see a changing owner set.
 	// Each owner runs through a child as through this segment, reversed
 	// where the child's vertex order is.
+	if(pMoreOwners == NULL)
+	{
+		// One owner or none, the common case: no copy of the owner set.
+		ConstraintGraph2* pOwner(pFirstOwner);
+		if(pOwner != NULL)
+		{
+			pC0->addOwner(pOwner, bReversed0 ? !bFirstReversed : bFirstReversed);
+			pC1->addOwner(pOwner, bReversed1 ? !bFirstReversed : bFirstReversed);
+		}
+		aChildren[0] = pC0;
+		aChildren[1] = pC1;
+		if(pOwner != NULL) pOwner->addSplitChildren(this, pC0, pC1);
+		return true;
+	}
+	// A copy: the graphs' bookkeeping must not see a changing owner set.
 	std::vector<ConstraintGraph2*> vOwnersNow;
 	getOwners(vOwnersNow);
 	for(ConstraintGraph2* pOwner: vOwnersNow)
@@ -164,6 +178,13 @@ void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) 
 	// Depth-first with an explicit stack: a segment split at many collinear
 	// vertices one after the other has a tree as deep as its piece count.
 	if(isAlive()) return;
+	if(aChildren[0]->isAlive() && aChildren[1]->isAlive())
+	{
+		// Split once: no stack needed.
+		vOut.push_back(aChildren[0]);
+		vOut.push_back(aChildren[1]);
+		return;
+	}
 	std::vector<ConstraintSegment2*> vStack;
 	vStack.push_back(aChildren[1]);
 	vStack.push_back(aChildren[0]);

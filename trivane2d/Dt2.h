@@ -328,6 +328,21 @@ private:
 		std::vector<CavityEdge> vLeft, vRight, vInner;
 		std::vector<Triangle2*> vRemoved, vNew, vNext;
 		std::vector<Point2*> vCandidates;
+		// Room for a typical cavity at the first use: growing each buffer
+		// from nothing costs more allocations than a short segment's whole
+		// insertion otherwise takes.
+		void reserveOnce()
+		{
+			if(vRemoved.capacity() != 0) return;
+			const size_t n(32);
+			vLeft.reserve(n);
+			vRight.reserve(n);
+			vInner.reserve(n);
+			vRemoved.reserve(n);
+			vNew.reserve(n);
+			vNext.reserve(n);
+			vCandidates.reserve(n);
+		}
 	};
 	CavityScratch cavity;
 };

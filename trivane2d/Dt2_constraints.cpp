@@ -219,6 +219,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	}
 
 	// 2./3. Walk along p->q collecting the two sides of the cavity.
+	cavity.reserveOnce();
 	std::vector<CavityEdge>& vLeft(cavity.vLeft);
 	std::vector<CavityEdge>& vRight(cavity.vRight);
 	std::vector<Triangle2*>& vRemoved(cavity.vRemoved);

@@ -152,6 +152,21 @@ bool candidateLess(const Candidate& a, const Candidate& b)
 	return a.p < b.p;
 }
 
+// The least candidate offered, the first one among equals (what a stable
+// sort would put first), kept without a list.
+struct FirstLeastCandidate
+{
+	FirstLeastCandidate(): bAny(false), best(0.0, Point2()) {}
+	void offer(double d, const Point2& p)
+	{
+		const Candidate c(d, p);
+		if(!bAny || candidateLess(c, best)) best = c;
+		bAny = true;
+	}
+	bool bAny;
+	Candidate best;
+};
+
 double angleBetween(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1)
 {
 	const Vector2 u(normalize(a1 - a0));
@@ -515,33 +530,32 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 
 	// 2. Endpoints closer than 1e-5.
 	const double snap(1e-10);
-	std::vector<Candidate> vCand;
+	FirstLeastCandidate cand;
 	const double d00(sqDistance25D(a0, b0)), d01(sqDistance25D(a0, b1));
 	const double d10(sqDistance25D(a1, b0)), d11(sqDistance25D(a1, b1));
 	if(d00 < snap)
 	{
-		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(d00, b0));
-		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(d00, a0));
+		if(a0.isBetween(a1, b0)) cand.offer(d00, b0);
+		if(b0.isBetween(b1, a0)) cand.offer(d00, a0);
 	}
 	if(d01 < snap)
 	{
-		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(d01, b1));
-		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(d01, a0));
+		if(a0.isBetween(a1, b1)) cand.offer(d01, b1);
+		if(b0.isBetween(b1, a0)) cand.offer(d01, a0);
 	}
 	if(d10 < snap)
 	{
-		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(d10, b0));
-		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(d10, a1));
+		if(a0.isBetween(a1, b0)) cand.offer(d10, b0);
+		if(b0.isBetween(b1, a1)) cand.offer(d10, a1);
 	}
 	if(d11 < snap)
 	{
-		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(d11, b1));
-		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(d11, a1));
+		if(a0.isBetween(a1, b1)) cand.offer(d11, b1);
+		if(b0.isBetween(b1, a1)) cand.offer(d11, a1);
 	}
-	if(!vCand.empty())
+	if(cand.bAny)
 	{
-		std::stable_sort(vCand.begin(), vCand.end(), candidateLess);
-		out = vCand[0].p;
+		out = cand.best.p;
 		return true;
 	}
 
@@ -551,19 +565,15 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 	if(lineCrossing(a0, a1, b0, b1, cx, cy))
 	{
 		out = Point2(cx, cy);
-		vCand.clear();
-		if(b0.isBetween(b1, a0)) vCand.push_back(Candidate(sqDistance25D(a0, out), a0));
-		if(b0.isBetween(b1, a1)) vCand.push_back(Candidate(sqDistance25D(a1, out), a1));
-		if(a0.isBetween(a1, b0)) vCand.push_back(Candidate(sqDistance25D(b0, out), b0));
-		if(a0.isBetween(a1, b1)) vCand.push_back(Candidate(sqDistance25D(b1, out), b1));
-		if(!vCand.empty())
+		cand = FirstLeastCandidate();
+		if(b0.isBetween(b1, a0)) cand.offer(sqDistance25D(a0, out), a0);
+		if(b0.isBetween(b1, a1)) cand.offer(sqDistance25D(a1, out), a1);
+		if(a0.isBetween(a1, b0)) cand.offer(sqDistance25D(b0, out), b0);
+		if(a0.isBetween(a1, b1)) cand.offer(sqDistance25D(b1, out), b1);
+		if(cand.bAny && cand.best.d < snap)
 		{
-			std::stable_sort(vCand.begin(), vCand.end(), candidateLess);
-			if(vCand[0].d < snap)
-			{
-				out = vCand[0].p;
-				return true;
-			}
+			out = cand.best.p;
+			return true;
 		}
 		if(a0.isBetween(a1, out) && b0.isBetween(b1, out)) return true;
 		const double angle(angleBetween(a0, a1, b0, b1));
