@@ -24,12 +24,6 @@ inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 	return vertexLess(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
-inline bool segmentLess(const ConstraintSegment2* a, const ConstraintSegment2* b)
-{
-	if(a->getSrc() != b->getSrc()) return vertexLess(a->getSrc(), b->getSrc());
-	return a->getTrg() != b->getTrg() && vertexLess(a->getTrg(), b->getTrg());
-}
-
 // v lies on the segment p-q and is neither end.
 inline bool isStrictlyInside(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q)
 {
@@ -80,7 +74,7 @@ ConstraintMgr::~ConstraintMgr()
 	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
 	{
 		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));
-		const size_t n(b + 1 < vSegmentBlocks.size() ? SEGMENTS_PER_BLOCK : numInLastBlock);
+		const size_t n(b + 1 < vSegmentBlocks.size() ? blockCapacity(b) : numInLastBlock);
 		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
 	}
 	vSegmentBlocks.clear();
@@ -96,9 +90,9 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 {
 	// Segments live in blocks until the manager goes: one allocation for
 	// many segments, and no per-segment allocation overhead.
-	if(vSegmentBlocks.empty() || numInLastBlock == SEGMENTS_PER_BLOCK)
+	if(vSegmentBlocks.empty() || numInLastBlock == blockCapacity(vSegmentBlocks.size() - 1))
 	{
-		vSegmentBlocks.emplace_back(new unsigned char[SEGMENTS_PER_BLOCK * sizeof(ConstraintSegment2)]);
+		vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(vSegmentBlocks.size()) * sizeof(ConstraintSegment2)]);
 		numInLastBlock = 0;
 	}
 	void* pMem(vSegmentBlocks.back().get() + numInLastBlock * sizeof(ConstraintSegment2));
@@ -254,20 +248,27 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
 {
-	// segmentLess on copies of the coordinates: the sort then reads one
-	// array instead of following two pointers per comparison.
+	getAliveSegmentsUnordered(vOut);
+	sortSegments(vOut);
+}
+
+void ConstraintMgr::sortSegments(std::vector<ConstraintSegment2*>& vSegs)
+{
+	// By source, then target coordinates, compared on copies: the sort then
+	// reads one array instead of following two pointers per comparison.
 	struct Keyed
 	{
 		double x0, y0, x1, y1;
 		ConstraintSegment2* pSeg;
 	};
 	std::vector<Keyed> vKeyed;
-	vKeyed.reserve(sAlive.size());
-	sAlive.forEach([&vKeyed](ConstraintSegment2* pSeg) {
+	vKeyed.reserve(vSegs.size());
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
 		const Point2& a(*pSeg->getSrc());
 		const Point2& b(*pSeg->getTrg());
 		vKeyed.push_back(Keyed{a.x(), a.y(), b.x(), b.y(), pSeg});
-	});
+	}
 	// Alive segments join distinct vertex pairs, and distinct vertices have
 	// distinct coordinates: no two keys are equal, the order is unique.
 	std::sort(vKeyed.begin(), vKeyed.end(), [](const Keyed& a, const Keyed& b) {
@@ -276,9 +277,7 @@ void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) con
 		if(a.x1 != b.x1) return a.x1 < b.x1;
 		return a.y1 < b.y1;
 	});
-	vOut.clear();
-	vOut.reserve(vKeyed.size());
-	for(const Keyed& k: vKeyed) vOut.push_back(k.pSeg);
+	for(size_t i = 0; i < vKeyed.size(); ++i) vSegs[i] = vKeyed[i].pSeg;
 }
 
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
@@ -317,10 +316,13 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 	// A split can leave the parent's edge in the mesh (a crossing that
 	// rounds onto a vertex off the segment, a vertex met beside it): no
 	// constraint any more, it must be as Delaunay as the constraints allow.
-	std::vector<ConstraintSegment2*> vSplit;
+	std::vector<ConstraintSegment2*>& vSplit(vSplitScratch);
+	vSplit.clear();
 	vSplit.swap(vRecentlySplit);
-	std::vector<Triangle2*> vT;
-	std::vector<Point2*> vSplitVertices;
+	std::vector<Triangle2*>& vT(vTriangleScratch);
+	vT.clear();
+	std::vector<Point2*>& vSplitVertices(vSplitVertexScratch);
+	vSplitVertices.clear();
 	for(ConstraintSegment2* pSeg: vSplit)
 	{
 		Point2* p(pSeg->getSrc());
@@ -355,7 +357,8 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 	// The insertion of the split vertex flips away only edges between two
 	// vertices that become its neighbours; only neighbours that end some
 	// constraint can be such ends.
-	std::vector<Point2*> vNeighbours;
+	std::vector<Point2*>& vNeighbours(vNeighbourScratch);
+	vNeighbours.clear();
 	visitFan(pSplit, [this, pSplit, &vNeighbours](Triangle2* pT) {
 		const int i(pT->getIntraTriangleIndex(pSplit));
 		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
@@ -381,7 +384,8 @@ void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<con
 {
 	vOut.clear();
 	if(pSeg->isAlive()) return;
-	std::vector<const ConstraintSegment2*> vTodo(1, pSeg);
+	std::vector<const ConstraintSegment2*>& vTodo(vTreeScratch);
+	vTodo.assign(1, pSeg);
 	while(!vTodo.empty())
 	{
 		const ConstraintSegment2* pNode(vTodo.back());
@@ -420,10 +424,28 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 
 void ConstraintMgr::apply()
 {
+	// The first work list: the pieces that are no mesh edges, in segment
+	// order. Taking a piece that is an edge changes nothing (forcing it
+	// counts as a change, below), and an edge that a later insertion breaks
+	// comes back through the split log, so leaving the edges out of the
+	// list changes nothing but the cost of sorting them.
 	std::vector<ConstraintSegment2*> vWork;
-	getAliveSegments(vWork);
+	const size_t numAlive(sAlive.size());
+	uint64_t numForcedEdges(0);
+	vWork.reserve(numAlive);
+	sAlive.forEach([&vWork, &numForcedEdges](ConstraintSegment2* pSeg) {
+		const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+		if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && isMeshEdge(pSeg))
+		{
+			if(cis == CIS_IGNORE_DELAUNAY) ++numForcedEdges;
+			return;
+		}
+		vWork.push_back(pSeg);
+	});
+	sortSegments(vWork);
 	Publisher* pPublisher(pDt2->getPublisher());
-	pPublisher->start("apply", vWork.size());
+	pPublisher->start("apply", numAlive);
+	pPublisher->step(numAlive - vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
 	std::vector<const ConstraintSegment2*> vOwnTree;
 	legalizeFormerConstraintEdges(vOwnTree);
@@ -439,7 +461,7 @@ void ConstraintMgr::apply()
 	// other out of the mesh in turn. The fixed part stays small: near a tiny
 	// angle every new vertex costs a walk through the slivers of the wedge,
 	// so the work grows with the square of the splits.
-	const uint64_t maxAttempts(64 * (uint64_t(pDt2->numberOfPoints()) + vWork.size()) + 4096);
+	const uint64_t maxAttempts(64 * (uint64_t(pDt2->numberOfPoints()) + numAlive) + 4096);
 	uint64_t numAttempts(0);
 
 	// A pass takes every piece of its work list and, when a piece is split,
@@ -459,6 +481,9 @@ void ConstraintMgr::apply()
 	for(int left = 499;; --left)
 	{
 		const uint64_t changesBefore(changes + numSplits);
+		// The edges left out of the first list count in the first pass.
+		changes += numForcedEdges;
+		numForcedEdges = 0;
 		vStack.assign(vWork.rbegin(), vWork.rend());
 		vLeft.clear();
 		while(!vStack.empty())
@@ -535,7 +560,7 @@ void ConstraintMgr::apply()
 				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
 			});
-			std::sort(vWork.begin(), vWork.end(), segmentLess);
+			sortSegments(vWork);
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
 		}

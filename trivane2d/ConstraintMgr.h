@@ -20,6 +20,7 @@ namespace ORVEL_TRIVANE2D {
 
 class Dt2;
 class Point2;
+class Triangle2;
 class Segment2;
 class ConstraintGraph2;
 struct TriangleEdge;
@@ -65,6 +66,8 @@ public:
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
 	// In (src, trg) order, vertices compared by coordinates.
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
+	// Alive segments into that order.
+	static void sortSegments(std::vector<ConstraintSegment2*>& vSegs);
 	// In no particular order (no sort: for callers that test each one).
 	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const
 	{
@@ -81,7 +84,7 @@ private:
 	// pSplit flipped out of the mesh.
 	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
 	// The dead segments of pSeg's split tree, in address order.
-	static void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
+	void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
 	// Empties the split log: puts on the stack the pieces of logged
 	// segments outside vOwnTree (sorted) and the pieces that the insertion
 	// of split vertices flipped out of the mesh.
@@ -100,8 +103,10 @@ private:
 	std::vector<ConstraintGraph2*> vGraphs;
 	// Storage of every segment made, alive or dead (a vertex pair that
 	// carries a dead segment can get a new one): full blocks, then the last
-	// one with numInLastBlock segments.
+	// one with numInLastBlock segments. Block b holds blockCapacity(b)
+	// segments: small first blocks keep a few constraints cheap.
 	static const size_t SEGMENTS_PER_BLOCK = 256;
+	static size_t blockCapacity(size_t b) { return b < 4 ? size_t(16) << b : SEGMENTS_PER_BLOCK; }
 	std::vector<std::unique_ptr<unsigned char[]> > vSegmentBlocks;
 	size_t numInLastBlock;
 	// Splits registered so far: apply's measure of progress.
@@ -115,6 +120,12 @@ private:
 	// constraint edges, and the pieces it found.
 	size_t numRecordsSeen;
 	std::vector<ConstraintSegment2*> vFlippedOut;
+	// Scratch of the split bookkeeping, kept so that a split allocates
+	// nothing once the buffers have grown.
+	std::vector<Point2*> vNeighbourScratch, vSplitVertexScratch;
+	std::vector<Triangle2*> vTriangleScratch;
+	std::vector<ConstraintSegment2*> vSplitScratch;
+	std::vector<const ConstraintSegment2*> vTreeScratch;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -330,7 +330,7 @@ void Dt2::replaceCavity()
 			break;
 		}
 	}
-	for(Triangle2* pT: cavity.vRemoved) vFreeTriangles.push_back(pT);
+	vFreeTriangles.insert(vFreeTriangles.end(), cavity.vRemoved.begin(), cavity.vRemoved.end());
 	legalizeConstraintEdges(cavity.vNew);
 }
 
