@@ -1,6 +1,7 @@
 #include "ConstraintMgr.h"
 
 #include <algorithm>
+#include <functional>
 #include <locale>
 #include <map>
 #include <new>
@@ -422,6 +423,35 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 	if(vSplitLog.empty()) vSplitLog.swap(vSplit);
 }
 
+uint64_t ConstraintMgr::collectPiecesOffMesh(std::vector<ConstraintSegment2*>& vOut, bool bWithUnknownStrategy) const
+{
+	// Tested in address order: pieces made together lie together, and so do
+	// their vertices and triangles, which keeps the fan walks in cache where
+	// the table's order would miss on nearly every one.
+	getAliveSegmentsUnordered(vOut);
+	std::sort(vOut.begin(), vOut.end(), std::less<ConstraintSegment2*>());
+	uint64_t numForcedEdges(0);
+	size_t numKept(0);
+	for(ConstraintSegment2* pSeg: vOut)
+	{
+		const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+		if(cis != CIS_KEEP_DELAUNAY && cis != CIS_IGNORE_DELAUNAY)
+		{
+			if(bWithUnknownStrategy) vOut[numKept++] = pSeg;
+			continue;
+		}
+		if(isMeshEdge(pSeg))
+		{
+			if(cis == CIS_IGNORE_DELAUNAY) ++numForcedEdges;
+			continue;
+		}
+		vOut[numKept++] = pSeg;
+	}
+	vOut.resize(numKept);
+	sortSegments(vOut);
+	return numForcedEdges;
+}
+
 void ConstraintMgr::apply()
 {
 	// The first work list: the pieces that are no mesh edges, in segment
@@ -431,18 +461,7 @@ void ConstraintMgr::apply()
 	// list changes nothing but the cost of sorting them.
 	std::vector<ConstraintSegment2*> vWork;
 	const size_t numAlive(sAlive.size());
-	uint64_t numForcedEdges(0);
-	vWork.reserve(numAlive);
-	sAlive.forEach([&vWork, &numForcedEdges](ConstraintSegment2* pSeg) {
-		const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
-		if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && isMeshEdge(pSeg))
-		{
-			if(cis == CIS_IGNORE_DELAUNAY) ++numForcedEdges;
-			return;
-		}
-		vWork.push_back(pSeg);
-	});
-	sortSegments(vWork);
+	uint64_t numForcedEdges(collectPiecesOffMesh(vWork, true));
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", numAlive);
 	pPublisher->step(numAlive - vWork.size());
@@ -555,12 +574,7 @@ void ConstraintMgr::apply()
 		if(vWork.empty() || !bChanged)
 		{
 			// Every alive piece that is no edge (any more).
-			vWork.clear();
-			sAlive.forEach([&vWork](ConstraintSegment2* pSeg) {
-				const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
-				if((cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY) && !isMeshEdge(pSeg)) vWork.push_back(pSeg);
-			});
-			sortSegments(vWork);
+			collectPiecesOffMesh(vWork, false);
 			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
 			changesAtSweep = changes + numSplits;
 		}

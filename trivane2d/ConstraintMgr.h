@@ -83,6 +83,10 @@ private:
 	// Puts on the stack the alive segments that the insertion of the vertex
 	// pSplit flipped out of the mesh.
 	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
+	// The alive pieces that are no mesh edges, in segment order, with the
+	// pieces of an unknown strategy on request; returns how many forced
+	// pieces were left out as edges.
+	uint64_t collectPiecesOffMesh(std::vector<ConstraintSegment2*>& vOut, bool bWithUnknownStrategy) const;
 	// The dead segments of pSeg's split tree, in address order.
 	void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
 	// Empties the split log: puts on the stack the pieces of logged
