@@ -64,7 +64,7 @@ Triangle2* edgeTriangle(Point2* p, Point2* q)
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numBlocks(0), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
 {
 }
 
@@ -72,10 +72,10 @@ ConstraintMgr::~ConstraintMgr()
 {
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
-	for(size_t b = 0; b < vSegmentBlocks.size(); ++b)
+	for(size_t b = 0; b < numBlocks; ++b)
 	{
-		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vSegmentBlocks[b].get()));
-		const size_t n(b + 1 < vSegmentBlocks.size() ? blockCapacity(b) : numInLastBlock);
+		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(blockMemory(b)));
+		const size_t n(b + 1 < numBlocks ? blockCapacity(b) : numInLastBlock);
 		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
 	}
 	vSegmentBlocks.clear();
@@ -91,12 +91,13 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 {
 	// Segments live in blocks until the manager goes: one allocation for
 	// many segments, and no per-segment allocation overhead.
-	if(vSegmentBlocks.empty() || numInLastBlock == blockCapacity(vSegmentBlocks.size() - 1))
+	if(numBlocks == 0 || numInLastBlock == blockCapacity(numBlocks - 1))
 	{
-		vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(vSegmentBlocks.size()) * sizeof(ConstraintSegment2)]);
+		if(numBlocks > 0) vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(numBlocks) * sizeof(ConstraintSegment2)]);
+		++numBlocks;
 		numInLastBlock = 0;
 	}
-	void* pMem(vSegmentBlocks.back().get() + numInLastBlock * sizeof(ConstraintSegment2));
+	void* pMem(blockMemory(numBlocks - 1) + numInLastBlock * sizeof(ConstraintSegment2));
 	++numInLastBlock;
 	return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
 }
@@ -257,28 +258,35 @@ void ConstraintMgr::sortSegments(std::vector<ConstraintSegment2*>& vSegs)
 {
 	// By source, then target coordinates, compared on copies: the sort then
 	// reads one array instead of following two pointers per comparison.
+	// Few segments are sorted on the stack: a short list is the common case
+	// of a small edit, where an allocation would cost more than the sort.
 	struct Keyed
 	{
 		double x0, y0, x1, y1;
 		ConstraintSegment2* pSeg;
 	};
-	std::vector<Keyed> vKeyed;
-	vKeyed.reserve(vSegs.size());
-	for(ConstraintSegment2* pSeg: vSegs)
+	const size_t n(vSegs.size());
+	if(n < 2) return;
+	const size_t SMALL(32);
+	Keyed aSmall[SMALL];
+	std::vector<Keyed> vLarge;
+	if(n > SMALL) vLarge.resize(n);
+	Keyed* pKeyed(n > SMALL ? vLarge.data() : aSmall);
+	for(size_t i = 0; i < n; ++i)
 	{
-		const Point2& a(*pSeg->getSrc());
-		const Point2& b(*pSeg->getTrg());
-		vKeyed.push_back(Keyed{a.x(), a.y(), b.x(), b.y(), pSeg});
+		const Point2& a(*vSegs[i]->getSrc());
+		const Point2& b(*vSegs[i]->getTrg());
+		pKeyed[i] = Keyed{a.x(), a.y(), b.x(), b.y(), vSegs[i]};
 	}
 	// Alive segments join distinct vertex pairs, and distinct vertices have
 	// distinct coordinates: no two keys are equal, the order is unique.
-	std::sort(vKeyed.begin(), vKeyed.end(), [](const Keyed& a, const Keyed& b) {
+	std::sort(pKeyed, pKeyed + n, [](const Keyed& a, const Keyed& b) {
 		if(a.x0 != b.x0) return a.x0 < b.x0;
 		if(a.y0 != b.y0) return a.y0 < b.y0;
 		if(a.x1 != b.x1) return a.x1 < b.x1;
 		return a.y1 < b.y1;
 	});
-	for(size_t i = 0; i < vKeyed.size(); ++i) vSegs[i] = vKeyed[i].pSeg;
+	for(size_t i = 0; i < n; ++i) vSegs[i] = pKeyed[i].pSeg;
 }
 
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
