@@ -17,28 +17,30 @@ namespace hc2detail {
 constexpr int VALUE[4][4] = {{0, 1, 3, 2}, {0, 3, 1, 2}, {2, 1, 3, 0}, {2, 3, 1, 0}};
 constexpr int NEXT[4][4] = {{1, 0, 2, 0}, {0, 3, 1, 1}, {2, 2, 0, 3}, {3, 1, 3, 2}};
 
-// The tables composed over three levels: 6-bit quadrant codes to 6-bit
-// curve positions and the state below.
-struct Level3
+// The tables composed over five levels: 10-bit quadrant codes (x and y
+// bits interleaved, x first) to 10-bit curve positions and the state below.
+// Three steps make a 15-level key; the state chain from one step to the
+// next is what a key costs, so fewer and larger steps are faster.
+struct Level5
 {
-	uint8_t value[4][64];
-	uint8_t next[4][64];
+	uint16_t value[4][1024];
+	uint8_t next[4][1024];
 };
-constexpr Level3 makeLevel3()
+constexpr Level5 makeLevel5()
 {
-	Level3 t{};
+	Level5 t{};
 	for(int s = 0; s < 4; ++s)
 	{
-		for(int q = 0; q < 64; ++q)
+		for(int q = 0; q < 1024; ++q)
 		{
 			int st(s), v(0);
-			for(int l = 0; l < 3; ++l)
+			for(int l = 0; l < 5; ++l)
 			{
-				const int ql((q >> (4 - 2 * l)) & 3);
+				const int ql((q >> (8 - 2 * l)) & 3);
 				v = (v << 2) | VALUE[st][ql];
 				st = NEXT[st][ql];
 			}
-			t.value[s][q] = uint8_t(v);
+			t.value[s][q] = uint16_t(v);
 			t.next[s][q] = uint8_t(st);
 		}
 	}
@@ -58,19 +60,19 @@ public:
 	// Same key; reports each call on std::cout (used for bare coordinate arrays).
 	uint32_t hilbertIndex(double x, double y) const;
 
-	// The key without any output. Three levels of the curve per table step
-	// (LEVEL3).
+	// The key without any output. Five levels of the curve per table step
+	// (LEVEL5).
 	inline uint32_t key(double x, double y) const
 	{
 		const uint32_t ix(uint32_t(cellIndex(x, minX, scaleX)) & 0x7fffu);
 		const uint32_t iy(uint32_t(cellIndex(y, minY, scaleY)) & 0x7fffu);
 		uint32_t k(0);
 		int s(0);
-		for(int shift = 12; shift >= 0; shift -= 3)
+		for(int shift = 10; shift >= 0; shift -= 5)
 		{
-			const int q((SPREAD3[(ix >> shift) & 7u] << 1) | SPREAD3[(iy >> shift) & 7u]);
-			k = (k << 6) | LEVEL3.value[s][q];
-			s = LEVEL3.next[s][q];
+			const int q((SPREAD5[(ix >> shift) & 31u] << 1) | SPREAD5[(iy >> shift) & 31u]);
+			k = (k << 10) | LEVEL5.value[s][q];
+			s = LEVEL5.next[s][q];
 		}
 		return k;
 	}
@@ -90,9 +92,11 @@ private:
 		return int64_t(c);
 	}
 
-	static constexpr hc2detail::Level3 LEVEL3 = hc2detail::makeLevel3();
-	// Bits b2 b1 b0 spread to positions 4, 2, 0.
-	static constexpr uint8_t SPREAD3[8] = {0, 1, 4, 5, 16, 17, 20, 21};
+	static constexpr hc2detail::Level5 LEVEL5 = hc2detail::makeLevel5();
+	// Bits b4 .. b0 spread to positions 8, 6, 4, 2, 0.
+	static constexpr uint16_t SPREAD5[32] = {
+		0, 1, 4, 5, 16, 17, 20, 21, 64, 65, 68, 69, 80, 81, 84, 85,
+		256, 257, 260, 261, 272, 273, 276, 277, 320, 321, 324, 325, 336, 337, 340, 341};
 
 	int bitLength;
 	int startShift;
