@@ -119,9 +119,17 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 	init(vSegs);
 	if(bPolygon)
 	{
+		// The ring runs in vSegments' order from where its last segment
+		// meets its first; a segment runs against it when its source is not
+		// the vertex the ring comes from.
 		bOriented = true;
-		for(size_t i = 0; i < vSegments.size(); ++i) vSegments[i]->addOwner(this, vRingReversed[i]);
-		std::vector<bool>().swap(vRingReversed);
+		Point2* pFrom(hasEnd(vSegments.back(), vSegments.front()->getSrc()) ? vSegments.front()->getSrc() : vSegments.front()->getTrg());
+		for(ConstraintSegment2* pSeg: vSegments)
+		{
+			const bool bReversed(pSeg->getSrc() != pFrom);
+			pSeg->addOwner(this, bReversed);
+			pFrom = bReversed ? pSeg->getSrc() : pSeg->getTrg();
+		}
 		return;
 	}
 	vSegments.reserve(vSegs.size());
@@ -156,17 +164,12 @@ void ConstraintGraph2::init(std::vector<ConstraintSegment2*>& vSegs)
 		vSegs.swap(vKeep);
 	}
 	bPolygon = checkAndSortPolygon(vSegs);
-	if(!bPolygon)
-	{
-		vSegments.clear();
-		std::vector<bool>().swap(vRingReversed);
-	}
+	if(!bPolygon) vSegments.clear();
 }
 
 bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSegs)
 {
 	vSegments.clear();
-	vRingReversed.clear();
 	if(vSegs.size() < 3 || vSegs.size() >= size_t(VertexSegments::NONE)) return false;
 
 	// Vertex -> its first two segments in input order, in an open-addressing
@@ -186,7 +189,6 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 	}
 	if(!mVtxSeg.allTwo()) return false;
 	vSegments.reserve(vSegs.size());
-	vRingReversed.reserve(vSegs.size());
 	const VertexSegments::Entry* pAtP(mVtxSeg.find(pP));
 	ConstraintSegment2* pS0(vSegs[pAtP->aSegs[0]]);
 	ConstraintSegment2* pS1(vSegs[pAtP->aSegs[1]]);
@@ -194,24 +196,24 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 	Point2* pQ(otherEnd(pS1, pP));
 
 	// The turn Q -> P -> F at the leftmost vertex gives the ring's sense.
+	// The walk goes from pP to pT along the segment last added.
 	const Orientation2 ori(pGeomTest->getOrientation2(*pP, *pF, *pQ));
+	Point2* pT(NULL);
 	if(ori == ORIENTATION2_CCW)
 	{
 		vSegments.push_back(pS0);
-		vRingReversed.push_back(pF == pS0->getSrc());
+		pT = pF;
 	}
 	else if(ori == ORIENTATION2_CW)
 	{
 		vSegments.push_back(pS1);
-		vRingReversed.push_back(pQ == pS1->getSrc());
+		pT = pQ;
 	}
 	else return false;
+	Point2* pA(pP);
 
 	for(;;)
 	{
-		// The segment last added, in ring direction.
-		Point2* pA(vRingReversed.back() ? vSegments.back()->getTrg() : vSegments.back()->getSrc());
-		Point2* pT(vRingReversed.back() ? vSegments.back()->getSrc() : vSegments.back()->getTrg());
 		if(pT == pP) return vSegments.size() == vSegs.size();
 		const VertexSegments::Entry* pAtT(mVtxSeg.find(pT));
 		ConstraintSegment2* pH(vSegs[pAtT->aSegs[0]]);
@@ -242,7 +244,8 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		// back to a segment through pP; the bound ends it all the same.
 		if(vSegments.size() >= vSegs.size()) return false;
 		vSegments.push_back(pNext);
-		vRingReversed.push_back(pT == pNext->getTrg());
+		pA = pT;
+		pT = otherEnd(pNext, pT);
 	}
 }
 

@@ -69,8 +69,6 @@ private:
 	GeomTest* pGeomTest;
 	ConstraintInsertionStrategy cis;
 	std::vector<ConstraintSegment2*> vSegments;
-	// Directions found by checkAndSortPolygon, one per segment of the ring.
-	std::vector<bool> vRingReversed;
 	bool bPolygon;
 	// The vertex of every split, once per split; sorted when read.
 	std::vector<Point2*> vSplitVertices;
