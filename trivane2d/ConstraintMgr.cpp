@@ -433,11 +433,13 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 
 uint64_t ConstraintMgr::collectPiecesOffMesh(std::vector<ConstraintSegment2*>& vOut, bool bWithUnknownStrategy) const
 {
-	// Tested in address order: pieces made together lie together, and so do
-	// their vertices and triangles, which keeps the fan walks in cache where
-	// the table's order would miss on nearly every one.
+	// Many pieces are tested in address order: pieces made together lie
+	// together, and so do their vertices and triangles, which keeps the fan
+	// walks in cache where the table's order would miss on nearly every
+	// one. A few pieces are in cache anyway.
 	getAliveSegmentsUnordered(vOut);
-	std::sort(vOut.begin(), vOut.end(), std::less<ConstraintSegment2*>());
+	const size_t CACHE_RESIDENT_PIECES(1024);
+	if(vOut.size() > CACHE_RESIDENT_PIECES) std::sort(vOut.begin(), vOut.end(), std::less<ConstraintSegment2*>());
 	uint64_t numForcedEdges(0);
 	size_t numKept(0);
 	for(ConstraintSegment2* pSeg: vOut)
