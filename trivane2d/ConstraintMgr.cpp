@@ -504,8 +504,11 @@ void ConstraintMgr::apply()
 	std::vector<ConstraintSegment2*> vStack, vLeft;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
 	// Without any insertion the mesh stays as it was when each piece was
-	// found to be an edge: no sweep needed.
+	// found to be an edge; and without any split no insertion took a piece's
+	// edge away (an insertion across a piece splits both where they cross,
+	// and legalisation flips no constraint edge): no sweep needed then.
 	bool bInserted(false);
+	const uint64_t numSplitsAtStart(numSplits);
 	bool bOverBudget(false);
 	for(int left = 499;; --left)
 	{
@@ -580,7 +583,7 @@ void ConstraintMgr::apply()
 		if(bOverBudget) break;
 		const bool bChanged(changes + numSplits != changesBefore);
 		vWork.swap(vLeft);
-		if(vWork.empty() && !bInserted) break;
+		if(vWork.empty() && (!bInserted || numSplits == numSplitsAtStart)) break;
 		if(vWork.empty() || !bChanged)
 		{
 			// Every alive piece that is no edge (any more).
