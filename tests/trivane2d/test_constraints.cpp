@@ -6,6 +6,7 @@
 // every input constraint present as a chain of constraint edges along it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -436,6 +437,39 @@ TEST(ConstraintMgr, NotTwoDimensionalYet)
 	Point2* b(tri.dt()->getVertexAt(vIn[1]));
 	EXPECT_TRUE(chainPresent(tri, a, b, 0.0));
 	EXPECT_EQ(checkMesh(tri, false), "");
+}
+
+// Alive segments come sorted by source, then target coordinates (x before
+// y), whichever way they were given: a star whose spokes share a source or
+// a target and differ in x alone or in y alone. Few and many segments (the
+// short list sorts on the stack).
+TEST(ConstraintMgr, AliveSegmentsComeInCoordinateOrder)
+{
+	for(int numSpokes: {12, 40})
+	{
+		Tri2 tri;
+		std::vector<Point2> vIn(1, Point2(0, 0));
+		for(int i = 0; i < numSpokes; ++i)
+		{
+			const double a(2.0 * M_PI * i / numSpokes);
+			vIn.push_back(Point2(std::floor(100 * std::cos(a)), std::floor(100 * std::sin(a))));
+		}
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		std::vector<Segment2> vSegs;
+		for(int i = 1; i <= numSpokes; ++i) vSegs.push_back(i % 2 ? Segment2(vIn[0], vIn[i]) : Segment2(vIn[i], vIn[0]));
+		tri.createConstraint(vSegs, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+
+		std::vector<ConstraintSegment2*> vAlive;
+		tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+		ASSERT_EQ(vAlive.size(), size_t(numSpokes));
+		std::vector<std::vector<double> > vGot;
+		for(ConstraintSegment2* s: vAlive) vGot.push_back({s->getSrc()->x(), s->getSrc()->y(), s->getTrg()->x(), s->getTrg()->y()});
+		std::vector<std::vector<double> > vWant(vGot);
+		std::sort(vWant.begin(), vWant.end());
+		EXPECT_EQ(vGot, vWant) << numSpokes << " spokes";
+	}
 }
 
 // ".con" files: one per graph, pieces in stored order, exact numbers.
