@@ -51,33 +51,15 @@ public:
 	{
 		if(!vSlots.empty())
 		{
-			const size_t mask(vSlots.size() - 1);
-			size_t free(vSlots.size());
-			for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
-			{
-				ConstraintSegment2* pSlot(vSlots[i]);
-				if(pSlot == NULL)
-				{
-					if(free == vSlots.size()) free = i;
-					break;
-				}
-				if(pSlot == erasedMark())
-				{
-					if(free == vSlots.size()) free = i;
-					continue;
-				}
-				if(pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
-			}
+			size_t free(0);
+			ConstraintSegment2* pFound(probe(pLow, pHigh, free));
+			if(pFound != NULL) return pFound;
 			// The table grows at the same count as through insert, so that
 			// its layout does not depend on which of the two filled it.
-			if(10 * (num + numErased + 1) <= 7 * vSlots.size())
+			if(hasRoomForOneMore())
 			{
 				ConstraintSegment2* pSeg(make());
-				if(vSlots[free] == erasedMark()) --numErased;
-				vSlots[free] = pSeg;
-				++num;
-				setVertexBit(pLow);
-				setVertexBit(pHigh);
+				place(free, pSeg);
 				return pSeg;
 			}
 		}
@@ -89,29 +71,9 @@ public:
 	// Adds pSeg unless a segment on its vertex pair is there already.
 	void insert(ConstraintSegment2* pSeg)
 	{
-		if(10 * (num + numErased + 1) > 7 * vSlots.size()) rehash(num);
-		const size_t mask(vSlots.size() - 1);
-		size_t free(vSlots.size());
-		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
-		{
-			ConstraintSegment2* pSlot(vSlots[i]);
-			if(pSlot == NULL)
-			{
-				if(free == vSlots.size()) free = i;
-				break;
-			}
-			if(pSlot == erasedMark())
-			{
-				if(free == vSlots.size()) free = i;
-				continue;
-			}
-			if(pSlot->getSrc() == pSeg->getSrc() && pSlot->getTrg() == pSeg->getTrg()) return;
-		}
-		if(vSlots[free] == erasedMark()) --numErased;
-		vSlots[free] = pSeg;
-		++num;
-		setVertexBit(pSeg->getSrc());
-		setVertexBit(pSeg->getTrg());
+		if(!hasRoomForOneMore()) rehash(num);
+		size_t free(0);
+		if(probe(pSeg->getSrc(), pSeg->getTrg(), free) == NULL) place(free, pSeg);
 	}
 
 	// Removes pSeg itself; another segment on its pair stays.
@@ -149,6 +111,38 @@ private:
 		h ^= h >> 31;
 		h *= 0x9E3779B97F4A7C15ull;
 		return h ^ (h >> 29);
+	}
+	bool hasRoomForOneMore() const { return 10 * (num + numErased + 1) <= 7 * vSlots.size(); }
+	// The segment on the pair, else NULL with 'free' set to the slot for a
+	// new one: the first erased slot on the way, else the empty slot that
+	// ends the probe. The table must have slots.
+	ConstraintSegment2* probe(const Point2* pLow, const Point2* pHigh, size_t& free) const
+	{
+		const size_t mask(vSlots.size() - 1);
+		free = vSlots.size();
+		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
+		{
+			ConstraintSegment2* pSlot(vSlots[i]);
+			if(pSlot == NULL)
+			{
+				if(free == vSlots.size()) free = i;
+				return NULL;
+			}
+			if(pSlot == erasedMark())
+			{
+				if(free == vSlots.size()) free = i;
+				continue;
+			}
+			if(pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
+		}
+	}
+	void place(size_t slot, ConstraintSegment2* pSeg)
+	{
+		if(vSlots[slot] == erasedMark()) --numErased;
+		vSlots[slot] = pSeg;
+		++num;
+		setVertexBit(pSeg->getSrc());
+		setVertexBit(pSeg->getTrg());
 	}
 	static size_t pairHash(const Point2* a, const Point2* b)
 	{
