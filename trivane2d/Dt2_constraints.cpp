@@ -186,6 +186,10 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	int a(-1);
 	bool bEdge(false);
 	Point2* pOnSegment(NULL);
+	// The fan goes counter-clockwise: a triangle's left corner is the next
+	// one's right corner, whose side is then known already.
+	Point2* pPrevL(NULL);
+	Orientation2 prevF(ORIENTATION2_COLLINEAR);
 	visitFan(p, [&](Triangle2* pT) {
 		const int i(pT->getIntraTriangleIndex(p));
 		Point2* pR(pT->getCorner(next3(i)));
@@ -195,8 +199,10 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			bEdge = true;
 			return true;
 		}
-		const Orientation2 d(geomPredicates.getOrientation2(*p, *q, *pR));
+		const Orientation2 d(pR == pPrevL ? prevF : geomPredicates.getOrientation2(*p, *q, *pR));
 		const Orientation2 f(geomPredicates.getOrientation2(*p, *q, *pL));
+		pPrevL = pL;
+		prevF = f;
 		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW) pOnSegment = pR;
 		else if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW) pOnSegment = pL;
 		else if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
@@ -424,16 +430,28 @@ bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Poin
 
 void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 {
+	// In a short pass an edge between two triangles that no flip of the
+	// pass has touched was tested from the earlier of the two already, with
+	// the answer "keep": the exact in-circle sign is the same from either
+	// side, so the later one skips it (the lists are short enough to scan).
+	const size_t SHORT_PASS(16);
+	auto contains = [](std::vector<Triangle2*>::const_iterator first, std::vector<Triangle2*>::const_iterator last, const Triangle2* pT) {
+		return std::find(first, last, pT) != last;
+	};
 	std::vector<Triangle2*>& vNext(cavity.vNext);
 	while(!vT.empty())
 	{
 		vNext.clear();
-		for(Triangle2* pT: vT)
+		const bool bShort(vT.size() <= SHORT_PASS);
+		for(size_t t = 0; t < vT.size(); ++t)
 		{
+			Triangle2* pT(vT[t]);
+			const bool bUntouched(bShort && !contains(vNext.begin(), vNext.end(), pT));
 			for(int i = 0; i < 3; ++i)
 			{
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN == NULL) continue;
+				if(bUntouched && contains(vT.begin(), vT.begin() + std::ptrdiff_t(t), pN) && !contains(vNext.begin(), vNext.end(), pN)) continue;
 				const int j(pN->getIntraTriangleIndex(pT));
 				// The in-circle test first: most edges pass it, and it is
 				// cheaper than the constraint lookup.
