@@ -48,8 +48,7 @@ Triangle2* edgeTriangle(Point2* p, Point2* q)
 {
 	if(q->getIncidentTriangle() == NULL) return NULL;
 	Triangle2* pFound(NULL);
-	visitFan(p, [p, q, &pFound](Triangle2* pT) {
-		const int i(pT->getIntraTriangleIndex(p));
+	visitFan(p, [q, &pFound](Triangle2* pT, int i) {
 		if(pT->getCorner(next3(i)) == q) pFound = pT;
 		else if(pT->getCorner(prev3(i)) == q)
 		{
@@ -368,8 +367,7 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 	// constraint can be such ends.
 	std::vector<Point2*>& vNeighbours(vNeighbourScratch);
 	vNeighbours.clear();
-	visitFan(pSplit, [this, pSplit, &vNeighbours](Triangle2* pT) {
-		const int i(pT->getIntraTriangleIndex(pSplit));
+	visitFan(pSplit, [this, &vNeighbours](Triangle2* pT, int i) {
 		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
 		for(Point2* pV: aCorners)
 		{

@@ -90,8 +90,7 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 
 	std::vector<Point2*> vNeighbours;
 	vNeighbours.reserve(32);
-	visitFan(p, [p, &vNeighbours](Triangle2* pT) {
-		const int a(pT->getIntraTriangleIndex(p));
+	visitFan(p, [&vNeighbours](Triangle2* pT, int a) {
 		vNeighbours.push_back(pT->getCorner(next3(a)));
 		vNeighbours.push_back(pT->getCorner(prev3(a)));
 		return false;
@@ -190,8 +189,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	// one's right corner, whose side is then known already.
 	Point2* pPrevL(NULL);
 	Orientation2 prevF(ORIENTATION2_COLLINEAR);
-	visitFan(p, [&](Triangle2* pT) {
-		const int i(pT->getIntraTriangleIndex(p));
+	visitFan(p, [&](Triangle2* pT, int i) {
 		Point2* pR(pT->getCorner(next3(i)));
 		Point2* pL(pT->getCorner(prev3(i)));
 		if(q == pR || q == pL)

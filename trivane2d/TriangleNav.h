@@ -38,8 +38,9 @@ inline Triangle2* clockwiseEnd(Point2* pVtx, Triangle2* pStartT)
 	}
 }
 
-// Calls f on the triangles around pVtx in the order of
-// Dt2::getIncidentTriangles until f returns true; without a list.
+// Calls f(pT, i), pVtx being corner i of pT, on the triangles around pVtx
+// in the order of Dt2::getIncidentTriangles until f returns true; without
+// a list. The index serves the step to the next triangle too.
 template<class F>
 inline void visitFan(Point2* pVtx, F f)
 {
@@ -48,8 +49,9 @@ inline void visitFan(Point2* pVtx, F f)
 	Triangle2* pT(pStartT);
 	do
 	{
-		if(f(pT)) return;
-		Triangle2* pNext(ccwNext(pVtx, pT));
+		const int i(pT->getIntraTriangleIndex(pVtx));
+		if(f(pT, i)) return;
+		Triangle2* pNext(pT->getOppositeTriangle(next3(i)));
 		pT = pNext != NULL ? pNext : clockwiseEnd(pVtx, pStartT);
 	} while(pT != pStartT);
 }
