@@ -32,13 +32,22 @@ public:
 		Point2* pVtx;
 		uint32_t aSegs[2];
 	};
-	explicit VertexSegments(size_t maxVertices_): numVertices(0), maxVertices(maxVertices_)
+	explicit VertexSegments(size_t maxVertices_): pSlots(aSmall), mask(0), numVertices(0), maxVertices(maxVertices_)
 	{
 		size_t cap(16);
 		while(cap < 2 * maxVertices) cap *= 2;
+		// A small ring's table lives on the stack.
+		if(cap > SMALL_CAPACITY)
+		{
+			vLarge.resize(cap);
+			pSlots = vLarge.data();
+		}
 		const Entry empty = {NULL, {NONE, NONE}};
-		vSlots.assign(cap, empty);
+		std::fill(pSlots, pSlots + cap, empty);
+		mask = cap - 1;
 	}
+	VertexSegments(const VertexSegments&) = delete;
+	VertexSegments& operator=(const VertexSegments&) = delete;
 	// False when pVtx has a third end or is one vertex too many: no ring.
 	// bNew tells whether pVtx was met for the first time.
 	bool add(Point2* pVtx, uint32_t seg, bool& bNew)
@@ -64,14 +73,17 @@ public:
 private:
 	Entry& slot(const Point2* pVtx)
 	{
-		const size_t mask(vSlots.size() - 1);
 		for(size_t i = pointerHash(pVtx);; ++i)
 		{
-			Entry& e(vSlots[i & mask]);
+			Entry& e(pSlots[i & mask]);
 			if(e.pVtx == pVtx || e.pVtx == NULL) return e;
 		}
 	}
-	std::vector<Entry> vSlots;
+	static const size_t SMALL_CAPACITY = 64;
+	Entry aSmall[SMALL_CAPACITY];
+	std::vector<Entry> vLarge;
+	Entry* pSlots;
+	size_t mask;
 	size_t numVertices;
 	size_t maxVertices;
 };
