@@ -212,6 +212,13 @@ TEST(ConstraintGraph, RingsOpenChainsAndDirections)
 	std::vector<Segment2> twoRings(cw);
 	for(int i = 0; i < 3; ++i) twoRings.push_back(Segment2(vFar[i], vFar[(i + 1) % 3]));
 	EXPECT_FALSE(tri.createConstraint(twoRings, CIS_IGNORE_DELAUNAY, false)->isPolygon());
+	// A ring folded onto itself at its leftmost corner (both of its
+	// segments there run along one line): no polygon.
+	std::vector<Point2> vFold = {Point2(20, 0), Point2(21, 0), Point2(22, 0), Point2(21, 1)};
+	std::vector<Point2*> hFold;
+	tri.insert(vFold, hFold);
+	std::vector<Segment2> folded = {Segment2(vFold[0], vFold[2]), Segment2(vFold[2], vFold[3]), Segment2(vFold[3], vFold[1]), Segment2(vFold[1], vFold[0])};
+	EXPECT_FALSE(tri.createConstraint(folded, CIS_IGNORE_DELAUNAY, false)->isPolygon());
 	// A ring given out of order: the same ring from the leftmost corner.
 	std::vector<Segment2> shuffled = {Segment2(vFar[2], vFar[0]), Segment2(vFar[0], vFar[1]), Segment2(vFar[1], vFar[2])};
 	ConstraintGraph2* gShuffled(tri.createConstraint(shuffled, CIS_IGNORE_DELAUNAY, false));
