@@ -61,6 +61,25 @@ Triangle2* edgeTriangle(Point2* p, Point2* q)
 	return pFound;
 }
 
+// The neighbour of pVtx at p's coordinates; NULL when there is none.
+Point2* neighbourAt(Point2* pVtx, const Point2& p)
+{
+	Point2* pFound(NULL);
+	visitFan(pVtx, [&p, &pFound](Triangle2* pT, int i) {
+		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
+		for(Point2* pCorner: aCorners)
+		{
+			if(pCorner->x() == p.x() && pCorner->y() == p.y())
+			{
+				pFound = pCorner;
+				return true;
+			}
+		}
+		return false;
+	});
+	return pFound;
+}
+
 } // namespace
 
 ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numBlocks(0), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
@@ -134,17 +153,31 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 {
 	// End points are mostly vertices already: then no batch is needed. A
 	// chain repeats each end point in the next segment.
+	// A constraint along a mesh edge, the common case, finds its target
+	// among its source's neighbours, which costs less than the search by
+	// key; guesses stop while they keep missing.
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vSegments.size());
 	Point2* pLast(NULL);
-	auto vertexAt = [this, &pLast](const Point2& p) -> Point2* {
-		if(pLast == NULL || pLast->x() != p.x() || pLast->y() != p.y()) pLast = pDt2->getVertexAt(p);
-		return pLast;
+	int guessCredit(4);
+	auto vertexAt = [this, &pLast, &guessCredit](const Point2& p, Point2* pNear) -> Point2* {
+		if(pLast != NULL && pLast->x() == p.x() && pLast->y() == p.y()) return pLast;
+		if(pNear != NULL && guessCredit > 0)
+		{
+			Point2* pNeighbour(neighbourAt(pNear, p));
+			if(pNeighbour != NULL)
+			{
+				guessCredit = std::min(guessCredit + 1, 8);
+				return pLast = pNeighbour;
+			}
+			--guessCredit;
+		}
+		return pLast = pDt2->getVertexAt(p);
 	};
 	for(const Segment2& seg: vSegments)
 	{
-		Point2* a(vertexAt(seg.getSrc()));
-		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
+		Point2* a(vertexAt(seg.getSrc(), NULL));
+		Point2* b(a != NULL ? vertexAt(seg.getTrg(), a) : NULL);
 		if(b == NULL) break;
 		vPairs.push_back(std::make_pair(a, b));
 	}
