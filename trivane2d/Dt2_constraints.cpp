@@ -11,6 +11,7 @@
 #include "ConstraintSegment2.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomFilters.h"
 #include "GeomUtils.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
@@ -104,7 +105,7 @@ void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 	// distances: they overflow above about 1e154).
 	for(Point2* pV: vNeighbours)
 	{
-		if(geomPredicates.getOrientation2(*p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
+		if(geomfilter::orientation(geomPredicates, *p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
 		if(isInClosedBox(*pV, *p, *q))
 		{
 			pCSeg->split(pV);
@@ -197,8 +198,8 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			bEdge = true;
 			return true;
 		}
-		const Orientation2 d(pR == pPrevL ? prevF : geomPredicates.getOrientation2(*p, *q, *pR));
-		const Orientation2 f(geomPredicates.getOrientation2(*p, *q, *pL));
+		const Orientation2 d(pR == pPrevL ? prevF : geomfilter::orientation(geomPredicates, *p, *q, *pR));
+		const Orientation2 f(geomfilter::orientation(geomPredicates, *p, *q, *pL));
 		pPrevL = pL;
 		prevF = f;
 		if(d == ORIENTATION2_COLLINEAR && f == ORIENTATION2_CCW) pOnSegment = pR;
@@ -272,7 +273,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			return pZ;
 		}
 
-		const Orientation2 o(geomPredicates.getOrientation2(*p, *q, *pW));
+		const Orientation2 o(geomfilter::orientation(geomPredicates, *p, *q, *pW));
 		if(o == ORIENTATION2_COLLINEAR)
 		{
 			if(pW != q) return pW;
@@ -376,7 +377,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 		vCandidates.push_back(vChain.front().pA);
 		for(size_t k = 0; k + 1 < vChain.size(); ++k)
 		{
-			if(geomPredicates.getOrientation2(*vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
+			if(geomfilter::orientation(geomPredicates, *vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
 		}
 		vCandidates.push_back(vChain.back().pB);
 		std::sort(vCandidates.begin(), vCandidates.end(), [bAlongX](const Point2* a, const Point2* b) { return axisKey(a, bAlongX) < axisKey(b, bAlongX); });
@@ -389,7 +390,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
 			Point2* pD(vChain[k + 1].pB);
-			if(pA != pD && geomPredicates.getOrientation2(*pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
+			if(pA != pD && geomfilter::orientation(geomPredicates, *pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
 				Triangle2* pN(createTriangle(pA, pB, pD));
 				linkCavityEdge(pN, 2, vChain[k]);
@@ -418,9 +419,9 @@ bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Poin
 	{
 		Point2* pX(*it);
 		if(pX == pA || pX == pB || pX == pD) continue;
-		if(geomPredicates.getOrientation2(*pA, *pB, *pX) == ORIENTATION2_CW) continue;
-		if(geomPredicates.getOrientation2(*pB, *pD, *pX) == ORIENTATION2_CW) continue;
-		if(geomPredicates.getOrientation2(*pD, *pA, *pX) == ORIENTATION2_CW) continue;
+		if(geomfilter::orientation(geomPredicates, *pA, *pB, *pX) == ORIENTATION2_CW) continue;
+		if(geomfilter::orientation(geomPredicates, *pB, *pD, *pX) == ORIENTATION2_CW) continue;
+		if(geomfilter::orientation(geomPredicates, *pD, *pA, *pX) == ORIENTATION2_CW) continue;
 		return false;
 	}
 	return true;
@@ -453,7 +454,7 @@ void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
 				const int j(pN->getIntraTriangleIndex(pT));
 				// The in-circle test first: most edges pass it, and it is
 				// cheaper than the constraint lookup.
-				if(geomPredicates.inCircle(pT, pN->getCorner(j)) != 1) continue;
+				if(geomfilter::inCircleSign(geomPredicates, pT, pN->getCorner(j)) != 1) continue;
 				if(isConstraint(pT, i)) continue;
 				flipEdge(pT, i);
 				vNext.push_back(pT);
