@@ -133,13 +133,14 @@ ConstraintSegment2* ConstraintMgr::getOrMakeChild(Point2* pLow, Point2* pHigh, C
 	return makeSegment(pLow, pHigh, cis);
 }
 
-ConstraintGraph2* ConstraintMgr::createConstraintGraph(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis)
+ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis)
 {
 	std::vector<ConstraintSegment2*> vSegs;
-	vSegs.reserve(vPairs.size());
-	sAlive.reserve(sAlive.size() + vPairs.size());
-	for(const std::pair<Point2*, Point2*>& pr: vPairs)
+	vSegs.reserve(numPairs);
+	sAlive.reserve(sAlive.size() + numPairs);
+	for(size_t i = 0; i < numPairs; ++i)
 	{
+		const std::pair<Point2*, Point2*>& pr(pPairs[i]);
 		// A NULL vertex comes from an input point that could not be stored.
 		if(pr.first == pr.second || pr.first == NULL || pr.second == NULL) continue;
 		vSegs.push_back(getOrCreateConstraintSegment(pr.first, pr.second, cis));
@@ -156,8 +157,13 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	// A constraint along a mesh edge, the common case, finds its target
 	// among its source's neighbours, which costs less than the search by
 	// key; guesses stop while they keep missing.
+	// A few pairs wait on the stack.
+	const size_t SMALL(16);
+	std::pair<Point2*, Point2*> aSmall[SMALL];
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
-	vPairs.reserve(vSegments.size());
+	if(vSegments.size() > SMALL) vPairs.resize(vSegments.size());
+	std::pair<Point2*, Point2*>* pPairs(vSegments.size() > SMALL ? vPairs.data() : aSmall);
+	size_t numPairs(0);
 	Point2* pLast(NULL);
 	int guessCredit(4);
 	auto vertexAt = [this, &pLast, &guessCredit](const Point2& p, Point2* pNear) -> Point2* {
@@ -179,9 +185,9 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		Point2* a(vertexAt(seg.getSrc(), NULL));
 		Point2* b(a != NULL ? vertexAt(seg.getTrg(), a) : NULL);
 		if(b == NULL) break;
-		vPairs.push_back(std::make_pair(a, b));
+		pPairs[numPairs++] = std::make_pair(a, b);
 	}
-	if(vPairs.size() == vSegments.size()) return createConstraintGraph(vPairs, cis);
+	if(numPairs == vSegments.size()) return createConstraintGraph(pPairs, numPairs, cis);
 	vPairs.clear();
 
 	std::vector<Point2> vPoints;
@@ -219,7 +225,7 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
 	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
-	return createConstraintGraph(vPairs, cis);
+	return createConstraintGraph(vPairs.data(), vPairs.size(), cis);
 }
 
 ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where)
@@ -277,7 +283,7 @@ ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge
 	std::vector<std::pair<Point2*, Point2*> > vPairs;
 	vPairs.reserve(vEdges.size());
 	for(const TriangleEdge* pE: vEdges) vPairs.push_back(std::make_pair(pE->getSrc(), pE->getTrg()));
-	return createConstraintGraph(vPairs, CIS_IGNORE_DELAUNAY);
+	return createConstraintGraph(vPairs.data(), vPairs.size(), CIS_IGNORE_DELAUNAY);
 }
 
 void ConstraintMgr::getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const
@@ -547,7 +553,10 @@ void ConstraintMgr::apply()
 		// The edges left out of the first list count in the first pass.
 		changes += numForcedEdges;
 		numForcedEdges = 0;
-		vStack.assign(vWork.rbegin(), vWork.rend());
+		// The work list becomes the stack, its first piece on top.
+		std::reverse(vWork.begin(), vWork.end());
+		vStack.swap(vWork);
+		vWork.clear();
 		vLeft.clear();
 		while(!vStack.empty())
 		{

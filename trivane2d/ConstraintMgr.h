@@ -43,7 +43,7 @@ public:
 	// enters sAlive through registerSplit.
 	ConstraintSegment2* getOrMakeChild(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
 
-	ConstraintGraph2* createConstraintGraph(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis);
+	ConstraintGraph2* createConstraintGraph(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis);
 	// Vertices by one bulk insertion; graph without directions.
 	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis);
 	// Vertices by single insertions; graph with the input directions.

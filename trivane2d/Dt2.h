@@ -330,14 +330,13 @@ private:
 		std::vector<Point2*> vCandidates;
 		// Room for a typical cavity at the first use: growing each buffer
 		// from nothing costs more allocations than a short segment's whole
-		// insertion otherwise takes.
+		// insertion otherwise takes. vInner stays empty in most cavities.
 		void reserveOnce()
 		{
 			if(vRemoved.capacity() != 0) return;
 			const size_t n(32);
 			vLeft.reserve(n);
 			vRight.reserve(n);
-			vInner.reserve(n);
 			vRemoved.reserve(n);
 			vNew.reserve(n);
 			vNext.reserve(n);
