@@ -6,6 +6,7 @@
 // all answers are no.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,10 @@ namespace ORVEL_TRIVANE2D {
 class AliveSegmentSet
 {
 public:
-	AliveSegmentSet(): num(0), numErased(0) {}
+	AliveSegmentSet(): pSlots(aInlineSlots), numSlots(0), pBits(aInlineBits), numBitWords(0), num(0), numErased(0) {}
+	// The table may lie inside the object.
+	AliveSegmentSet(const AliveSegmentSet&) = delete;
+	AliveSegmentSet& operator=(const AliveSegmentSet&) = delete;
 
 	size_t size() const { return num; }
 	bool empty() const { return num == 0; }
@@ -25,7 +29,7 @@ public:
 	// Room for n segments in all without a rehash.
 	void reserve(size_t n)
 	{
-		if(10 * (n + numErased + 1) > 7 * vSlots.size()) rehash(n);
+		if(10 * (n + numErased + 1) > 7 * numSlots) rehash(n);
 	}
 
 	// False only for a vertex that ends no segment of the table.
@@ -35,10 +39,10 @@ public:
 	ConstraintSegment2* find(const Point2* pLow, const Point2* pHigh) const
 	{
 		if(num == 0 || !hasVertexBit(pLow) || !hasVertexBit(pHigh)) return NULL;
-		const size_t mask(vSlots.size() - 1);
+		const size_t mask(numSlots - 1);
 		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(vSlots[i]);
+			ConstraintSegment2* pSlot(pSlots[i]);
 			if(pSlot == NULL) return NULL;
 			if(pSlot != erasedMark() && pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
 		}
@@ -49,7 +53,7 @@ public:
 	template<class Make>
 	ConstraintSegment2* findOrInsert(Point2* pLow, Point2* pHigh, Make make)
 	{
-		if(!vSlots.empty())
+		if(numSlots != 0)
 		{
 			size_t free(0);
 			ConstraintSegment2* pFound(probe(pLow, pHigh, free));
@@ -80,14 +84,14 @@ public:
 	void erase(const ConstraintSegment2* pSeg)
 	{
 		if(num == 0) return;
-		const size_t mask(vSlots.size() - 1);
+		const size_t mask(numSlots - 1);
 		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(vSlots[i]);
+			ConstraintSegment2* pSlot(pSlots[i]);
 			if(pSlot == NULL) return;
 			if(pSlot == pSeg)
 			{
-				vSlots[i] = erasedMark();
+				pSlots[i] = erasedMark();
 				--num;
 				++numErased;
 				return;
@@ -98,8 +102,9 @@ public:
 	template<class F>
 	void forEach(F f) const
 	{
-		for(ConstraintSegment2* pSlot: vSlots)
+		for(size_t i = 0; i < numSlots; ++i)
 		{
+			ConstraintSegment2* pSlot(pSlots[i]);
 			if(pSlot != NULL && pSlot != erasedMark()) f(pSlot);
 		}
 	}
@@ -112,25 +117,25 @@ private:
 		h *= 0x9E3779B97F4A7C15ull;
 		return h ^ (h >> 29);
 	}
-	bool hasRoomForOneMore() const { return 10 * (num + numErased + 1) <= 7 * vSlots.size(); }
+	bool hasRoomForOneMore() const { return 10 * (num + numErased + 1) <= 7 * numSlots; }
 	// The segment on the pair, else NULL with 'free' set to the slot for a
 	// new one: the first erased slot on the way, else the empty slot that
 	// ends the probe. The table must have slots.
 	ConstraintSegment2* probe(const Point2* pLow, const Point2* pHigh, size_t& free) const
 	{
-		const size_t mask(vSlots.size() - 1);
-		free = vSlots.size();
+		const size_t mask(numSlots - 1);
+		free = numSlots;
 		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(vSlots[i]);
+			ConstraintSegment2* pSlot(pSlots[i]);
 			if(pSlot == NULL)
 			{
-				if(free == vSlots.size()) free = i;
+				if(free == numSlots) free = i;
 				return NULL;
 			}
 			if(pSlot == erasedMark())
 			{
-				if(free == vSlots.size()) free = i;
+				if(free == numSlots) free = i;
 				continue;
 			}
 			if(pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
@@ -138,8 +143,8 @@ private:
 	}
 	void place(size_t slot, ConstraintSegment2* pSeg)
 	{
-		if(vSlots[slot] == erasedMark()) --numErased;
-		vSlots[slot] = pSeg;
+		if(pSlots[slot] == erasedMark()) --numErased;
+		pSlots[slot] = pSeg;
 		++num;
 		setVertexBit(pSeg->getSrc());
 		setVertexBit(pSeg->getTrg());
@@ -148,29 +153,43 @@ private:
 	{
 		return size_t(mix(uint64_t(reinterpret_cast<uintptr_t>(a)) * 0xBF58476D1CE4E5B9ull + uint64_t(reinterpret_cast<uintptr_t>(b))));
 	}
-	size_t vertexBit(const Point2* p) const { return size_t(mix(uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x94D049BB133111EBull)) & (64 * vVertexBits.size() - 1); }
+	size_t vertexBit(const Point2* p) const { return size_t(mix(uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x94D049BB133111EBull)) & (64 * numBitWords - 1); }
 	bool hasVertexBit(const Point2* p) const
 	{
 		const size_t b(vertexBit(p));
-		return (vVertexBits[b >> 6] >> (b & 63)) & 1u;
+		return (pBits[b >> 6] >> (b & 63)) & 1u;
 	}
 	void setVertexBit(const Point2* p)
 	{
 		const size_t b(vertexBit(p));
-		vVertexBits[b >> 6] |= uint64_t(1) << (b & 63);
+		pBits[b >> 6] |= uint64_t(1) << (b & 63);
 	}
 	// New table at most half full with n segments; the vertex bits of
-	// erased segments go.
+	// erased segments go. A small table lives inside the object: a few
+	// constraints cost no allocation.
 	void rehash(size_t n)
 	{
 		size_t cap(16);
 		while(cap < 2 * (n + 1)) cap *= 2;
-		std::vector<ConstraintSegment2*> vOld;
-		vOld.swap(vSlots);
-		vSlots.assign(cap, NULL);
+		std::vector<ConstraintSegment2*> vOld(pSlots, pSlots + numSlots);
+		if(cap <= INLINE_SLOTS)
+		{
+			pSlots = aInlineSlots;
+			pBits = aInlineBits;
+		}
+		else
+		{
+			vHeapSlots.assign(cap, NULL);
+			vHeapBits.assign(cap / 8, 0);
+			pSlots = vHeapSlots.data();
+			pBits = vHeapBits.data();
+		}
+		numSlots = cap;
 		// Eight bits per slot: about a tenth of the vertices without a
 		// constraint pass the bit test.
-		vVertexBits.assign(cap / 8, 0);
+		numBitWords = cap / 8;
+		std::fill(pSlots, pSlots + numSlots, static_cast<ConstraintSegment2*>(NULL));
+		std::fill(pBits, pBits + numBitWords, uint64_t(0));
 		num = numErased = 0;
 		for(ConstraintSegment2* pSlot: vOld)
 		{
@@ -178,8 +197,15 @@ private:
 		}
 	}
 
-	std::vector<ConstraintSegment2*> vSlots;
-	std::vector<uint64_t> vVertexBits;
+	static const size_t INLINE_SLOTS = 64;
+	ConstraintSegment2* aInlineSlots[INLINE_SLOTS];
+	uint64_t aInlineBits[INLINE_SLOTS / 8];
+	std::vector<ConstraintSegment2*> vHeapSlots;
+	std::vector<uint64_t> vHeapBits;
+	ConstraintSegment2** pSlots;
+	size_t numSlots;
+	uint64_t* pBits;
+	size_t numBitWords;
 	size_t num, numErased;
 };
 
