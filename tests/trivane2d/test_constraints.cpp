@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -421,6 +422,38 @@ TEST(ConstraintMgr, RemovedEndpointIsSkipped)
 		testing::internal::CaptureStdout();
 		tri.applyConstraintsAndZones();
 		EXPECT_NE(testing::internal::GetCapturedStdout().find("constraint endpoint is not a vertex of the mesh"), std::string::npos);
+		EXPECT_EQ(checkMesh(tri, false), "");
+	}
+}
+
+// An end point that cannot become a vertex (not finite) drops its segment
+// alone; the others go in.
+TEST(ConstraintMgr, EndpointThatCannotBeStoredDropsItsSegment)
+{
+	for(int strategy = 0; strategy < 2; ++strategy)
+	{
+		Tri2 tri;
+		std::vector<Point2> vIn = {Point2(0, 0), Point2(4, 0), Point2(4, 4), Point2(0, 4), Point2(1, 3), Point2(3, 1)};
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		const double nan(std::numeric_limits<double>::quiet_NaN());
+		std::vector<Segment2> segs = {Segment2(Point2(1, 2.5), Point2(nan, 2)), Segment2(Point2(2, nan), Point2(3, 0.5)), Segment2(vIn[0], vIn[2])};
+		testing::internal::CaptureStdout();
+		tri.createConstraint(segs, ConstraintInsertionStrategy(strategy), false);
+		tri.applyConstraintsAndZones();
+		testing::internal::GetCapturedStdout();
+		// The diagonal alone, whole or in pieces (conforming insertion
+		// splits it): every piece on it, their lengths adding up to it.
+		std::vector<ConstraintSegment2*> vAlive;
+		tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+		double length(0);
+		for(ConstraintSegment2* s: vAlive)
+		{
+			EXPECT_EQ(s->getSrc()->x(), s->getSrc()->y());
+			EXPECT_EQ(s->getTrg()->x(), s->getTrg()->y());
+			length += std::fabs(s->getTrg()->x() - s->getSrc()->x());
+		}
+		EXPECT_EQ(length, 4.0);
 		EXPECT_EQ(checkMesh(tri, false), "");
 	}
 }
