@@ -10,6 +10,7 @@
 #include "Dt2.h"
 #include "GeomTest.h"
 #include "PointerSet.h"
+#include "ScratchArray.h"
 #include "Segment2.h"
 #include "Visualizer2.h"
 
@@ -32,22 +33,12 @@ public:
 		Point2* pVtx;
 		uint32_t aSegs[2];
 	};
-	explicit VertexSegments(size_t maxVertices_): pSlots(aSmall), mask(0), numVertices(0), maxVertices(maxVertices_)
+	// A small ring's table lives on the stack.
+	explicit VertexSegments(size_t maxVertices_): slots(capacityFor(maxVertices_)), mask(capacityFor(maxVertices_) - 1), numVertices(0), maxVertices(maxVertices_)
 	{
-		size_t cap(16);
-		while(cap < 2 * maxVertices) cap *= 2;
-		// A small ring's table lives on the stack.
-		if(cap > SMALL_CAPACITY)
-		{
-			vLarge.resize(cap);
-			pSlots = vLarge.data();
-		}
 		const Entry empty = {NULL, {NONE, NONE}};
-		std::fill(pSlots, pSlots + cap, empty);
-		mask = cap - 1;
+		std::fill(slots.data(), slots.data() + mask + 1, empty);
 	}
-	VertexSegments(const VertexSegments&) = delete;
-	VertexSegments& operator=(const VertexSegments&) = delete;
 	// False when pVtx has a third end or is one vertex too many: no ring.
 	// bNew tells whether pVtx was met for the first time.
 	bool add(Point2* pVtx, uint32_t seg, bool& bNew)
@@ -71,18 +62,22 @@ public:
 	const Entry* find(const Point2* pVtx) { return &slot(pVtx); }
 
 private:
+	// At most half full.
+	static size_t capacityFor(size_t maxVertices)
+	{
+		size_t cap(16);
+		while(cap < 2 * maxVertices) cap *= 2;
+		return cap;
+	}
 	Entry& slot(const Point2* pVtx)
 	{
 		for(size_t i = pointerHash(pVtx);; ++i)
 		{
-			Entry& e(pSlots[i & mask]);
+			Entry& e(slots[i & mask]);
 			if(e.pVtx == pVtx || e.pVtx == NULL) return e;
 		}
 	}
-	static const size_t SMALL_CAPACITY = 64;
-	Entry aSmall[SMALL_CAPACITY];
-	std::vector<Entry> vLarge;
-	Entry* pSlots;
+	ScratchArray<Entry, 64> slots;
 	size_t mask;
 	size_t numVertices;
 	size_t maxVertices;

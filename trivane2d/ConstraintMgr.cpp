@@ -12,6 +12,7 @@
 #include "Dt2.h"
 #include "FileUtils.h"
 #include "GeomTest.h"
+#include "ScratchArray.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
 #include "VertexOrder.h"
@@ -82,7 +83,7 @@ Point2* neighbourAt(Point2* pVtx, const Point2& p)
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numBlocks(0), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
 {
 }
 
@@ -90,10 +91,10 @@ ConstraintMgr::~ConstraintMgr()
 {
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
-	for(size_t b = 0; b < numBlocks; ++b)
+	for(size_t b = 0; b < numBlocks(); ++b)
 	{
 		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(blockMemory(b)));
-		const size_t n(b + 1 < numBlocks ? blockCapacity(b) : numInLastBlock);
+		const size_t n(b + 1 < numBlocks() ? blockCapacity(b) : numInLastBlock);
 		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
 	}
 	vSegmentBlocks.clear();
@@ -109,13 +110,12 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 {
 	// Segments live in blocks until the manager goes: one allocation for
 	// many segments, and no per-segment allocation overhead.
-	if(numBlocks == 0 || numInLastBlock == blockCapacity(numBlocks - 1))
+	if(numInLastBlock == blockCapacity(numBlocks() - 1))
 	{
-		if(numBlocks > 0) vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(numBlocks) * sizeof(ConstraintSegment2)]);
-		++numBlocks;
+		vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(numBlocks()) * sizeof(ConstraintSegment2)]);
 		numInLastBlock = 0;
 	}
-	void* pMem(blockMemory(numBlocks - 1) + numInLastBlock * sizeof(ConstraintSegment2));
+	void* pMem(blockMemory(numBlocks() - 1) + numInLastBlock * sizeof(ConstraintSegment2));
 	++numInLastBlock;
 	return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
 }
@@ -153,16 +153,11 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis)
 {
 	// End points are mostly vertices already: then no batch is needed. A
-	// chain repeats each end point in the next segment.
-	// A constraint along a mesh edge, the common case, finds its target
-	// among its source's neighbours, which costs less than the search by
-	// key; guesses stop while they keep missing.
-	// A few pairs wait on the stack.
-	const size_t SMALL(16);
-	std::pair<Point2*, Point2*> aSmall[SMALL];
-	std::vector<std::pair<Point2*, Point2*> > vPairs;
-	if(vSegments.size() > SMALL) vPairs.resize(vSegments.size());
-	std::pair<Point2*, Point2*>* pPairs(vSegments.size() > SMALL ? vPairs.data() : aSmall);
+	// chain repeats each end point in the next segment, and a constraint
+	// along a mesh edge, the common case, finds its target among its
+	// source's neighbours, which costs less than the search by key; the
+	// guesses stop while they keep missing.
+	ScratchArray<std::pair<Point2*, Point2*>, 16> pairs(vSegments.size());
 	size_t numPairs(0);
 	Point2* pLast(NULL);
 	int guessCredit(4);
@@ -185,10 +180,9 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		Point2* a(vertexAt(seg.getSrc(), NULL));
 		Point2* b(a != NULL ? vertexAt(seg.getTrg(), a) : NULL);
 		if(b == NULL) break;
-		pPairs[numPairs++] = std::make_pair(a, b);
+		pairs[numPairs++] = std::make_pair(a, b);
 	}
-	if(numPairs == vSegments.size()) return createConstraintGraph(pPairs, numPairs, cis);
-	vPairs.clear();
+	if(numPairs == vSegments.size()) return createConstraintGraph(pairs.data(), numPairs, cis);
 
 	std::vector<Point2> vPoints;
 	vPoints.reserve(2 * vSegments.size());
@@ -224,8 +218,8 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
-	for(const Segment2& seg: vSegments) vPairs.push_back(std::make_pair(handleOf(seg.getSrc()), handleOf(seg.getTrg())));
-	return createConstraintGraph(vPairs.data(), vPairs.size(), cis);
+	for(size_t i = 0; i < vSegments.size(); ++i) pairs[i] = std::make_pair(handleOf(vSegments[i].getSrc()), handleOf(vSegments[i].getTrg()));
+	return createConstraintGraph(pairs.data(), vSegments.size(), cis);
 }
 
 ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where)
@@ -305,11 +299,8 @@ void ConstraintMgr::sortSegments(std::vector<ConstraintSegment2*>& vSegs)
 	};
 	const size_t n(vSegs.size());
 	if(n < 2) return;
-	const size_t SMALL(32);
-	Keyed aSmall[SMALL];
-	std::vector<Keyed> vLarge;
-	if(n > SMALL) vLarge.resize(n);
-	Keyed* pKeyed(n > SMALL ? vLarge.data() : aSmall);
+	ScratchArray<Keyed, 32> keyed(n);
+	Keyed* pKeyed(keyed.data());
 	for(size_t i = 0; i < n; ++i)
 	{
 		const Point2& a(*vSegs[i]->getSrc());

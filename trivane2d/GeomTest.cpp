@@ -348,22 +348,49 @@ bool cocircularOnLattice(const Point2& c0, const Point2& c1, const Point2& c2, c
 	return (cx * ay - cy * ax) * lb2 + (cy * bx - cx * by) * la2 + (by * ax - bx * ay) * lc2 == 0.0;
 }
 
+// Three finite points as integers of one common scale.
+struct ScaledPoints
+{
+	ScaledPoints(const Point2& p0, const Point2& p1, const Point2& p2): maxBits(0)
+	{
+		const double v[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
+		emin = commonScale(v, c, 6, maxBits);
+	}
+	ScaledCoord c[6];
+	int maxBits;
+	int emin;
+};
+
 // The exact orientation when the scaled coordinates fit 62 bits
 // (differences below 2^63, products below 2^126); false when they do not.
-// Finite coordinates only.
-bool orientationOnSmallScale(const Point2& p0, const Point2& p1, const Point2& p2, Orientation2& ori)
+bool orientationOnSmallScale(const ScaledPoints& sp, Orientation2& ori)
 {
-	const double v[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
-	ScaledCoord c[6];
-	int maxBits(0);
-	const int emin(commonScale(v, c, 6, maxBits));
-	if(maxBits > 62) return false;
+	if(sp.maxBits > 62) return false;
 	int64_t s[6];
-	for(int i = 0; i < 6; ++i) s[i] = scaledInt(c[i], emin);
+	for(int i = 0; i < 6; ++i) s[i] = scaledInt(sp.c[i], sp.emin);
 	const __int128 A(__int128(s[0] - s[4]) * (s[3] - s[5]));
 	const __int128 C(__int128(s[1] - s[5]) * (s[2] - s[4]));
 	ori = A > C ? ORIENTATION2_CCW : (A < C ? ORIENTATION2_CW : ORIENTATION2_COLLINEAR);
 	return true;
+}
+
+// The exact orientation of any scaled points: integers when they fit,
+// GMP (in the scratch numbers z) otherwise.
+Orientation2 orientationOfScaled(const ScaledPoints& sp, mpz_t* z)
+{
+	Orientation2 ori(ORIENTATION2_COLLINEAR);
+	if(orientationOnSmallScale(sp, ori)) return ori;
+	for(int i = 0; i < 6; ++i) scaledMpz(z[i], sp.c[i], sp.emin);
+	mpz_sub(z[6], z[0], z[4]);   // x0 - x2
+	mpz_sub(z[7], z[3], z[5]);   // y1 - y2
+	mpz_mul(z[8], z[6], z[7]);   // A
+	mpz_sub(z[9], z[1], z[5]);   // y0 - y2
+	mpz_sub(z[10], z[2], z[4]);  // x1 - x2
+	mpz_mul(z[11], z[9], z[10]); // C
+	const int cmp(mpz_cmp(z[8], z[11]));
+	if(cmp > 0) return ORIENTATION2_CCW;
+	if(cmp < 0) return ORIENTATION2_CW;
+	return ORIENTATION2_COLLINEAR;
 }
 
 } // namespace
@@ -444,8 +471,9 @@ Orientation2 GeomTest::getOrientation2_robust(const Point2& p0, const Point2& p1
 	// Most undecided cases are exactly collinear points of a common scale:
 	// the integer determinant settles them for less than the interval
 	// stage's rounding-mode changes cost, and every stage is exact.
+	const ScaledPoints sp(p0, p1, p2);
 	Orientation2 ori(ORIENTATION2_COLLINEAR);
-	if(orientationOnSmallScale(p0, p1, p2, ori)) return ori;
+	if(orientationOnSmallScale(sp, ori)) return ori;
 	{
 		RoundingModeGuard guard;
 		const double upper(upperBoundRaw(p0, p1, p2));
@@ -453,7 +481,7 @@ Orientation2 GeomTest::getOrientation2_robust(const Point2& p0, const Point2& p1
 		const double lower(lowerBoundRaw(p0, p1, p2));
 		if(lower > 0.0) return ORIENTATION2_CCW;
 	}
-	return getOrientation2_exact(p0, p1, p2);
+	return orientationOfScaled(sp, scratch()->z);
 }
 
 Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1, const Point2& p2) const
@@ -463,24 +491,7 @@ Orientation2 GeomTest::getOrientation2_exact(const Point2& p0, const Point2& p1,
 		printWarning("GeomTest::getOrientation2_exact()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
-	Orientation2 ori(ORIENTATION2_COLLINEAR);
-	if(orientationOnSmallScale(p0, p1, p2, ori)) return ori;
-	const double v[6] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y()};
-	ScaledCoord c[6];
-	int maxBits(0);
-	const int emin(commonScale(v, c, 6, maxBits));
-	mpz_t* z(scratch()->z);
-	for(int i = 0; i < 6; ++i) scaledMpz(z[i], c[i], emin);
-	mpz_sub(z[6], z[0], z[4]);   // x0 - x2
-	mpz_sub(z[7], z[3], z[5]);   // y1 - y2
-	mpz_mul(z[8], z[6], z[7]);   // A
-	mpz_sub(z[9], z[1], z[5]);   // y0 - y2
-	mpz_sub(z[10], z[2], z[4]);  // x1 - x2
-	mpz_mul(z[11], z[9], z[10]); // C
-	const int cmp(mpz_cmp(z[8], z[11]));
-	if(cmp > 0) return ORIENTATION2_CCW;
-	if(cmp < 0) return ORIENTATION2_CW;
-	return ORIENTATION2_COLLINEAR;
+	return orientationOfScaled(ScaledPoints(p0, p1, p2), scratch()->z);
 }
 
 int GeomTest::inCircleExactStage(const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p, bool bRectangleShortcut) const
