@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,6 +72,9 @@ struct CavityEdge
 	Triangle2* pIn;
 	int outIdx;
 };
+// Lists of forced insertion's scratch, which share one memory block.
+typedef std::pmr::vector<CavityEdge> CavityEdgeList;
+typedef std::pmr::vector<Triangle2*> CavityTriangleList;
 
 class Dt2
 {
@@ -122,12 +126,14 @@ public:
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.
 	void replaceCavity();
-	Triangle2* fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT);
+	Triangle2* fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
-	void legalizeConstraintEdges(std::vector<Triangle2*>& vT);
+	// Flips over vT (consumed), as Delaunay as the constraints allow.
+	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);
+	void legalizeConstraintEdges(CavityTriangleList& vT);
 	// No candidate vertex other than the three corners lies in the closed
 	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
-	bool isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
+	bool isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
 
 	// ---- zones (Dt2_zones.cpp)
 	// Zones are owned here until deleteZone or the destruction.
@@ -322,26 +328,36 @@ private:
 	std::vector<Triangle2*> vRemovalNext;
 	// Scratch of forced constraint insertion (the two sides of a cavity, its
 	// old and new triangles, ear candidates, legalisation passes), kept so
-	// that inserting a segment allocates nothing.
+	// that inserting a segment allocates nothing. The buffers share one
+	// block, taken at the first use: a short segment's whole insertion
+	// costs less than allocating each of them. Memory a buffer leaves when
+	// it grows stays in the block until the triangulation goes; growth
+	// doubles, so that is at most as much again as the buffers hold.
 	struct CavityScratch
 	{
-		std::vector<CavityEdge> vLeft, vRight, vInner;
-		std::vector<Triangle2*> vRemoved, vNew, vNext;
-		std::vector<Point2*> vCandidates;
-		// Room for a typical cavity at the first use: growing each buffer
-		// from nothing costs more allocations than a short segment's whole
-		// insertion otherwise takes. vInner stays empty in most cavities.
+		CavityScratch():
+			arena(BLOCK_BYTES, std::pmr::new_delete_resource()),
+			vLeft(&arena), vRight(&arena), vInner(&arena),
+			vRemoved(&arena), vNew(&arena), vNext(&arena), vCandidates(&arena) {}
+		// Room for a typical cavity at the first use. vInner stays empty in
+		// most cavities.
 		void reserveOnce()
 		{
 			if(vRemoved.capacity() != 0) return;
-			const size_t n(32);
-			vLeft.reserve(n);
-			vRight.reserve(n);
-			vRemoved.reserve(n);
-			vNew.reserve(n);
-			vNext.reserve(n);
-			vCandidates.reserve(n);
+			vLeft.reserve(TYPICAL);
+			vRight.reserve(TYPICAL);
+			vInner.reserve(TYPICAL / 4);
+			vRemoved.reserve(TYPICAL);
+			vNew.reserve(TYPICAL);
+			vNext.reserve(TYPICAL);
+			vCandidates.reserve(TYPICAL);
 		}
+		static constexpr size_t TYPICAL = 32;
+		static constexpr size_t BLOCK_BYTES = (2 * TYPICAL + TYPICAL / 4) * sizeof(CavityEdge) + 4 * TYPICAL * sizeof(void*) + 64;
+		std::pmr::monotonic_buffer_resource arena;
+		CavityEdgeList vLeft, vRight, vInner;
+		CavityTriangleList vRemoved, vNew, vNext;
+		std::pmr::vector<Point2*> vCandidates;
 	};
 	CavityScratch cavity;
 };

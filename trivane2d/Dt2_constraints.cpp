@@ -225,9 +225,9 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 
 	// 2./3. Walk along p->q collecting the two sides of the cavity.
 	cavity.reserveOnce();
-	std::vector<CavityEdge>& vLeft(cavity.vLeft);
-	std::vector<CavityEdge>& vRight(cavity.vRight);
-	std::vector<Triangle2*>& vRemoved(cavity.vRemoved);
+	CavityEdgeList& vLeft(cavity.vLeft);
+	CavityEdgeList& vRight(cavity.vRight);
+	CavityTriangleList& vRemoved(cavity.vRemoved);
 	vLeft.clear();
 	vRight.clear();
 	vRemoved.clear();
@@ -305,7 +305,7 @@ void Dt2::replaceCavity()
 	// triangles); the new triangles pair up across it instead. The crossed
 	// triangles are told apart by a link to themselves, which no triangle of
 	// the mesh has; their links are dead from here on.
-	for(std::vector<CavityEdge>* pSide: {&cavity.vRight, &cavity.vLeft})
+	for(CavityEdgeList* pSide: {&cavity.vRight, &cavity.vLeft})
 	{
 		for(CavityEdge& rec: *pSide)
 		{
@@ -324,7 +324,7 @@ void Dt2::replaceCavity()
 	const CavityEdge& left(cavity.vLeft.front());
 	right.pOut->setOppTriangle(right.outIdx, left.pOut);
 	left.pOut->setOppTriangle(left.outIdx, right.pOut);
-	std::vector<CavityEdge>& vInner(cavity.vInner);
+	CavityEdgeList& vInner(cavity.vInner);
 	for(size_t i = 0; i < vInner.size(); ++i)
 	{
 		for(size_t j = i + 1; j < vInner.size(); ++j)
@@ -352,7 +352,7 @@ void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
 	if(pOut != NULL) pOut->setOppTriangle(rec.outIdx, pT);
 }
 
-Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle2*>& vNewT)
+Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 {
 	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
 	// other chain vertex in its closed triangle: the side of a long segment
@@ -367,7 +367,7 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	// chain edges (outside the cavity, or cut before); its third edge becomes
 	// the chain edge in their place.
 	Triangle2* pLast(NULL);
-	std::vector<Point2*>& vCandidates(cavity.vCandidates);
+	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
 	const Point2* pFirst(vChain.front().pA);
 	const Point2* pEnd(vChain.back().pB);
 	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
@@ -410,11 +410,11 @@ Triangle2* Dt2::fillCavity(std::vector<CavityEdge>& vChain, std::vector<Triangle
 	return pLast;
 }
 
-bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
+bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
 {
 	const double lo(std::min(axisKey(pA, bAlongX), std::min(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
 	const double hi(std::max(axisKey(pA, bAlongX), std::max(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
-	std::vector<Point2*>::const_iterator it(std::lower_bound(vCandidates.begin(), vCandidates.end(), lo, [bAlongX](const Point2* p, double v) { return axisKey(p, bAlongX) < v; }));
+	std::pmr::vector<Point2*>::const_iterator it(std::lower_bound(vCandidates.begin(), vCandidates.end(), lo, [bAlongX](const Point2* p, double v) { return axisKey(p, bAlongX) < v; }));
 	for(; it != vCandidates.end() && axisKey(*it, bAlongX) <= hi; ++it)
 	{
 		Point2* pX(*it);
@@ -427,17 +427,23 @@ bool Dt2::isEmptyEar(const std::vector<Point2*>& vCandidates, bool bAlongX, Poin
 	return true;
 }
 
-void Dt2::legalizeConstraintEdges(std::vector<Triangle2*>& vT)
+void Dt2::legalizeConstraintEdges(const std::vector<Triangle2*>& vT)
+{
+	cavity.vNew.assign(vT.begin(), vT.end());
+	legalizeConstraintEdges(cavity.vNew);
+}
+
+void Dt2::legalizeConstraintEdges(CavityTriangleList& vT)
 {
 	// In a short pass an edge between two triangles that no flip of the
 	// pass has touched was tested from the earlier of the two already, with
 	// the answer "keep": the exact in-circle sign is the same from either
 	// side, so the later one skips it (the lists are short enough to scan).
 	const size_t SHORT_PASS(16);
-	auto contains = [](std::vector<Triangle2*>::const_iterator first, std::vector<Triangle2*>::const_iterator last, const Triangle2* pT) {
+	auto contains = [](CavityTriangleList::const_iterator first, CavityTriangleList::const_iterator last, const Triangle2* pT) {
 		return std::find(first, last, pT) != last;
 	};
-	std::vector<Triangle2*>& vNext(cavity.vNext);
+	CavityTriangleList& vNext(cavity.vNext);
 	while(!vT.empty())
 	{
 		vNext.clear();
