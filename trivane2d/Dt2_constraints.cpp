@@ -366,6 +366,19 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// Each new triangle is linked at once to the triangles across its two
 	// chain edges (outside the cavity, or cut before); its third edge becomes
 	// the chain edge in their place.
+	if(vChain.size() == 2)
+	{
+		// One triangle fills it. Its middle vertex lies strictly on this
+		// side of the new edge (the walk stops at a vertex on the segment),
+		// so the ear is valid without a test.
+		Triangle2* pN(createTriangle(vChain[0].pA, vChain[0].pB, vChain[1].pB));
+		linkCavityEdge(pN, 2, vChain[0]);
+		linkCavityEdge(pN, 0, vChain[1]);
+		vNewT.push_back(pN);
+		vChain[0] = CavityEdge(vChain[0].pA, vChain[1].pB, pN, 1);
+		vChain.pop_back();
+		return pN;
+	}
 	Triangle2* pLast(NULL);
 	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
 	const Point2* pFirst(vChain.front().pA);
