@@ -11,6 +11,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "FileUtils.h"
+#include "GeomFilters.h"
 #include "GeomTest.h"
 #include "ScratchArray.h"
 #include "Segment2.h"
@@ -60,6 +61,27 @@ Triangle2* edgeTriangle(Point2* p, Point2* q)
 		return pFound != NULL;
 	});
 	return pFound;
+}
+
+// An edge at pVtx crosses the segment p-q at a point inside both: then
+// p-q is no mesh edge, since mesh edges do not cross. False when no edge
+// proves it. The fan of a vertex just inserted is in cache, where the walk
+// around p to look for the edge would miss on every triangle.
+bool crossedAtVertex(const GeomTest& geomTest, Point2* pVtx, const Point2& p, const Point2& q)
+{
+	const Orientation2 vtxSide(geomfilter::orientation(geomTest, p, q, *pVtx));
+	if(vtxSide == ORIENTATION2_COLLINEAR) return false;
+	bool bCrossed(false);
+	visitFan(pVtx, [&](Triangle2* pT, int i) {
+		const Point2& w(*pT->getCorner(next3(i)));
+		const Orientation2 wSide(geomfilter::orientation(geomTest, p, q, w));
+		if(wSide == ORIENTATION2_COLLINEAR || wSide == vtxSide) return false;
+		const Orientation2 pSide(geomfilter::orientation(geomTest, *pVtx, w, p));
+		const Orientation2 qSide(geomfilter::orientation(geomTest, *pVtx, w, q));
+		bCrossed = pSide != ORIENTATION2_COLLINEAR && qSide != ORIENTATION2_COLLINEAR && pSide != qSide;
+		return bCrossed;
+	});
+	return bCrossed;
 }
 
 // The neighbour of pVtx at p's coordinates; NULL when there is none.
@@ -373,6 +395,8 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 		// A vertex strictly inside p-q leaves no room for that edge.
 		if(pSplit != NULL && isStrictlyInside(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
+		// Mostly a piece through the split vertex took the edge away.
+		if(pSplit != NULL && crossedAtVertex(*pDt2->getGeomTest(), pSplit, *p, *q)) continue;
 		Triangle2* pT(edgeTriangle(p, q));
 		if(pT == NULL) continue;
 		vT.push_back(pT);
