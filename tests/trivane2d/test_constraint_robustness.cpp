@@ -124,6 +124,37 @@ TEST(ConstraintApply, CrossingThatRoundsOntoAnEndStillGivesEdges)
 	}
 }
 
+// A constraint split at a vertex off its line (a crossing that rounds onto
+// such a vertex does this) leaves its edge in the mesh, away from the split
+// vertex's fan when another vertex lies between them. The edge is no
+// constraint any more and that vertex lies in the circle of the triangle
+// across it: the next apply must flip it away. The split vertex's edges all
+// run to its own side of the line, one of them between the ends.
+TEST(ConstraintApply, EdgeLeftByASplitAwayFromItsVertexIsFlippedAway)
+{
+	for(double side: {1.0, -1.0})
+	{
+		const Point2 x(0, 0), y(10, 0), m(5, side * 2);
+		Tri2 tri;
+		std::vector<Point2> vIn = {x, y, m, Point2(5, side * 0.5), Point2(5, side * 6), Point2(5, -side * 5), Point2(-3, 1), Point2(13, -1)};
+		tri.insert(vIn);
+		std::vector<Segment2> vSeg = {Segment2(x, y)};
+		tri.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		Dt2* pDt(tri.dt());
+		Point2* pX(pDt->getVertexAt(x));
+		Point2* pY(pDt->getVertexAt(y));
+		ConstraintSegment2* pSeg(pDt->getConstraintMgr()->getConstraintSegment(pX, pY));
+		ASSERT_NE(pSeg, nullptr);
+		ASSERT_TRUE(pSeg->split(pDt->getVertexAt(m)));
+		ASSERT_TRUE(tri.getAdjacentTriangle(pX, pY) != NULL || tri.getAdjacentTriangle(pY, pX) != NULL) << side;
+		tri.applyConstraintsAndZones();
+		EXPECT_TRUE(tri.getAdjacentTriangle(pX, pY) == NULL && tri.getAdjacentTriangle(pY, pX) == NULL) << side;
+		EXPECT_EQ(piecesNotInMesh(tri), 0u) << side;
+		EXPECT_EQ(checkMesh(tri, false), "") << side;
+	}
+}
+
 // 80 000 collinear vertices under one constraint, both strategies, on a
 // small stack: the pieces are handled without recursion and without a pass
 // limit (conforming insertion used to stop after 499 pieces).
