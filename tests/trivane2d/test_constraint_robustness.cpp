@@ -128,30 +128,45 @@ TEST(ConstraintApply, CrossingThatRoundsOntoAnEndStillGivesEdges)
 // such a vertex does this) leaves its edge in the mesh, away from the split
 // vertex's fan when another vertex lies between them. The edge is no
 // constraint any more and that vertex lies in the circle of the triangle
-// across it: the next apply must flip it away. The split vertex's edges all
-// run to its own side of the line, one of them between the ends.
+// across it: the next apply must flip it away. The split vertex has edges
+// to its own side of the line that pass between the ends, and in the second
+// case one to the other side that passes beyond an end.
 TEST(ConstraintApply, EdgeLeftByASplitAwayFromItsVertexIsFlippedAway)
 {
-	for(double side: {1.0, -1.0})
+	struct Case
 	{
-		const Point2 x(0, 0), y(10, 0), m(5, side * 2);
-		Tri2 tri;
-		std::vector<Point2> vIn = {x, y, m, Point2(5, side * 0.5), Point2(5, side * 6), Point2(5, -side * 5), Point2(-3, 1), Point2(13, -1)};
-		tri.insert(vIn);
-		std::vector<Segment2> vSeg = {Segment2(x, y)};
-		tri.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, false);
-		tri.applyConstraintsAndZones();
-		Dt2* pDt(tri.dt());
-		Point2* pX(pDt->getVertexAt(x));
-		Point2* pY(pDt->getVertexAt(y));
-		ConstraintSegment2* pSeg(pDt->getConstraintMgr()->getConstraintSegment(pX, pY));
-		ASSERT_NE(pSeg, nullptr);
-		ASSERT_TRUE(pSeg->split(pDt->getVertexAt(m)));
-		ASSERT_TRUE(tri.getAdjacentTriangle(pX, pY) != NULL || tri.getAdjacentTriangle(pY, pX) != NULL) << side;
-		tri.applyConstraintsAndZones();
-		EXPECT_TRUE(tri.getAdjacentTriangle(pX, pY) == NULL && tri.getAdjacentTriangle(pY, pX) == NULL) << side;
-		EXPECT_EQ(piecesNotInMesh(tri), 0u) << side;
-		EXPECT_EQ(checkMesh(tri, false), "") << side;
+		Point2 m, between, beyond;
+	};
+	const std::vector<Case> vCases = {{Point2(5, 2), Point2(5, 0.5), Point2(13, -1)}, {Point2(9, 1), Point2(5, 0.3), Point2(13, -0.2)}};
+	for(size_t c = 0; c < vCases.size(); ++c)
+	{
+		for(double side: {1.0, -1.0})
+		{
+			const Point2 x(0, 0), y(10, 0), m(vCases[c].m.x(), side * vCases[c].m.y());
+			const Point2 beyond(vCases[c].beyond.x(), side * vCases[c].beyond.y());
+			Tri2 tri;
+			std::vector<Point2> vIn = {x, y, m, Point2(vCases[c].between.x(), side * vCases[c].between.y()), beyond, Point2(5, side * 6), Point2(5, -side * 5), Point2(-3, side)};
+			tri.insert(vIn);
+			std::vector<Segment2> vSeg = {Segment2(x, y)};
+			tri.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, false);
+			tri.applyConstraintsAndZones();
+			Dt2* pDt(tri.dt());
+			Point2* pX(pDt->getVertexAt(x));
+			Point2* pY(pDt->getVertexAt(y));
+			Point2* pM(pDt->getVertexAt(m));
+			ConstraintSegment2* pSeg(pDt->getConstraintMgr()->getConstraintSegment(pX, pY));
+			ASSERT_NE(pSeg, nullptr);
+			ASSERT_TRUE(pSeg->split(pM));
+			ASSERT_TRUE(tri.getAdjacentTriangle(pX, pY) != NULL || tri.getAdjacentTriangle(pY, pX) != NULL) << c << " " << side;
+			if(c == 1)
+			{
+				ASSERT_EQ(adjacency(tri)[pM].count(pDt->getVertexAt(beyond)), 1u) << side;
+			}
+			tri.applyConstraintsAndZones();
+			EXPECT_TRUE(tri.getAdjacentTriangle(pX, pY) == NULL && tri.getAdjacentTriangle(pY, pX) == NULL) << c << " " << side;
+			EXPECT_EQ(piecesNotInMesh(tri), 0u) << c << " " << side;
+			EXPECT_EQ(checkMesh(tri, false), "") << c << " " << side;
+		}
 	}
 }
 
