@@ -366,19 +366,18 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// Each new triangle is linked at once to the triangles across its two
 	// chain edges (outside the cavity, or cut before); its third edge becomes
 	// the chain edge in their place.
-	if(vChain.size() == 2)
+	// Two or three chain edges need no emptiness test: the chain's ends lie
+	// on the new edge's line and its inner vertices strictly on one side of
+	// it (the walk stops at a vertex on the segment), so no chain vertex
+	// lies in an ear's closed triangle but its corners. Of three edges the
+	// scan below cuts (A, B, C) first when it turns counter-clockwise, else
+	// (B, C, D); two edges are one triangle.
+	if(vChain.size() == 3)
 	{
-		// One triangle fills it. Its middle vertex lies strictly on this
-		// side of the new edge (the walk stops at a vertex on the segment),
-		// so the ear is valid without a test.
-		Triangle2* pN(createTriangle(vChain[0].pA, vChain[0].pB, vChain[1].pB));
-		linkCavityEdge(pN, 2, vChain[0]);
-		linkCavityEdge(pN, 0, vChain[1]);
-		vNewT.push_back(pN);
-		vChain[0] = CavityEdge(vChain[0].pA, vChain[1].pB, pN, 1);
-		vChain.pop_back();
-		return pN;
+		const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
+		cutEar(vChain, bFirst ? 0 : 1, vNewT);
 	}
+	if(vChain.size() == 2) return cutEar(vChain, 0, vNewT);
 	Triangle2* pLast(NULL);
 	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
 	const Point2* pFirst(vChain.front().pA);
@@ -405,12 +404,8 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 			Point2* pD(vChain[k + 1].pB);
 			if(pA != pD && geomfilter::orientation(geomPredicates, *pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
-				Triangle2* pN(createTriangle(pA, pB, pD));
-				linkCavityEdge(pN, 2, vChain[k]);
-				linkCavityEdge(pN, 0, vChain[k + 1]);
-				vNewT.push_back(pN);
-				pLast = pN;
-				vChain[w++] = CavityEdge(pA, pD, pN, 1);
+				pLast = makeEar(vChain[k], vChain[k + 1], vNewT);
+				vChain[w++] = CavityEdge(pA, pD, pLast, 1);
 				k += 2;
 			}
 			else vChain[w++] = vChain[k++];
@@ -421,6 +416,23 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 		vChain.erase(vChain.begin() + std::ptrdiff_t(w), vChain.end());
 	}
 	return pLast;
+}
+
+Triangle2* Dt2::makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT)
+{
+	Triangle2* pN(createTriangle(first.pA, first.pB, second.pB));
+	linkCavityEdge(pN, 2, first);
+	linkCavityEdge(pN, 0, second);
+	vNewT.push_back(pN);
+	return pN;
+}
+
+Triangle2* Dt2::cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT)
+{
+	Triangle2* pN(makeEar(vChain[k], vChain[k + 1], vNewT));
+	vChain[k] = CavityEdge(vChain[k].pA, vChain[k + 1].pB, pN, 1);
+	vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
+	return pN;
 }
 
 bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
