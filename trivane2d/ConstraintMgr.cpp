@@ -340,8 +340,22 @@ void ConstraintMgr::sortSegments(std::vector<ConstraintSegment2*>& vSegs)
 	for(size_t i = 0; i < n; ++i) vSegs[i] = pKeyed[i].pSeg;
 }
 
+void ConstraintMgr::reserveSplitScratch()
+{
+	const size_t n(16);
+	vRecentlySplit.reserve(n);
+	vSplitLog.reserve(n);
+	vFlippedOut.reserve(n);
+	vNeighbourScratch.reserve(n);
+	vSplitVertexScratch.reserve(n);
+	vTriangleScratch.reserve(2 * n);
+	vSplitScratch.reserve(n);
+	vTreeScratch.reserve(n);
+}
+
 void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
 {
+	if(vRecentlySplit.capacity() == 0) reserveSplitScratch();
 	// Erase by identity: the set finds the parent by its vertex pair, which
 	// an unrelated segment could carry. A dead segment stays reachable
 	// through its graphs and its split tree.

@@ -136,6 +136,10 @@ private:
 	std::vector<Triangle2*> vTriangleScratch;
 	std::vector<ConstraintSegment2*> vSplitScratch;
 	std::vector<const ConstraintSegment2*> vTreeScratch;
+	// Room for the split bookkeeping of a few splits at the first one:
+	// growing each buffer from nothing takes more allocations than a small
+	// input's whole insertion otherwise does.
+	void reserveSplitScratch();
 };
 
 } // namespace ORVEL_TRIVANE2D

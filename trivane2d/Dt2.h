@@ -363,6 +363,9 @@ private:
 		CavityEdgeList vLeft, vRight, vInner;
 		CavityTriangleList vRemoved, vNew, vNext;
 		std::pmr::vector<Point2*> vCandidates;
+		// The pieces of a segment split on its way, waiting for insertion.
+		std::vector<std::pair<ConstraintSegment2*, bool> > vPieceStack;
+		std::vector<ConstraintSegment2*> vChildren;
 	};
 	CavityScratch cavity;
 };

@@ -145,8 +145,15 @@ void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 	// The pieces wait on an explicit stack, the last child first, as the
 	// recursion over the children would take them: a segment through a long
 	// run of collinear vertices splits once per vertex.
-	std::vector<std::pair<ConstraintSegment2*, bool> > vStack;
-	std::vector<ConstraintSegment2*> vChildren;
+	std::vector<std::pair<ConstraintSegment2*, bool> >& vStack(cavity.vPieceStack);
+	std::vector<ConstraintSegment2*>& vChildren(cavity.vChildren);
+	vStack.clear();
+	vChildren.clear();
+	if(vStack.capacity() == 0)
+	{
+		vStack.reserve(CavityScratch::TYPICAL);
+		vChildren.reserve(CavityScratch::TYPICAL);
+	}
 	pCSeg->getChildrenRec(vChildren);
 	for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
 	while(!vStack.empty())
