@@ -343,7 +343,7 @@ private:
 		CavityScratch():
 			arena(BLOCK_BYTES, std::pmr::new_delete_resource()),
 			vLeft(&arena), vRight(&arena), vInner(&arena),
-			vRemoved(&arena), vNew(&arena), vNext(&arena), vCandidates(&arena) {}
+			vRemoved(&arena), vNew(&arena), vNext(&arena), vCandidates(&arena), vTurnsLeft(&arena) {}
 		// Room for a typical cavity at the first use. vInner stays empty in
 		// most cavities.
 		void reserveOnce()
@@ -356,13 +356,15 @@ private:
 			vNew.reserve(TYPICAL);
 			vNext.reserve(TYPICAL);
 			vCandidates.reserve(TYPICAL);
+			vTurnsLeft.reserve(TYPICAL);
 		}
 		static constexpr size_t TYPICAL = 32;
-		static constexpr size_t BLOCK_BYTES = (2 * TYPICAL + TYPICAL / 4) * sizeof(CavityEdge) + 4 * TYPICAL * sizeof(void*) + 64;
+		static constexpr size_t BLOCK_BYTES = (2 * TYPICAL + TYPICAL / 4) * sizeof(CavityEdge) + 4 * TYPICAL * sizeof(void*) + TYPICAL + 64;
 		std::pmr::monotonic_buffer_resource arena;
 		CavityEdgeList vLeft, vRight, vInner;
 		CavityTriangleList vRemoved, vNew, vNext;
 		std::pmr::vector<Point2*> vCandidates;
+		std::pmr::vector<unsigned char> vTurnsLeft;
 		// The pieces of a segment split on its way, waiting for insertion.
 		std::vector<std::pair<ConstraintSegment2*, bool> > vPieceStack;
 		std::vector<ConstraintSegment2*> vChildren;

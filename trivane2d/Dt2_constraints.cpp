@@ -390,13 +390,20 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	const Point2* pFirst(vChain.front().pA);
 	const Point2* pEnd(vChain.back().pB);
 	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
+	// The turn at each chain vertex is the side test of the ear there: the
+	// scan reads the records of the pass's start, as it writes only behind
+	// itself.
+	std::pmr::vector<unsigned char>& vTurnsLeft(cavity.vTurnsLeft);
 	while(vChain.size() > 1)
 	{
 		vCandidates.clear();
 		vCandidates.push_back(vChain.front().pA);
+		vTurnsLeft.clear();
 		for(size_t k = 0; k + 1 < vChain.size(); ++k)
 		{
-			if(geomfilter::orientation(geomPredicates, *vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) != ORIENTATION2_CCW) vCandidates.push_back(vChain[k].pB);
+			const bool bLeft(geomfilter::orientation(geomPredicates, *vChain[k].pA, *vChain[k].pB, *vChain[k + 1].pB) == ORIENTATION2_CCW);
+			vTurnsLeft.push_back(bLeft);
+			if(!bLeft) vCandidates.push_back(vChain[k].pB);
 		}
 		vCandidates.push_back(vChain.back().pB);
 		std::sort(vCandidates.begin(), vCandidates.end(), [bAlongX](const Point2* a, const Point2* b) { return axisKey(a, bAlongX) < axisKey(b, bAlongX); });
@@ -409,7 +416,7 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 			Point2* pA(vChain[k].pA);
 			Point2* pB(vChain[k].pB);
 			Point2* pD(vChain[k + 1].pB);
-			if(pA != pD && geomfilter::orientation(geomPredicates, *pA, *pB, *pD) == ORIENTATION2_CCW && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
+			if(pA != pD && vTurnsLeft[k] && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
 				pLast = makeEar(vChain[k], vChain[k + 1], vNewT);
 				vChain[w++] = CavityEdge(pA, pD, pLast, 1);
