@@ -468,6 +468,9 @@ bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX,
 
 void Dt2::legalizeConstraintEdges(const std::vector<Triangle2*>& vT)
 {
+	// Doubling, as a push would: an exact fit for every longer list would
+	// leave ever more behind in the shared block.
+	if(vT.size() > cavity.vNew.capacity()) cavity.vNew.reserve(std::max(vT.size(), 2 * cavity.vNew.capacity()));
 	cavity.vNew.assign(vT.begin(), vT.end());
 	legalizeConstraintEdges(cavity.vNew);
 }
