@@ -133,7 +133,8 @@ public:
 	// makeEar of edges k and k + 1, which the new triangle's third edge
 	// replaces in the chain.
 	Triangle2* cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT);
-	// Flips over vT (consumed), as Delaunay as the constraints allow.
+	// Flips around the triangles of vT until they are as Delaunay as the
+	// constraints allow. The scratch list overload uses vT up.
 	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);
 	void legalizeConstraintEdges(CavityTriangleList& vT);
 	// No candidate vertex other than the three corners lies in the closed
