@@ -129,7 +129,9 @@ public:
 	Triangle2* fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
 	// The triangle of two consecutive chain edges, linked across both.
-	Triangle2* makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT);
+	// Returns the chain edge that replaces the two: the triangle's third
+	// edge, with the triangle outside it.
+	CavityEdge makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT);
 	// makeEar of edges k and k + 1, which the new triangle's third edge
 	// replaces in the chain.
 	Triangle2* cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT);

@@ -418,8 +418,8 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 			Point2* pD(vChain[k + 1].pB);
 			if(pA != pD && vTurnsLeft[k] && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
-				pLast = makeEar(vChain[k], vChain[k + 1], vNewT);
-				vChain[w++] = CavityEdge(pA, pD, pLast, 1);
+				vChain[w] = makeEar(vChain[k], vChain[k + 1], vNewT);
+				pLast = vChain[w++].pOut;
 				k += 2;
 			}
 			else vChain[w++] = vChain[k++];
@@ -432,21 +432,20 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	return pLast;
 }
 
-Triangle2* Dt2::makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT)
+CavityEdge Dt2::makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT)
 {
 	Triangle2* pN(createTriangle(first.pA, first.pB, second.pB));
 	linkCavityEdge(pN, 2, first);
 	linkCavityEdge(pN, 0, second);
 	vNewT.push_back(pN);
-	return pN;
+	return CavityEdge(first.pA, second.pB, pN, 1);
 }
 
 Triangle2* Dt2::cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT)
 {
-	Triangle2* pN(makeEar(vChain[k], vChain[k + 1], vNewT));
-	vChain[k] = CavityEdge(vChain[k].pA, vChain[k + 1].pB, pN, 1);
+	vChain[k] = makeEar(vChain[k], vChain[k + 1], vNewT);
 	vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
-	return pN;
+	return vChain[k].pOut;
 }
 
 bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const

@@ -434,8 +434,7 @@ TEST(ConstraintMgr, EndpointThatCannotBeStoredDropsItsSegment)
 	{
 		Tri2 tri;
 		std::vector<Point2> vIn = {Point2(0, 0), Point2(4, 0), Point2(4, 4), Point2(0, 4), Point2(1, 3), Point2(3, 1)};
-		std::vector<Point2*> h;
-		tri.insert(vIn, h);
+		tri.insert(vIn);
 		const double nan(std::numeric_limits<double>::quiet_NaN());
 		std::vector<Segment2> segs = {Segment2(Point2(1, 2.5), Point2(nan, 2)), Segment2(Point2(2, nan), Point2(3, 0.5)), Segment2(vIn[0], vIn[2])};
 		testing::internal::CaptureStdout();
