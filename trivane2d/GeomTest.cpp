@@ -468,6 +468,9 @@ Orientation2 GeomTest::getOrientation2_robust(const Point2& p0, const Point2& p1
 		printWarning("GeomTest::getOrientation2()", "non-finite coordinate, no orientation, treated as collinear");
 		return ORIENTATION2_COLLINEAR;
 	}
+	// Two equal points (a chain that turns back along a dangling edge asks
+	// this) are collinear with any third, without the exact stages.
+	if(p0 == p1 || p1 == p2 || p0 == p2) return ORIENTATION2_COLLINEAR;
 	// Most undecided cases are exactly collinear points of a common scale:
 	// the integer determinant settles them for less than the interval
 	// stage's rounding-mode changes cost, and every stage is exact.

@@ -512,6 +512,14 @@ TEST(GeomTest, DocumentedOrientationCases)
 	EXPECT_EQ(ORIENTATION2_COLLINEAR, zeroBound.getOrientation2(Point2(0, 0), Point2(1, 1), Point2(2, 2)));
 	EXPECT_EQ(ORIENTATION2_COLLINEAR, zeroBound.getOrientation2_robust(Point2(5, 1), Point2(5, -7), Point2(5, 1e300)));
 	EXPECT_EQ(ORIENTATION2_COLLINEAR, zeroBound.getOrientation2_robust(Point2(-3, 2), Point2(1e-300, 2), Point2(7, 2)));
+	// Two equal points, in each position, with a third off every axis line.
+	const Point2 twice(0.1, 0.7), third(-1e-300, 3.3);
+	const Point2 withTwice[3][3] = {{twice, twice, third}, {twice, third, twice}, {third, twice, twice}};
+	for(const Point2* t: withTwice)
+	{
+		EXPECT_EQ(ORIENTATION2_COLLINEAR, zeroBound.getOrientation2_robust(t[0], t[1], t[2]));
+		EXPECT_EQ(ORIENTATION2_COLLINEAR, zeroBound.getOrientation2_exact(t[0], t[1], t[2]));
+	}
 
 	// Exactly collinear, but the floating-point determinant is not zero.
 	const Point2 a(0.1, 0.1), b(0.2, 0.2), c(0.3, 0.3);
@@ -689,6 +697,11 @@ TEST(GeomTest, NonFiniteCoordinatesAreRefused)
 		EXPECT_EQ(0, boxed.inCircle_exact(p, Point2(1, 0), Point2(0, 1), Point2(0.2, 0.2)));
 		const std::string out(testing::internal::GetCapturedStdout());
 		EXPECT_NE(std::string::npos, out.find("WARNING: non-finite coordinate"));
+
+		// Two equal points do not hide the bad third.
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(ORIENTATION2_COLLINEAR, helper.getOrientation2(Point2(3, 5), Point2(3, 5), p));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("WARNING: non-finite coordinate"));
 	}
 }
 
