@@ -229,10 +229,14 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	}
 	if(!vMissing.empty())
 	{
-		pDt2->insert(vMissing, NULL);
+		// The insertion hands out the new vertices (NULL for a point it
+		// refused), in the order of vMissing.
+		std::vector<Point2*> vNew;
+		pDt2->insert(vMissing, &vNew);
+		size_t k(0);
 		for(size_t i = 0; i < vPoints.size(); ++i)
 		{
-			if(vHandles[i] == NULL) vHandles[i] = pDt2->getVertexAt(vPoints[i]);
+			if(vHandles[i] == NULL) vHandles[i] = vNew[k++];
 		}
 	}
 

@@ -450,7 +450,11 @@ size_t VertexVault::getIdxByCoordinates(const Point2& p) const
 	{
 		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
-	for(size_t i = vIdxVtxAct.size(); i-- > 0;)
+	// The sorted prefix holds no other entry of that key (keys follow the
+	// coordinates, and a new curve re-sorts all): only the unsorted tail is
+	// left, newest first. A point that is no vertex costs no scan of the
+	// whole mesh.
+	for(size_t i = vIdxVtxAct.size(); i-- > numSorted;)
 	{
 		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
 	}
