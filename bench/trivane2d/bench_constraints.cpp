@@ -14,6 +14,8 @@
 //    else the repository's tests/data/constraints;
 //  - ForcedLongLines: 1e6 uniform points and 300 segments between points at
 //    least 0.5 apart (crossing each other);
+//  - ForcedNewEnds: the same 1e6 points and 1000 segments of length 0.01
+//    whose end points are no vertices yet (each library inserts them);
 //  - Conforming: a jittered 100 x 100 grid (10 000 points) and one diagonal
 //    per cell in a random direction plus the 199 edges of the outer rows
 //    (10 000 constraints, none crossing); the heap held by the finished
@@ -126,6 +128,27 @@ Input makeLongLines(size_t n, size_t numLines, unsigned seed)
 		if(dx * dx + dy * dy >= 0.25) in.edges.emplace_back(a, b);
 	}
 	return in;
+}
+
+// Segments given by coordinates, on top of the points of an Input.
+struct NewEnds
+{
+	const Input* pPoints;
+	std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> segs;
+};
+
+NewEnds makeNewEnds(const Input* pPoints, size_t numSegs, double length, unsigned seed)
+{
+	NewEnds ne;
+	ne.pPoints = pPoints;
+	std::mt19937_64 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	while(ne.segs.size() < numSegs)
+	{
+		const double x(u(rng)), y(u(rng)), a(6.283185307179586 * u(rng));
+		ne.segs.emplace_back(std::make_pair(x, y), std::make_pair(x + length * std::cos(a), y + length * std::sin(a)));
+	}
+	return ne;
 }
 
 Input makeGridDiagonals(int side, unsigned seed)
@@ -259,6 +282,25 @@ void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStr
 	state.counters["points_after"] = double(numPoints);
 }
 
+void BM_TrivaneNewEnds(benchmark::State& state, const NewEnds* ne)
+{
+	size_t numPoints(0);
+	QuietStdout quiet;
+	for(auto _: state)
+	{
+		TrivaneRun run(trivaneSetUp(*ne->pPoints));
+		run.segs.clear(); // the points' own segments are not part of this input
+		for(const auto& s: ne->segs) run.segs.push_back(Segment2(Point2(s.first.first, s.first.second), Point2(s.second.first, s.second.second)));
+		const Clock::time_point t0(Clock::now());
+		trivaneConstrain(run, CIS_IGNORE_DELAUNAY);
+		const Clock::time_point t1(Clock::now());
+		numPoints = run.dt->numberOfPoints();
+		delete run.dt;
+		state.SetIterationTime(seconds(t0, t1));
+	}
+	state.counters["points_after"] = double(numPoints);
+}
+
 void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
 {
 	double bytes(0);
@@ -319,6 +361,22 @@ void BM_Cgal(benchmark::State& state, const Input* in, bool bConforming)
 		CgalRun run(cgalSetUp(*in));
 		const Clock::time_point t0(Clock::now());
 		cgalConstrain(run, *in, bConforming);
+		const Clock::time_point t1(Clock::now());
+		numPoints = run.cdt->number_of_vertices();
+		delete run.cdt;
+		state.SetIterationTime(seconds(t0, t1));
+	}
+	state.counters["points_after"] = double(numPoints);
+}
+
+void BM_CgalNewEnds(benchmark::State& state, const NewEnds* ne)
+{
+	size_t numPoints(0);
+	for(auto _: state)
+	{
+		CgalRun run(cgalSetUp(*ne->pPoints));
+		const Clock::time_point t0(Clock::now());
+		for(const auto& s: ne->segs) run.cdt->insert_constraint(K::Point_2(s.first.first, s.first.second), K::Point_2(s.second.first, s.second.second));
 		const Clock::time_point t1(Clock::now());
 		numPoints = run.cdt->number_of_vertices();
 		delete run.cdt;
@@ -397,6 +455,7 @@ int main(int argc, char** argv)
 	if(files.empty()) std::fprintf(stderr, "no constraint files in %s (give --data=FOLDER)\n", folder.c_str());
 	static const Input longLines(makeLongLines(1000000, 300, 5));
 	static const Input grid(makeGridDiagonals(100, 9));
+	static const NewEnds newEnds(makeNewEnds(&longLines, 1000, 0.01, 6));
 
 	for(const std::pair<std::string, Input>& f: files)
 	{
@@ -408,6 +467,10 @@ int main(int argc, char** argv)
 	benchmark::RegisterBenchmark("ForcedLongLines/trivane", BM_Trivane, &longLines, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #ifdef HAVE_CGAL
 	benchmark::RegisterBenchmark("ForcedLongLines/cgal", BM_Cgal, &longLines, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
+	benchmark::RegisterBenchmark("ForcedNewEnds/trivane", BM_TrivaneNewEnds, &newEnds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+#ifdef HAVE_CGAL
+	benchmark::RegisterBenchmark("ForcedNewEnds/cgal", BM_CgalNewEnds, &newEnds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif
 	benchmark::RegisterBenchmark("Conforming/trivane", BM_Trivane, &grid, CIS_KEEP_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond);
 #ifdef HAVE_CGAL
