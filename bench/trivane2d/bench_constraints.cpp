@@ -457,11 +457,14 @@ int main(int argc, char** argv)
 	static const Input grid(makeGridDiagonals(100, 9));
 	static const NewEnds newEnds(makeNewEnds(&longLines, 1000, 0.01, 6));
 
+	// A run of a few microseconds is easily disturbed; on a busy machine the
+	// fastest repetition is the one least disturbed.
+	auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
 	for(const std::pair<std::string, Input>& f: files)
 	{
-		benchmark::RegisterBenchmark(("Forced/trivane/" + f.first).c_str(), BM_Trivane, &f.second, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMicrosecond);
+		benchmark::RegisterBenchmark(("Forced/trivane/" + f.first).c_str(), BM_Trivane, &f.second, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 #ifdef HAVE_CGAL
-		benchmark::RegisterBenchmark(("Forced/cgal/" + f.first).c_str(), BM_Cgal, &f.second, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+		benchmark::RegisterBenchmark(("Forced/cgal/" + f.first).c_str(), BM_Cgal, &f.second, false)->UseManualTime()->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 #endif
 	}
 	benchmark::RegisterBenchmark("ForcedLongLines/trivane", BM_Trivane, &longLines, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
