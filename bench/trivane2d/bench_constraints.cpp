@@ -259,13 +259,15 @@ struct QuietStdout
 	int saved;
 };
 
-void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
+// Times the constraint phase of the runs that setUp makes (not timed).
+template<class SetUp>
+void timeTrivane(benchmark::State& state, SetUp setUp, ConstraintInsertionStrategy cis)
 {
 	size_t numPoints(0);
 	QuietStdout quiet;
 	for(auto _: state)
 	{
-		TrivaneRun run(trivaneSetUp(*in));
+		TrivaneRun run(setUp());
 		if(!run.dt->is2D())
 		{
 			delete run.dt;
@@ -282,23 +284,19 @@ void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStr
 	state.counters["points_after"] = double(numPoints);
 }
 
+void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
+{
+	timeTrivane(state, [in]() { return trivaneSetUp(*in); }, cis);
+}
+
 void BM_TrivaneNewEnds(benchmark::State& state, const NewEnds* ne)
 {
-	size_t numPoints(0);
-	QuietStdout quiet;
-	for(auto _: state)
-	{
+	timeTrivane(state, [ne]() {
 		TrivaneRun run(trivaneSetUp(*ne->pPoints));
 		run.segs.clear(); // the points' own segments are not part of this input
 		for(const auto& s: ne->segs) run.segs.push_back(Segment2(Point2(s.first.first, s.first.second), Point2(s.second.first, s.second.second)));
-		const Clock::time_point t0(Clock::now());
-		trivaneConstrain(run, CIS_IGNORE_DELAUNAY);
-		const Clock::time_point t1(Clock::now());
-		numPoints = run.dt->numberOfPoints();
-		delete run.dt;
-		state.SetIterationTime(seconds(t0, t1));
-	}
-	state.counters["points_after"] = double(numPoints);
+		return run;
+	}, CIS_IGNORE_DELAUNAY);
 }
 
 void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
