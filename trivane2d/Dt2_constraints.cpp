@@ -376,15 +376,20 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// Two or three chain edges need no emptiness test: the chain's ends lie
 	// on the new edge's line and its inner vertices strictly on one side of
 	// it (the walk stops at a vertex on the segment), so no chain vertex
-	// lies in an ear's closed triangle but its corners. Of three edges the
-	// scan below cuts (A, B, C) first when it turns counter-clockwise, else
-	// (B, C, D); two edges are one triangle.
-	if(vChain.size() == 3)
-	{
-		const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
-		cutEar(vChain, bFirst ? 0 : 1, vNewT);
-	}
-	if(vChain.size() == 2) return cutEar(vChain, 0, vNewT);
+	// lies in an ear's closed triangle but its corners. Cutting ears keeps
+	// both ends and leaves only vertices of the first chain, so this holds
+	// for every pass. Of three edges the scan below cuts (A, B, C) first
+	// when it turns counter-clockwise, else (B, C, D); two edges are one
+	// triangle.
+	auto cutShortChain = [this, &vChain, &vNewT]() -> Triangle2* {
+		if(vChain.size() == 3)
+		{
+			const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
+			cutEar(vChain, bFirst ? 0 : 1, vNewT);
+		}
+		return vChain.size() == 2 ? cutEar(vChain, 0, vNewT) : NULL;
+	};
+	if(vChain.size() <= 3) return cutShortChain();
 	Triangle2* pLast(NULL);
 	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
 	const Point2* pFirst(vChain.front().pA);
@@ -428,6 +433,7 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 		// A simple chain always has an ear; none means broken input.
 		TRIVANE_ASSERT(w < n);
 		vChain.erase(vChain.begin() + std::ptrdiff_t(w), vChain.end());
+		if(vChain.size() <= 3) return vChain.size() >= 2 ? cutShortChain() : pLast;
 	}
 	return pLast;
 }
