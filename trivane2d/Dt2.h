@@ -126,7 +126,8 @@ public:
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.
 	void replaceCavity();
-	Triangle2* fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
+	// Triangulates one side (vChain, used up) into vNewT by ear cutting.
+	void fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
 	// The triangle of two consecutive chain edges, linked across both.
 	// Returns the chain edge that replaces the two: the triangle's third
@@ -134,7 +135,7 @@ public:
 	CavityEdge makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT);
 	// makeEar of edges k and k + 1, which the new triangle's third edge
 	// replaces in the chain.
-	Triangle2* cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT);
+	void cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT);
 	// Flips around the triangles of vT until they are as Delaunay as the
 	// constraints allow. The scratch list overload uses vT up.
 	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);

@@ -359,7 +359,7 @@ void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
 	if(pOut != NULL) pOut->setOppTriangle(rec.outIdx, pT);
 }
 
-Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
+void Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 {
 	// Ear cutting. An ear must turn strictly counter-clockwise and hold no
 	// other chain vertex in its closed triangle: the side of a long segment
@@ -378,29 +378,19 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// it (the walk stops at a vertex on the segment), so no chain vertex
 	// lies in an ear's closed triangle but its corners. Cutting ears keeps
 	// both ends and leaves only vertices of the first chain, so this holds
-	// for every pass. Of three edges the scan below cuts (A, B, C) first
-	// when it turns counter-clockwise, else (B, C, D); two edges are one
-	// triangle.
-	auto cutShortChain = [this, &vChain, &vNewT]() -> Triangle2* {
-		if(vChain.size() == 3)
-		{
-			const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
-			cutEar(vChain, bFirst ? 0 : 1, vNewT);
-		}
-		return vChain.size() == 2 ? cutEar(vChain, 0, vNewT) : NULL;
-	};
-	if(vChain.size() <= 3) return cutShortChain();
-	Triangle2* pLast(NULL);
+	// for the last ears of every chain. Of three edges the general scan
+	// would cut (A, B, C) first when it turns counter-clockwise, else
+	// (B, C, D); two edges are one triangle.
 	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
-	const Point2* pFirst(vChain.front().pA);
-	const Point2* pEnd(vChain.back().pB);
-	const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
 	// The turn at each chain vertex is the side test of the ear there: the
 	// scan reads the records of the pass's start, as it writes only behind
 	// itself.
 	std::pmr::vector<unsigned char>& vTurnsLeft(cavity.vTurnsLeft);
-	while(vChain.size() > 1)
+	while(vChain.size() > 3)
 	{
+		const Point2* pFirst(vChain.front().pA);
+		const Point2* pEnd(vChain.back().pB);
+		const bool bAlongX(std::fabs(pEnd->x() - pFirst->x()) >= std::fabs(pEnd->y() - pFirst->y()));
 		vCandidates.clear();
 		vCandidates.push_back(vChain.front().pA);
 		vTurnsLeft.clear();
@@ -423,8 +413,7 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 			Point2* pD(vChain[k + 1].pB);
 			if(pA != pD && vTurnsLeft[k] && isEmptyEar(vCandidates, bAlongX, pA, pB, pD))
 			{
-				vChain[w] = makeEar(vChain[k], vChain[k + 1], vNewT);
-				pLast = vChain[w++].pOut;
+				vChain[w++] = makeEar(vChain[k], vChain[k + 1], vNewT);
 				k += 2;
 			}
 			else vChain[w++] = vChain[k++];
@@ -433,9 +422,13 @@ Triangle2* Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 		// A simple chain always has an ear; none means broken input.
 		TRIVANE_ASSERT(w < n);
 		vChain.erase(vChain.begin() + std::ptrdiff_t(w), vChain.end());
-		if(vChain.size() <= 3) return vChain.size() >= 2 ? cutShortChain() : pLast;
 	}
-	return pLast;
+	if(vChain.size() == 3)
+	{
+		const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
+		cutEar(vChain, bFirst ? 0 : 1, vNewT);
+	}
+	if(vChain.size() == 2) cutEar(vChain, 0, vNewT);
 }
 
 CavityEdge Dt2::makeEar(const CavityEdge& first, const CavityEdge& second, CavityTriangleList& vNewT)
@@ -447,11 +440,10 @@ CavityEdge Dt2::makeEar(const CavityEdge& first, const CavityEdge& second, Cavit
 	return CavityEdge(first.pA, second.pB, pN, 1);
 }
 
-Triangle2* Dt2::cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT)
+void Dt2::cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT)
 {
 	vChain[k] = makeEar(vChain[k], vChain[k + 1], vNewT);
 	vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
-	return vChain[k].pOut;
 }
 
 bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const

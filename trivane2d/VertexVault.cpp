@@ -417,6 +417,23 @@ size_t VertexVault::lowerBoundSorted(uint32_t key) const
 	return size_t(it - vIdxVtxAct.begin());
 }
 
+template<class Match>
+size_t VertexVault::findActiveEntry(uint32_t key, Match match) const
+{
+	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+	{
+		if(vIdxVtxAct[i].bActive && match(vIdxVtxAct[i])) return i;
+	}
+	// The sorted prefix holds no other entry of that key (keys follow the
+	// coordinates, and a new curve re-sorts all): only the unsorted tail is
+	// left, newest first. A miss costs no scan of the whole mesh.
+	for(size_t i = vIdxVtxAct.size(); i-- > numSorted;)
+	{
+		if(vIdxVtxAct[i].bActive && match(vIdxVtxAct[i])) return i;
+	}
+	return size_t(INT_MAX);
+}
+
 size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 {
 	// Entries name their vertex by its pool number; a vertex of no record of
@@ -429,15 +446,8 @@ size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 			const size_t i(vEntryOfVtx[q]);
 			if(i < vIdxVtxAct.size() && vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
 		}
-		const uint32_t key(pDt2->keyOf(*pVtx));
-		for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
-		{
-			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
-		}
-		for(size_t i = vIdxVtxAct.size(); i-- > 0;)
-		{
-			if(vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
-		}
+		const size_t i(findActiveEntry(pDt2->keyOf(*pVtx), [q](const IdxVtxAct& e) { return e.vtxIdx == q; }));
+		if(i != size_t(INT_MAX)) return i;
 	}
 	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
 	return size_t(INT_MAX);
@@ -445,20 +455,7 @@ size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 
 size_t VertexVault::getIdxByCoordinates(const Point2& p) const
 {
-	const uint32_t key(pDt2->keyOf(p));
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
-	{
-		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
-	}
-	// The sorted prefix holds no other entry of that key (keys follow the
-	// coordinates, and a new curve re-sorts all): only the unsorted tail is
-	// left, newest first. A point that is no vertex costs no scan of the
-	// whole mesh.
-	for(size_t i = vIdxVtxAct.size(); i-- > numSorted;)
-	{
-		if(vIdxVtxAct[i].bActive && *vertexOf(vIdxVtxAct[i]) == p) return i;
-	}
-	return size_t(INT_MAX);
+	return findActiveEntry(pDt2->keyOf(p), [this, &p](const IdxVtxAct& e) { return *vertexOf(e) == p; });
 }
 
 Point2* VertexVault::getVertexAt(const Point2& p) const

@@ -123,6 +123,9 @@ private:
 	template<class GetXY>
 	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
+	// The active entry of that key that match accepts; INT_MAX when none.
+	template<class Match>
+	size_t findActiveEntry(uint32_t key, Match match) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 	// The entry index of vertex number vtxIdx is entry i (when indexed).
 	void noteEntry(uint32_t vtxIdx, size_t i)
