@@ -62,6 +62,10 @@ public:
 	// The segment's two vertices are joined by a mesh edge.
 	static bool isMeshEdge(const ConstraintSegment2* pSeg);
 
+	// Splits whose former edges wait for legalizeFormerConstraintEdges:
+	// an edge that lost its constraint may be non-Delaunay until then.
+	bool hasUnlegalizedSplits() const { return !vRecentlySplit.empty(); }
+
 	size_t numberOfGraphs() const { return vGraphs.size(); }
 	size_t numberOfAliveSegments() const { return sAlive.size(); }
 	// In (src, trg) order, vertices compared by coordinates.

@@ -21,6 +21,7 @@ Dt2::Dt2(unsigned numExpectedVertices):
 	bMultithreading(false),
 	pConstraintMgr(NULL),
 	bCutMode(false),
+	bNonDelaunayEdgesPossible(false),
 	walkRandomLimit(2000)
 {
 	pConstraintMgr = new ConstraintMgr(this);

@@ -140,6 +140,14 @@ public:
 	// constraints allow. The scratch list overload uses vT up.
 	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);
 	void legalizeConstraintEdges(CavityTriangleList& vT);
+	// legalizeConstraintEdges of a filled cavity's new triangles
+	// (cavity.vNew), without the tests whose answer is known (see there).
+	void legalizeCavity();
+	// The flips of legalizeConstraintEdges; an edge for which
+	// isKnownLegal(pT, i, pN) holds (pT's edge i, pN across it) is not
+	// tested.
+	template<class IsKnownLegal>
+	void legalizeEdgesIf(CavityTriangleList& vT, IsKnownLegal isKnownLegal);
 	// No candidate vertex other than the three corners lies in the closed
 	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
 	bool isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
@@ -327,6 +335,10 @@ private:
 	std::string name;
 	ConstraintMgr* pConstraintMgr;
 	bool bCutMode;
+	// Edges that are no constraints may be left non-Delaunay: imported
+	// triangles, or cutting, which keeps the edges around a cut. Until then
+	// every such edge is, and forced insertion relies on it.
+	bool bNonDelaunayEdgesPossible;
 	Publisher publisher;
 	unsigned walkRandomLimit;
 	WalkRandom walkRandom; // start edges of long walks, this object's own

@@ -343,7 +343,7 @@ void Dt2::replaceCavity()
 		}
 	}
 	vFreeTriangles.insert(vFreeTriangles.end(), cavity.vRemoved.begin(), cavity.vRemoved.end());
-	legalizeConstraintEdges(cavity.vNew);
+	legalizeCavity();
 }
 
 void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
@@ -474,6 +474,44 @@ void Dt2::legalizeConstraintEdges(const std::vector<Triangle2*>& vT)
 
 void Dt2::legalizeConstraintEdges(CavityTriangleList& vT)
 {
+	legalizeEdgesIf(vT, [](const Triangle2*, int, const Triangle2*) { return false; });
+}
+
+void Dt2::legalizeCavity()
+{
+	// The new edge p-q is a constraint: never flipped, so never tested.
+	// The edges to the triangles around the cavity need no test either
+	// while every edge that is no constraint is Delaunay (the mesh is then
+	// constrained Delaunay): the apex w of a new triangle on such an edge
+	// sees the triangle T across it through the cavity, whose edges were no
+	// constraints, so w is no vertex strictly inside T's circumcircle.
+	// Flips stay inside the cavity, where every triangle has its vertices.
+	// A short cavity's triangles are looked up by a scan.
+	const size_t SHORT_CAVITY(16);
+	const Point2* p(cavity.vRight.front().pA);
+	const Point2* q(cavity.vRight.front().pB);
+	auto isSegment = [p, q](const Triangle2* pT, int i) {
+		const Point2* pA(pT->getCorner(next3(i)));
+		const Point2* pB(pT->getCorner(prev3(i)));
+		return (pA == p && pB == q) || (pA == q && pB == p);
+	};
+	CavityTriangleList& vNew(cavity.vNew);
+	if(vNew.size() > SHORT_CAVITY || bNonDelaunayEdgesPossible || pConstraintMgr->hasUnlegalizedSplits())
+	{
+		legalizeEdgesIf(vNew, [&isSegment](const Triangle2* pT, int i, const Triangle2*) { return isSegment(pT, i); });
+		return;
+	}
+	const Triangle2* aInside[SHORT_CAVITY];
+	const size_t numInside(vNew.size());
+	std::copy(vNew.begin(), vNew.end(), aInside);
+	legalizeEdgesIf(vNew, [&](const Triangle2* pT, int i, const Triangle2* pN) {
+		return isSegment(pT, i) || std::find(aInside, aInside + numInside, pN) == aInside + numInside;
+	});
+}
+
+template<class IsKnownLegal>
+void Dt2::legalizeEdgesIf(CavityTriangleList& vT, IsKnownLegal isKnownLegal)
+{
 	// In a short pass an edge between two triangles that no flip of the
 	// pass has touched was tested from the earlier of the two already, with
 	// the answer "keep": the exact in-circle sign is the same from either
@@ -494,7 +532,7 @@ void Dt2::legalizeConstraintEdges(CavityTriangleList& vT)
 			for(int i = 0; i < 3; ++i)
 			{
 				Triangle2* pN(pT->getOppositeTriangle(i));
-				if(pN == NULL) continue;
+				if(pN == NULL || isKnownLegal(pT, i, pN)) continue;
 				if(bUntouched && contains(vT.begin(), vT.begin() + std::ptrdiff_t(t), pN) && !contains(vNext.begin(), vNext.end(), pN)) continue;
 				const int j(pN->getIntraTriangleIndex(pT));
 				// The in-circle test first: most edges pass it, and it is

@@ -107,6 +107,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 	if(bCutMode_)
 	{
 		bCutMode = true;
+		bNonDelaunayEdgesPossible = true;
 		std::vector<Point2> vPoints;
 		for(const CutSegmentRecord& rec: vRecords)
 		{

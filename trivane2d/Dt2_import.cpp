@@ -102,6 +102,7 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 
 Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
 {
+	bNonDelaunayEdgesPossible = true;
 	if(!createArbitraryTriangles(vPoints)) return NULL;
 
 	// Orientation and overlap checks on the caller's data, so that a refused
