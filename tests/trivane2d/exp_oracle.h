@@ -162,6 +162,28 @@ inline std::string checkConstraintChain(Dt2& dt, const XY& p, const XY& q, doubl
 	return "";
 }
 
+// Each triangle whose corners were no triangle before (keys in sBefore) is
+// constrained Delaunay towards every neighbour: exact in-circle sign, edges
+// that are constraints left out. Empty text when all are.
+inline std::string checkChangedTrianglesLegal(Dt2& dt, const std::set<Tri3>& sBefore)
+{
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	for(Triangle2* pT: vT)
+	{
+		if(sBefore.count(key(cornersOf(pT)))) continue;
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL || dt.isConstraint(pT, i)) continue;
+			const Point2* pW(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+			const Tri3 t(cornersOf(pT));
+			if(dtoracle::incircle(t[0], t[1], t[2], XY{pW->x(), pW->y()}) > 0) return "changed triangle not locally Delaunay";
+		}
+	}
+	return "";
+}
+
 // Lines of an OBJ file as the library writes it.
 struct ObjFile
 {

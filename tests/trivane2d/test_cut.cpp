@@ -261,6 +261,32 @@ TEST(CutTriangles, RandomSegmentsBothModes)
 	}
 }
 
+TEST(CutTriangles, ForcedConstraintAfterCutModeLegalisesAgainstKeptEdges)
+{
+	// Cut mode keeps the edges around a cut, Delaunay or not. The triangles
+	// that a later forced constraint makes or changes must still be as
+	// Delaunay as the constraints allow towards every neighbour. In this
+	// mesh (found by search) the forced segment's cavity borders an edge
+	// that the cuts left non-Delaunay.
+	Dt2 dt(100);
+	dt.insert(gridAndRandom(60, 513), NULL);
+	const std::vector<Seg> vS{
+		Seg{{0.24852394919317214, 0.60244634084500581}, {0.34412230086228485, 0.18756417714252396}},
+		Seg{{0.14120335847275775, 0.38243053517113201}, {0.16757909408189109, 0.35966588062371491}},
+		Seg{{0.21334843416641575, 0.5810373661094379}, {0.07160268103282344, 0.34697272083326303}}};
+	std::vector<Segment2> vCut(toSegments(vS));
+	testing::internal::CaptureStdout();
+	dt.CUTT_cutTriangles(vCut, true);
+	const std::set<Tri3> sBefore(keySet(meshTris(dt)));
+	std::vector<Segment2> vForced{Segment2(Point2(vS[1].q.x, vS[1].q.y), Point2(vS[2].q.x, vS[2].q.y))};
+	dt.createConstraint(vForced, CIS_IGNORE_DELAUNAY, false);
+	dt.applyConstraintsAndZones();
+	EXPECT_TRUE(dt.checkValidity(false, "forced after cut"));
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(checkConstraintChain(dt, vS[1].q, vS[2].q), "");
+	EXPECT_EQ(checkChangedTrianglesLegal(dt, sBefore), "");
+}
+
 TEST(CutTriangles, FarFromTheOrigin)
 {
 	// The unit-sized scene of the test above moved far away: every cut

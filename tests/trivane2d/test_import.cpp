@@ -79,6 +79,28 @@ void expectImported(Dt2& dt, Zone2* pZone, const std::vector<Tri3>& vIn, const s
 
 XY xyOf(const Point2* p) { return XY{p->x(), p->y()}; }
 
+// Makes a mesh non-Delaunay by 60 random flips of convex quadrilaterals.
+void flipRandomQuadrilaterals(Dt2& dt, std::mt19937& rng)
+{
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	std::uniform_int_distribution<size_t> pickT(0, vT.size() - 1);
+	std::uniform_int_distribution<int> pickE(0, 2);
+	for(int k = 0; k < 60; ++k)
+	{
+		Triangle2* pT(vT[pickT(rng)]);
+		const int i(pickE(rng));
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue;
+		const XY a(xyOf(pT->getCorner(i))), b(xyOf(pT->getCorner((i + 1) % 3))), c(xyOf(pT->getCorner((i + 2) % 3)));
+		const XY d(xyOf(pN->getCorner(pN->getIntraTriangleIndex(pT))));
+		// The new diagonal a-d must cross b-c: a convex quadrilateral.
+		if(dtoracle::orient(a, d, b) * dtoracle::orient(a, d, c) >= 0) continue;
+		if(dtoracle::orient(b, c, a) * dtoracle::orient(b, c, d) >= 0) continue;
+		dt.flipEdge(pT, i);
+	}
+}
+
 } // namespace
 
 TEST(ImportTriangles, ClockwiseTriangleReoriented)
@@ -227,23 +249,8 @@ TEST(ImportTriangles, NonDelaunayTrianglesKeptWithoutFrame)
 	{
 		Dt2 src(100);
 		src.insert(dttest::uniformPoints(12 + round % 30, 900 + round), NULL);
+		flipRandomQuadrilaterals(src, rng);
 		std::vector<Triangle2*> vT;
-		src.getTrianglePointers(vT);
-		std::uniform_int_distribution<size_t> pickT(0, vT.size() - 1);
-		std::uniform_int_distribution<int> pickE(0, 2);
-		for(int k = 0; k < 60; ++k)
-		{
-			Triangle2* pT(vT[pickT(rng)]);
-			const int i(pickE(rng));
-			Triangle2* pN(pT->getOppositeTriangle(i));
-			if(pN == NULL) continue;
-			const XY a(xyOf(pT->getCorner(i))), b(xyOf(pT->getCorner((i + 1) % 3))), c(xyOf(pT->getCorner((i + 2) % 3)));
-			const XY d(xyOf(pN->getCorner(pN->getIntraTriangleIndex(pT))));
-			// The new diagonal a-d must cross b-c: a convex quadrilateral.
-			if(dtoracle::orient(a, d, b) * dtoracle::orient(a, d, c) >= 0) continue;
-			if(dtoracle::orient(b, c, a) * dtoracle::orient(b, c, d) >= 0) continue;
-			src.flipEdge(pT, i);
-		}
 		src.getTrianglePointers(vT);
 		std::vector<Tri3> vPick;
 		std::bernoulli_distribution keep(0.5 + 0.1 * (round % 5));
@@ -256,6 +263,40 @@ TEST(ImportTriangles, NonDelaunayTrianglesKeptWithoutFrame)
 		expectImported(dt, pZone, vPick, "flipped " + std::to_string(round));
 		EXPECT_TRUE(dt.checkValidity(false, "import"));
 		testing::internal::GetCapturedStdout();
+	}
+}
+
+TEST(ImportTriangles, ForcedConstraintsLegaliseAgainstImportedNeighbours)
+{
+	// Imported triangles need not be Delaunay. The triangles that a forced
+	// constraint makes or changes must still be as Delaunay as the
+	// constraints allow towards every neighbour, imported ones included:
+	// the insertion cannot take the edges around its cavity for Delaunay.
+	WorkDir wd("imp_fc");
+	std::mt19937 rng(12);
+	for(int round = 0; round < 150; ++round)
+	{
+		Dt2 src(100);
+		src.insert(dttest::uniformPoints(20 + round % 20, 1700 + round), NULL);
+		flipRandomQuadrilaterals(src, rng);
+		std::vector<Triangle2*> vT;
+		src.getTrianglePointers(vT);
+		std::vector<Point2> v(flatten(cornersOf(vT)));
+		Dt2 dt(200);
+		testing::internal::CaptureStdout();
+		ASSERT_NE(dt.CAT_importTriangles(v, false, false), (Zone2*)NULL);
+		dt.getTrianglePointers(vT);
+		const std::set<Tri3> sBefore(keySet(cornersOf(vT)));
+		std::vector<Point2*> vV;
+		dt.getVertexPointers(vV);
+		std::uniform_int_distribution<size_t> pickV(0, vV.size() - 1);
+		std::vector<Segment2> vSegs;
+		for(int k = 0; k < 2; ++k) vSegs.push_back(Segment2(*vV[pickV(rng)], *vV[pickV(rng)]));
+		dt.createConstraint(vSegs, CIS_IGNORE_DELAUNAY, false);
+		dt.applyConstraintsAndZones();
+		EXPECT_TRUE(dt.checkValidity(false, "forced after import"));
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkChangedTrianglesLegal(dt, sBefore), "") << "round " << round;
 	}
 }
 
