@@ -128,6 +128,12 @@ public:
 	void replaceCavity();
 	// Triangulates one side (vChain, used up) into vNewT by ear cutting.
 	void fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
+	// Triangulates a short side (vChain, used up) into vNewT with its
+	// constrained Delaunay triangles at once, so that they need no flips;
+	// only while the mesh around the cavity is constrained Delaunay. False,
+	// with nothing changed, for a long side, an edge inside the cavity, a
+	// tie or a degenerate position: fillCavity and the flips decide there.
+	bool fillCavityDelaunay(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
 	// The triangle of two consecutive chain edges, linked across both.
 	// Returns the chain edge that replaces the two: the triangle's third
@@ -141,8 +147,9 @@ public:
 	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);
 	void legalizeConstraintEdges(CavityTriangleList& vT);
 	// legalizeConstraintEdges of a filled cavity's new triangles
-	// (cavity.vNew), without the tests whose answer is known (see there).
-	void legalizeCavity();
+	// (cavity.vNew), without the tests whose answer is known (see there);
+	// bDelaunayAround: every edge that is no constraint was Delaunay.
+	void legalizeCavity(bool bDelaunayAround);
 	// The flips of legalizeConstraintEdges; an edge for which
 	// isKnownLegal(pT, i, pN) holds (pT's edge i, pN across it) is not
 	// tested.

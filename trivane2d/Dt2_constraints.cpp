@@ -320,11 +320,18 @@ void Dt2::replaceCavity()
 		}
 	}
 	for(Triangle2* pT: cavity.vRemoved) pT->setOppTriangle(0, pT);
-	cavity.vNew.clear();
+	CavityTriangleList& vNew(cavity.vNew);
+	vNew.clear();
 	cavity.vInner.clear();
-	fillCavity(cavity.vRight, cavity.vNew);
+	// While every edge that is no constraint is Delaunay, a short side gets
+	// its final triangles at once; see fillCavityDelaunay.
+	const bool bDelaunayAround(!bNonDelaunayEdgesPossible && !pConstraintMgr->hasUnlegalizedSplits());
+	const bool bRightFinal(bDelaunayAround && fillCavityDelaunay(cavity.vRight, vNew));
+	if(!bRightFinal) fillCavity(cavity.vRight, vNew);
+	const size_t numRight(vNew.size());
 	std::reverse(cavity.vLeft.begin(), cavity.vLeft.end());
-	fillCavity(cavity.vLeft, cavity.vNew);
+	const bool bLeftFinal(bDelaunayAround && fillCavityDelaunay(cavity.vLeft, vNew));
+	if(!bLeftFinal) fillCavity(cavity.vLeft, vNew);
 
 	// Each side ends as the single record p->q (q->p) of its last triangle.
 	const CavityEdge& right(cavity.vRight.front());
@@ -343,7 +350,10 @@ void Dt2::replaceCavity()
 		}
 	}
 	vFreeTriangles.insert(vFreeTriangles.end(), cavity.vRemoved.begin(), cavity.vRemoved.end());
-	legalizeCavity();
+	// Only the sides filled by ear cutting need flips.
+	if(bLeftFinal) vNew.erase(vNew.begin() + std::ptrdiff_t(numRight), vNew.end());
+	if(bRightFinal) vNew.erase(vNew.begin(), vNew.begin() + std::ptrdiff_t(numRight));
+	legalizeCavity(bDelaunayAround);
 }
 
 void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
@@ -446,6 +456,107 @@ void Dt2::cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT)
 	vChain.erase(vChain.begin() + std::ptrdiff_t(k + 1));
 }
 
+namespace {
+
+// The longest side (in edges) filled by fillCavityDelaunay: its apex
+// search is quadratic in the length, ear cutting is not.
+const size_t MAX_DIRECT_SIDE(12);
+
+// The triangles of a planned side, each base's after those of the two
+// smaller polygons on its other edges, which it links.
+struct DirectSideBuilder
+{
+	Dt2& dt;
+	const CavityEdgeList& vChain;
+	const unsigned char (&aApex)[MAX_DIRECT_SIDE + 1][MAX_DIRECT_SIDE + 1];
+	CavityTriangleList& vNewT;
+
+	CavityEdge build(size_t i, size_t j) const
+	{
+		if(j == i + 1) return vChain[i];
+		const size_t c(aApex[i][j]);
+		const CavityEdge first(build(i, c));
+		const CavityEdge second(build(c, j));
+		return dt.makeEar(first, second, vNewT);
+	}
+};
+
+} // namespace
+
+bool Dt2::fillCavityDelaunay(CavityEdgeList& vChain, CavityTriangleList& vNewT)
+{
+	// The side is a polygon on the new edge, and each of its vertices sees
+	// that edge through a crossed triangle. On a base (vi, vj) of such a
+	// polygon the constrained Delaunay triangle has the apex among the
+	// vertices between whose circle through vi and vj holds none of the
+	// others: all of them lie on one side of the base, where the circles
+	// through vi and vj are nested, so one pass finds it; and a vertex
+	// inside the circle of another apex would see into its triangle. The
+	// triangle's two other edges are the bases of two smaller polygons of
+	// the same kind. With no vertex on the circle of an apex, each triangle
+	// is in every constrained Delaunay triangulation of the side: it is the
+	// one that ear cutting and flips make. A vertex on such a circle, or
+	// one not strictly on the apex side of a base, leaves the side to them.
+	const size_t n(vChain.size());
+	if(n < 2 || n > MAX_DIRECT_SIDE) return false;
+	Point2* aV[MAX_DIRECT_SIDE + 1];
+	for(size_t k = 0; k < n; ++k)
+	{
+		// A crossed triangle beyond: the edge lies inside the cavity.
+		const Triangle2* pOut(vChain[k].pOut);
+		if(pOut != NULL && pOut->getOppositeTriangle(0) == pOut) return false;
+		aV[k] = vChain[k].pA;
+	}
+	aV[n] = vChain[n - 1].pB;
+
+	// The apexes of all bases, found before any triangle is made.
+	unsigned char aApex[MAX_DIRECT_SIDE + 1][MAX_DIRECT_SIDE + 1];
+	std::pair<unsigned char, unsigned char> aBases[MAX_DIRECT_SIDE + 1];
+	size_t numBases(0);
+	aBases[numBases++] = std::make_pair((unsigned char)0, (unsigned char)n);
+	while(numBases > 0)
+	{
+		const size_t i(aBases[numBases - 1].first), j(aBases[numBases - 1].second);
+		--numBases;
+		// The walk leaves every inner vertex strictly on one side of the
+		// new edge; a smaller base is checked.
+		const bool bCheckSide(j - i < n);
+		size_t c(i + 1);
+		bool bTie(false);
+		for(size_t u = i + 1; u < j; ++u)
+		{
+			if(bCheckSide && geomfilter::orientation(geomPredicates, *aV[i], *aV[u], *aV[j]) != ORIENTATION2_CCW) return false;
+			if(u == c) continue;
+			const int where(geomfilter::inCircleSign(geomPredicates, *aV[i], *aV[c], *aV[j], *aV[u]));
+			if(where == 1)
+			{
+				// Its circle lies inside the old one on this side: a
+				// vertex on the old circle is outside the new one.
+				c = u;
+				bTie = false;
+			}
+			else if(where == 0) bTie = true;
+		}
+		if(bTie)
+		{
+			// Of a side of three edges on one circle ear cutting makes
+			// (v0, v1, v2) when it turns counter-clockwise, else
+			// (v1, v2, v3), and no flip changes that. Longer sides with
+			// such ties are left to it.
+			if(n != 3) return false;
+			c = geomfilter::orientation(geomPredicates, *aV[0], *aV[1], *aV[2]) == ORIENTATION2_CCW ? 2 : 1;
+		}
+		aApex[i][j] = (unsigned char)c;
+		if(c - i >= 2) aBases[numBases++] = std::make_pair((unsigned char)i, (unsigned char)c);
+		if(j - c >= 2) aBases[numBases++] = std::make_pair((unsigned char)c, (unsigned char)j);
+	}
+	const DirectSideBuilder builder{*this, vChain, aApex, vNewT};
+	const CavityEdge base(builder.build(0, n));
+	vChain[0] = base;
+	vChain.erase(vChain.begin() + 1, vChain.end());
+	return true;
+}
+
 bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const
 {
 	const double lo(std::min(axisKey(pA, bAlongX), std::min(axisKey(pB, bAlongX), axisKey(pD, bAlongX))));
@@ -477,7 +588,7 @@ void Dt2::legalizeConstraintEdges(CavityTriangleList& vT)
 	legalizeEdgesIf(vT, [](const Triangle2*, int, const Triangle2*) { return false; });
 }
 
-void Dt2::legalizeCavity()
+void Dt2::legalizeCavity(bool bDelaunayAround)
 {
 	// The new edge p-q is a constraint: never flipped, so never tested.
 	// The edges to the triangles around the cavity need no test either
@@ -496,7 +607,7 @@ void Dt2::legalizeCavity()
 		return (pA == p && pB == q) || (pA == q && pB == p);
 	};
 	CavityTriangleList& vNew(cavity.vNew);
-	if(vNew.size() > SHORT_CAVITY || bNonDelaunayEdgesPossible || pConstraintMgr->hasUnlegalizedSplits())
+	if(vNew.size() > SHORT_CAVITY || !bDelaunayAround)
 	{
 		legalizeEdgesIf(vNew, [&isSegment](const Triangle2* pT, int i, const Triangle2*) { return isSegment(pT, i); });
 		return;

@@ -80,14 +80,16 @@ inline int inCircle(const Point2& c0, const Point2& c1, const Point2& c2, const 
 
 // GeomTest::inCircle(pT, p) with the filter inline: 1 inside, 2 outside,
 // 0 on the circle.
+inline int inCircleSign(const GeomTest& gt, const Point2& c0, const Point2& c1, const Point2& c2, const Point2& p)
+{
+	const int filtered(inCircle(c0, c1, c2, p));
+	if(filtered != 0) return filtered;
+	return gt.inCircle(c0, c1, c2, p);
+}
+
 inline int inCircleSign(const GeomTest& gt, const Triangle2* pT, const Point2* p)
 {
-	const Point2& c0(*pT->getCorner(0));
-	const Point2& c1(*pT->getCorner(1));
-	const Point2& c2(*pT->getCorner(2));
-	const int filtered(inCircle(c0, c1, c2, *p));
-	if(filtered != 0) return filtered;
-	return gt.inCircle(c0, c1, c2, *p);
+	return inCircleSign(gt, *pT->getCorner(0), *pT->getCorner(1), *pT->getCorner(2), *p);
 }
 
 // GeomTest::isInCircle(pT, p) with the filter inline.
