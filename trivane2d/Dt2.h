@@ -130,11 +130,15 @@ public:
 	void fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	// Triangulates a short side (vChain, used up) into vNewT with its
 	// constrained Delaunay triangles at once, so that they need no flips;
-	// only while the mesh around the cavity is constrained Delaunay. False,
-	// with nothing changed, for a long side, an edge inside the cavity, a
-	// tie or a degenerate position: fillCavity and the flips decide there.
+	// only while the mesh around the cavity is constrained Delaunay. A side
+	// with an edge inside the cavity keeps that edge, which the flips must
+	// still check. False, with nothing changed, for a long side, a tie or a
+	// degenerate position: fillCavity and the flips decide there.
 	bool fillCavityDelaunay(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	void linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec);
+	// Some edge of the side has a crossed triangle beyond: it lies inside
+	// the cavity, around a vertex that the crossed triangles enclose.
+	static bool hasEdgeInsideCavity(const CavityEdgeList& vChain);
 	// The triangle of two consecutive chain edges, linked across both.
 	// Returns the chain edge that replaces the two: the triangle's third
 	// edge, with the triangle outside it.

@@ -326,12 +326,17 @@ void Dt2::replaceCavity()
 	// While every edge that is no constraint is Delaunay, a short side gets
 	// its final triangles at once; see fillCavityDelaunay.
 	const bool bDelaunayAround(!bNonDelaunayEdgesPossible && !pConstraintMgr->hasUnlegalizedSplits());
-	const bool bRightFinal(bDelaunayAround && fillCavityDelaunay(cavity.vRight, vNew));
-	if(!bRightFinal) fillCavity(cavity.vRight, vNew);
+	const bool bRightInner(hasEdgeInsideCavity(cavity.vRight));
+	const bool bRightDirect(bDelaunayAround && fillCavityDelaunay(cavity.vRight, vNew));
+	if(!bRightDirect) fillCavity(cavity.vRight, vNew);
 	const size_t numRight(vNew.size());
 	std::reverse(cavity.vLeft.begin(), cavity.vLeft.end());
-	const bool bLeftFinal(bDelaunayAround && fillCavityDelaunay(cavity.vLeft, vNew));
-	if(!bLeftFinal) fillCavity(cavity.vLeft, vNew);
+	const bool bLeftInner(hasEdgeInsideCavity(cavity.vLeft));
+	const bool bLeftDirect(bDelaunayAround && fillCavityDelaunay(cavity.vLeft, vNew));
+	if(!bLeftDirect) fillCavity(cavity.vLeft, vNew);
+	// An edge inside the cavity joins a vertex that it encloses: a
+	// directly filled side keeps that edge, which may need a flip.
+	const bool bRightFinal(bRightDirect && !bRightInner), bLeftFinal(bLeftDirect && !bLeftInner);
 
 	// Each side ends as the single record p->q (q->p) of its last triangle.
 	const CavityEdge& right(cavity.vRight.front());
@@ -354,6 +359,16 @@ void Dt2::replaceCavity()
 	if(bLeftFinal) vNew.erase(vNew.begin() + std::ptrdiff_t(numRight), vNew.end());
 	if(bRightFinal) vNew.erase(vNew.begin(), vNew.begin() + std::ptrdiff_t(numRight));
 	legalizeCavity(bDelaunayAround);
+}
+
+bool Dt2::hasEdgeInsideCavity(const CavityEdgeList& vChain)
+{
+	for(const CavityEdge& rec: vChain)
+	{
+		// A crossed triangle beyond the edge.
+		if(rec.pOut != NULL && rec.pOut->getOppositeTriangle(0) == rec.pOut) return true;
+	}
+	return false;
 }
 
 void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
@@ -494,19 +509,16 @@ bool Dt2::fillCavityDelaunay(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// inside the circle of another apex would see into its triangle. The
 	// triangle's two other edges are the bases of two smaller polygons of
 	// the same kind. With no vertex on the circle of an apex, each triangle
-	// is in every constrained Delaunay triangulation of the side: it is the
-	// one that ear cutting and flips make. A vertex on such a circle, or
-	// one not strictly on the apex side of a base, leaves the side to them.
+	// is in every constrained Delaunay triangulation of the side, so ear
+	// cutting and flips make the same ones. (Except where ear cutting made a
+	// diagonal that is a constraint waiting for its insertion: the flips
+	// keep that one, here it comes with its own insertion.) A vertex on
+	// such a circle, or one not strictly on the apex side of a base, leaves
+	// the side to them.
 	const size_t n(vChain.size());
 	if(n < 2 || n > MAX_DIRECT_SIDE) return false;
 	Point2* aV[MAX_DIRECT_SIDE + 1];
-	for(size_t k = 0; k < n; ++k)
-	{
-		// A crossed triangle beyond: the edge lies inside the cavity.
-		const Triangle2* pOut(vChain[k].pOut);
-		if(pOut != NULL && pOut->getOppositeTriangle(0) == pOut) return false;
-		aV[k] = vChain[k].pA;
-	}
+	for(size_t k = 0; k < n; ++k) aV[k] = vChain[k].pA;
 	aV[n] = vChain[n - 1].pB;
 
 	// The apexes of all bases, found before any triangle is made.
