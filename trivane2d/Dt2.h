@@ -123,6 +123,7 @@ public:
 	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
 	// the vertex where the segment must be split (NULL also when it gives up).
 	Point2* treatConstraintZone(Point2* p, Point2* q);
+	// ---- the cavity of a forced segment (Dt2_cavity.cpp)
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.
 	void replaceCavity();
