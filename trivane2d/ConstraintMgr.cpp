@@ -546,7 +546,10 @@ void ConstraintMgr::apply()
 	pPublisher->start("apply", numAlive);
 	pPublisher->step(numAlive - vWork.size());
 	// Splits made since the last apply (by refinement or by the caller).
+	// Until the first insertion the mesh is the one in which the work list
+	// was found to be no edges, unless this legalisation flips something.
 	std::vector<const ConstraintSegment2*> vOwnTree;
+	bool bMeshAsCollected(!hasUnlegalizedSplits());
 	legalizeFormerConstraintEdges(vOwnTree);
 	vSplitLog.clear();
 	vFlippedOut.clear();
@@ -604,7 +607,7 @@ void ConstraintMgr::apply()
 			}
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
-			const bool bEdge(bKnownCis && isMeshEdge(pSeg));
+			const bool bEdge(bKnownCis && !bMeshAsCollected && isMeshEdge(pSeg));
 			if(cis == CIS_KEEP_DELAUNAY && bEdge) continue;
 			if(cis == CIS_IGNORE_DELAUNAY && bEdge)
 			{
@@ -619,7 +622,11 @@ void ConstraintMgr::apply()
 				vLeft.push_back(pSeg);
 				continue;
 			}
-			if(bKnownCis) bInserted = true;
+			if(bKnownCis)
+			{
+				bInserted = true;
+				bMeshAsCollected = false;
+			}
 			if(cis == CIS_KEEP_DELAUNAY)
 			{
 				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
@@ -646,7 +653,9 @@ void ConstraintMgr::apply()
 			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(vOwnTree);
 			if(pSeg->isAlive())
 			{
-				if(isMeshEdge(pSeg)) ++changes;
+				// An alive piece went in by one forced insertion, which
+				// tells whether it made the edge; nothing since flips it.
+				if((cis == CIS_IGNORE_DELAUNAY && pDt2->madeForcedEdge()) || isMeshEdge(pSeg)) ++changes;
 				else vLeft.push_back(pSeg);
 				continue;
 			}

@@ -123,6 +123,8 @@ public:
 	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
 	// the vertex where the segment must be split (NULL also when it gives up).
 	Point2* treatConstraintZone(Point2* p, Point2* q);
+	// The last treatConstraintZone left p-q a mesh edge.
+	bool madeForcedEdge() const { return cavity.bEdgeMade; }
 	// ---- the cavity of a forced segment (Dt2_cavity.cpp)
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.
@@ -395,6 +397,7 @@ private:
 		std::pmr::vector<unsigned char> vTurnsLeft;
 		// The pieces of a segment split on its way, waiting for insertion.
 		std::vector<std::pair<ConstraintSegment2*, bool> > vPieceStack;
+		bool bEdgeMade = false;
 		std::vector<ConstraintSegment2*> vChildren;
 	};
 	CavityScratch cavity;

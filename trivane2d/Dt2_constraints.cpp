@@ -174,6 +174,7 @@ void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 
 Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 {
+	cavity.bEdgeMade = false;
 	if(p == q) return NULL;
 	if(p->getIncidentTriangle() == NULL || q->getIncidentTriangle() == NULL)
 	{
@@ -212,7 +213,11 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 		}
 		return pOnSegment != NULL || pStartT != NULL;
 	});
-	if(bEdge) return NULL;
+	if(bEdge)
+	{
+		cavity.bEdgeMade = true;
+		return NULL;
+	}
 	if(pOnSegment != NULL)
 	{
 		sSteinerVertices.erase(pOnSegment);
@@ -281,6 +286,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			vLeft.push_back(cavityEdge(pN, (u + 2) % 3));
 			vRight.push_back(cavityEdge(pN, (u + 1) % 3));
 			replaceCavity();
+			cavity.bEdgeMade = true;
 			return NULL;
 		}
 		if(o == ORIENTATION2_CCW)
