@@ -79,9 +79,12 @@ void expectImported(Dt2& dt, Zone2* pZone, const std::vector<Tri3>& vIn, const s
 
 XY xyOf(const Point2* p) { return XY{p->x(), p->y()}; }
 
-// Makes a mesh non-Delaunay by 60 random flips of convex quadrilaterals.
-void flipRandomQuadrilaterals(Dt2& dt, std::mt19937& rng)
+// The triangles of a mesh of numPoints uniform points (seed) made
+// non-Delaunay by 60 random flips of convex quadrilaterals.
+std::vector<Tri3> flippedMesh(size_t numPoints, unsigned seed, std::mt19937& rng)
 {
+	Dt2 dt(100);
+	dt.insert(dttest::uniformPoints(numPoints, seed), NULL);
 	std::vector<Triangle2*> vT;
 	dt.getTrianglePointers(vT);
 	std::uniform_int_distribution<size_t> pickT(0, vT.size() - 1);
@@ -99,6 +102,8 @@ void flipRandomQuadrilaterals(Dt2& dt, std::mt19937& rng)
 		if(dtoracle::orient(b, c, a) * dtoracle::orient(b, c, d) >= 0) continue;
 		dt.flipEdge(pT, i);
 	}
+	dt.getTrianglePointers(vT);
+	return cornersOf(vT);
 }
 
 } // namespace
@@ -247,14 +252,10 @@ TEST(ImportTriangles, NonDelaunayTrianglesKeptWithoutFrame)
 	// random subsets of them.
 	for(int round = 0; round < 400; ++round)
 	{
-		Dt2 src(100);
-		src.insert(dttest::uniformPoints(12 + round % 30, 900 + round), NULL);
-		flipRandomQuadrilaterals(src, rng);
-		std::vector<Triangle2*> vT;
-		src.getTrianglePointers(vT);
+		const std::vector<Tri3> vMesh(flippedMesh(12 + round % 30, 900 + round, rng));
 		std::vector<Tri3> vPick;
 		std::bernoulli_distribution keep(0.5 + 0.1 * (round % 5));
-		for(Triangle2* pT: vT) if(keep(rng)) vPick.push_back(cornersOf(pT));
+		for(const Tri3& t: vMesh) if(keep(rng)) vPick.push_back(t);
 		if(vPick.empty()) continue;
 		Dt2 dt(200);
 		std::vector<Point2> v(flatten(vPick));
@@ -276,15 +277,11 @@ TEST(ImportTriangles, ForcedConstraintsLegaliseAgainstImportedNeighbours)
 	std::mt19937 rng(12);
 	for(int round = 0; round < 150; ++round)
 	{
-		Dt2 src(100);
-		src.insert(dttest::uniformPoints(20 + round % 20, 1700 + round), NULL);
-		flipRandomQuadrilaterals(src, rng);
-		std::vector<Triangle2*> vT;
-		src.getTrianglePointers(vT);
-		std::vector<Point2> v(flatten(cornersOf(vT)));
+		std::vector<Point2> v(flatten(flippedMesh(20 + round % 20, 1700 + round, rng)));
 		Dt2 dt(200);
 		testing::internal::CaptureStdout();
 		ASSERT_NE(dt.CAT_importTriangles(v, false, false), (Zone2*)NULL);
+		std::vector<Triangle2*> vT;
 		dt.getTrianglePointers(vT);
 		const std::set<Tri3> sBefore(keySet(cornersOf(vT)));
 		std::vector<Point2*> vV;
