@@ -33,7 +33,7 @@ public:
 		Point2* pVtx;
 		uint32_t aSegs[2];
 	};
-	// A small ring's table lives on the stack.
+	// The table of a ring of up to 64 segments lives on the stack.
 	explicit VertexSegments(size_t maxVertices_): slots(capacityFor(maxVertices_)), mask(capacityFor(maxVertices_) - 1), numVertices(0), maxVertices(maxVertices_)
 	{
 		const Entry empty = {NULL, {NONE, NONE}};
@@ -77,7 +77,7 @@ private:
 			if(e.pVtx == pVtx || e.pVtx == NULL) return e;
 		}
 	}
-	ScratchArray<Entry, 64> slots;
+	ScratchArray<Entry, 128> slots;
 	size_t mask;
 	size_t numVertices;
 	size_t maxVertices;
