@@ -459,6 +459,38 @@ TEST(IgnoreDelaunay, CrossingConstraintsAtMixedMagnitudesGiveTheCdt)
 	}
 }
 
+// Points of small integer grids: many on one circle, many on one line. A
+// cavity side with such ties or collinear vertices must still end
+// constrained Delaunay, whichever way it is filled.
+TEST(IgnoreDelaunay, GridInputsWithTiesGiveTheCdt)
+{
+	for(unsigned seed = 1; seed <= 150; ++seed)
+	{
+		std::mt19937 rng(seed);
+		const int side(4 + int(seed % 5));
+		std::set<std::pair<int, int> > sTaken;
+		std::vector<Point2> vIn;
+		const size_t numPoints(6 + rng() % 20);
+		while(vIn.size() < numPoints && sTaken.size() < size_t(side * side))
+		{
+			const std::pair<int, int> c(int(rng() % side), int(rng() % side));
+			if(sTaken.insert(c).second) vIn.push_back(Point2(c.first, c.second));
+		}
+		Tri2 tri;
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		if(!tri.is2D()) continue;
+		std::vector<Segment2> segs;
+		for(int k = 0; k < 8; ++k) segs.push_back(Segment2(vIn[rng() % vIn.size()], vIn[rng() % vIn.size()]));
+		testing::internal::CaptureStdout();
+		tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		const std::string out(testing::internal::GetCapturedStdout());
+		EXPECT_EQ(checkMesh(tri, false), "") << "seed " << seed;
+		EXPECT_EQ(piecesNotInMesh(tri), 0u) << "seed " << seed << out;
+	}
+}
+
 // ---------------------------------------------------------------- order independence
 
 // Crossing forced constraints: the crossings' rounding depends on which
