@@ -74,7 +74,8 @@ void Dt2::replaceCavity()
 		}
 	}
 	vFreeTriangles.insert(vFreeTriangles.end(), cavity.vRemoved.begin(), cavity.vRemoved.end());
-	// Only the sides filled by ear cutting need flips.
+	// Only the sides filled by ear cutting, or around an enclosed vertex,
+	// need flips.
 	if(bLeftFinal) vNew.erase(vNew.begin() + std::ptrdiff_t(numRight), vNew.end());
 	if(bRightFinal) vNew.erase(vNew.begin(), vNew.begin() + std::ptrdiff_t(numRight));
 	legalizeCavity(bDelaunayAround);
