@@ -545,11 +545,12 @@ void ConstraintMgr::apply()
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", numAlive);
 	pPublisher->step(numAlive - vWork.size());
-	// Splits made since the last apply (by refinement or by the caller).
 	// Until the first insertion the mesh is the one in which the work list
-	// was found to be no edges, unless this legalisation flips something.
-	std::vector<const ConstraintSegment2*> vOwnTree;
+	// was found to be no edges, unless the legalisation below flips
+	// something.
 	bool bMeshAsCollected(!hasUnlegalizedSplits());
+	// Splits made since the last apply (by refinement or by the caller).
+	std::vector<const ConstraintSegment2*> vOwnTree;
 	legalizeFormerConstraintEdges(vOwnTree);
 	vSplitLog.clear();
 	vFlippedOut.clear();

@@ -397,8 +397,9 @@ private:
 		std::pmr::vector<unsigned char> vTurnsLeft;
 		// The pieces of a segment split on its way, waiting for insertion.
 		std::vector<std::pair<ConstraintSegment2*, bool> > vPieceStack;
-		bool bEdgeMade = false;
 		std::vector<ConstraintSegment2*> vChildren;
+		// The last treatConstraintZone left its segment a mesh edge.
+		bool bEdgeMade = false;
 	};
 	CavityScratch cavity;
 };

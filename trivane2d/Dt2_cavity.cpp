@@ -22,6 +22,20 @@ inline double axisKey(const Point2* p, bool bAlongX)
 	return bAlongX ? p->x() : p->y();
 }
 
+// A triangle of the cavity being replaced: replaceCavity links each to
+// itself, which no triangle of the mesh is.
+inline bool isCrossed(const Triangle2* pT)
+{
+	return pT != NULL && pT->getOppositeTriangle(0) == pT;
+}
+
+// Of a side of three edges (v0 .. v3) ear cutting takes the ear
+// (v0, v1, v2) first when it turns counter-clockwise, else (v1, v2, v3).
+inline bool takesFirstEarOfThree(const GeomTest& gt, const Point2& v0, const Point2& v1, const Point2& v2)
+{
+	return geomfilter::orientation(gt, v0, v1, v2) == ORIENTATION2_CCW;
+}
+
 } // namespace
 
 void Dt2::replaceCavity()
@@ -85,8 +99,7 @@ bool Dt2::hasEdgeInsideCavity(const CavityEdgeList& vChain)
 {
 	for(const CavityEdge& rec: vChain)
 	{
-		// A crossed triangle beyond the edge.
-		if(rec.pOut != NULL && rec.pOut->getOppositeTriangle(0) == rec.pOut) return true;
+		if(isCrossed(rec.pOut)) return true;
 	}
 	return false;
 }
@@ -94,7 +107,7 @@ bool Dt2::hasEdgeInsideCavity(const CavityEdgeList& vChain)
 void Dt2::linkCavityEdge(Triangle2* pT, int idx, const CavityEdge& rec)
 {
 	Triangle2* pOut(rec.pOut);
-	if(pOut != NULL && pOut->getOppositeTriangle(0) == pOut)
+	if(isCrossed(pOut))
 	{
 		// Across a crossed triangle: paired up once both sides are filled.
 		cavity.vInner.push_back(CavityEdge(rec.pA, rec.pB, pT, idx));
@@ -124,8 +137,8 @@ void Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 	// lies in an ear's closed triangle but its corners. Cutting ears keeps
 	// both ends and leaves only vertices of the first chain, so this holds
 	// for the last ears of every chain. Of three edges the general scan
-	// would cut (A, B, C) first when it turns counter-clockwise, else
-	// (B, C, D); two edges are one triangle.
+	// would cut the ear takesFirstEarOfThree names first; two edges are one
+	// triangle.
 	std::pmr::vector<Point2*>& vCandidates(cavity.vCandidates);
 	// The turn at each chain vertex is the side test of the ear there: the
 	// scan reads the records of the pass's start, as it writes only behind
@@ -168,11 +181,7 @@ void Dt2::fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 		TRIVANE_ASSERT(w < n);
 		vChain.erase(vChain.begin() + std::ptrdiff_t(w), vChain.end());
 	}
-	if(vChain.size() == 3)
-	{
-		const bool bFirst(geomfilter::orientation(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) == ORIENTATION2_CCW);
-		cutEar(vChain, bFirst ? 0 : 1, vNewT);
-	}
+	if(vChain.size() == 3) cutEar(vChain, takesFirstEarOfThree(geomPredicates, *vChain[0].pA, *vChain[0].pB, *vChain[1].pB) ? 0 : 1, vNewT);
 	if(vChain.size() == 2) cutEar(vChain, 0, vNewT);
 }
 
@@ -271,12 +280,11 @@ bool Dt2::fillCavityDelaunay(CavityEdgeList& vChain, CavityTriangleList& vNewT)
 		}
 		if(bTie)
 		{
-			// Of a side of three edges on one circle ear cutting makes
-			// (v0, v1, v2) when it turns counter-clockwise, else
-			// (v1, v2, v3), and no flip changes that. Longer sides with
-			// such ties are left to it.
+			// On a side of three edges on one circle, no flip changes the
+			// ear that ear cutting takes first. Longer sides with such
+			// ties are left to it.
 			if(n != 3) return false;
-			c = geomfilter::orientation(geomPredicates, *aV[0], *aV[1], *aV[2]) == ORIENTATION2_CCW ? 2 : 1;
+			c = takesFirstEarOfThree(geomPredicates, *aV[0], *aV[1], *aV[2]) ? 2 : 1;
 		}
 		aApex[i][j] = (unsigned char)c;
 		if(c - i >= 2) aBases[numBases++] = std::make_pair((unsigned char)i, (unsigned char)c);
@@ -339,16 +347,12 @@ void Dt2::legalizeCavity(bool bDelaunayAround)
 		return (pA == p && pB == q) || (pA == q && pB == p);
 	};
 	CavityTriangleList& vNew(cavity.vNew);
-	if(vNew.size() > SHORT_CAVITY || !bDelaunayAround)
-	{
-		legalizeEdgesIf(vNew, [&isSegment](const Triangle2* pT, int i, const Triangle2*) { return isSegment(pT, i); });
-		return;
-	}
+	const bool bSkipBorder(bDelaunayAround && vNew.size() <= SHORT_CAVITY);
 	const Triangle2* aInside[SHORT_CAVITY];
-	const size_t numInside(vNew.size());
-	std::copy(vNew.begin(), vNew.end(), aInside);
+	const size_t numInside(bSkipBorder ? vNew.size() : 0);
+	std::copy(vNew.begin(), vNew.begin() + std::ptrdiff_t(numInside), aInside);
 	legalizeEdgesIf(vNew, [&](const Triangle2* pT, int i, const Triangle2* pN) {
-		return isSegment(pT, i) || std::find(aInside, aInside + numInside, pN) == aInside + numInside;
+		return isSegment(pT, i) || (bSkipBorder && std::find(aInside, aInside + numInside, pN) == aInside + numInside);
 	});
 }
 

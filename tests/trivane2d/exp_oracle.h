@@ -171,13 +171,13 @@ inline std::string checkChangedTrianglesLegal(Dt2& dt, const std::set<Tri3>& sBe
 	dt.getTrianglePointers(vT);
 	for(Triangle2* pT: vT)
 	{
-		if(sBefore.count(key(cornersOf(pT)))) continue;
+		const Tri3 t(cornersOf(pT));
+		if(sBefore.count(key(t))) continue;
 		for(int i = 0; i < 3; ++i)
 		{
 			Triangle2* pN(pT->getOppositeTriangle(i));
 			if(pN == NULL || dt.isConstraint(pT, i)) continue;
 			const Point2* pW(pN->getCorner(pN->getIntraTriangleIndex(pT)));
-			const Tri3 t(cornersOf(pT));
 			if(dtoracle::incircle(t[0], t[1], t[2], XY{pW->x(), pW->y()}) > 0) return "changed triangle not locally Delaunay";
 		}
 	}
