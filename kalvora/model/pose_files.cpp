@@ -72,19 +72,25 @@ bool writeFile(const std::string& path, const std::string& nonFinite,
   return false;
 }
 
-bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoints>& pairs) {
-  std::string nonFinite;
-  for (std::size_t i = 0; i < pairs.size() && nonFinite.empty(); ++i) {
-    nonFinite = firstNonFiniteJoint(pairs[i].first, pairs[i].second);
-    if (!nonFinite.empty()) nonFinite = "pose-pair " + std::to_string(i) + " (" + nonFinite + ")";
+std::string firstNonFinitePair(const std::vector<SkeletonPairJoints>& pairs) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string joint = firstNonFiniteJoint(pairs[i].first, pairs[i].second);
+    if (!joint.empty()) return "pose-pair " + std::to_string(i) + " (" + joint + ")";
   }
-  return writeFile(path, nonFinite, [&](std::ostream& out) {
-    out << static_cast<unsigned>(pairs.size()) << std::endl;
-    for (const SkeletonPairJoints& pair : pairs) {
-      for (const Point3& p : pair.first) writePoint(out, p);
-      for (const Point3& p : pair.second) writePoint(out, p);
-    }
-  });
+  return std::string();
+}
+
+void writeJointListText(std::ostream& out, const std::vector<SkeletonPairJoints>& pairs) {
+  out << static_cast<unsigned>(pairs.size()) << std::endl;
+  for (const SkeletonPairJoints& pair : pairs) {
+    for (const Point3& p : pair.first) writePoint(out, p);
+    for (const Point3& p : pair.second) writePoint(out, p);
+  }
+}
+
+bool writeJointLists(const std::string& path, const std::vector<SkeletonPairJoints>& pairs) {
+  return writeFile(path, firstNonFinitePair(pairs),
+                   [&](std::ostream& out) { writeJointListText(out, pairs); });
 }
 
 // Why a seed's joints cannot make a pose-pair: a bone without a finite,
@@ -234,4 +240,20 @@ bool savePP3D(std::string path, const std::vector<SkeletonPairJoints>& pairs) {
   for (const SkeletonPairJoints& p : pairs)
     if (p.first.size() != 17 || p.second.size() != 17) return false;
   return writeJointLists(path, pairs);
+}
+
+bool savePP3DAsNewFile(std::string path, const std::vector<SkeletonPairJoints>& pairs, bool& taken) {
+  taken = false;
+  for (const SkeletonPairJoints& p : pairs)
+    if (p.first.size() != 17 || p.second.size() != 17) return false;
+  std::string reason = firstNonFinitePair(pairs);
+  if (!reason.empty()) {
+    reason += " holds a number that is not finite";
+  } else if (kv::createNewFile(path, [&](std::ostream& out) { writeJointListText(out, pairs); },
+                               taken, &reason)) {
+    return true;
+  }
+  if (taken) return false;
+  std::cout << "fail to write " << path << ": " << reason << std::endl;
+  return false;
 }

@@ -39,3 +39,7 @@ bool loadPP3D(std::string path, std::vector<SkeletonPairJoints>& pairs);
 bool savePP3D(std::string path, std::vector<SkeletonPair> pairs);
 // Writes joint lists as they are (a sampled chain must not be renormalised).
 bool savePP3D(std::string path, const std::vector<SkeletonPairJoints>& pairs);
+// The same under a name no other file has: never replaces a file, also not
+// one that another process creates meanwhile. False with `taken` set, and
+// nothing printed, when `path` exists.
+bool savePP3DAsNewFile(std::string path, const std::vector<SkeletonPairJoints>& pairs, bool& taken);

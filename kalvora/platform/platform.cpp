@@ -183,18 +183,15 @@ bool canReplaceFile(const std::string& path, std::string* reason) {
   return true;
 }
 
-bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
-                 std::string* reason) {
-  // The descriptor stays open to sync the data the stream writes by name.
-  Temporary t;
-  if (!openTemporary(path, t, reason)) return false;
-  const std::string& temporary = t.name;
-  const std::string& target = t.target;
-  const int fd = t.fd;
+namespace {
 
+// Writes the data into the temporary file `t` and syncs it; with `keepMode`
+// the file takes the owner and mode of the one it replaces. Closes the
+// descriptor; returns 0 or the error.
+int writeTemporary(Temporary& t, const std::function<void(std::ostream&)>& write, bool keepMode) {
   int error = 0;
   {
-    std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+    std::ofstream out(t.name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (out) {
       out.imbue(std::locale::classic());
       errno = 0;
@@ -203,23 +200,72 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
     }
     if (!out) error = errno ? errno : EIO;
   }
-  if (error == 0 && gReplaceFault && gReplaceFault(target)) error = ENOSPC;
-  if (error == 0 && t.existed) {
+  if (error == 0 && gReplaceFault && gReplaceFault(t.target)) error = ENOSPC;
+  if (error == 0 && keepMode && t.existed) {
     // The owner first: a change of owner clears the set-id bits that the
     // mode then restores. Only the superuser may give a file away; anyone
     // else keeps it as created.
-    if (fchown(fd, t.old.st_uid, t.old.st_gid) != 0) { /* not ours to give */ }
-    if (fchmod(fd, t.old.st_mode & 07777) != 0) error = errno;
+    if (fchown(t.fd, t.old.st_uid, t.old.st_gid) != 0) { /* not ours to give */ }
+    if (fchmod(t.fd, t.old.st_mode & 07777) != 0) error = errno;
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && fsync(t.fd) != 0) error = errno;
+  if (close(t.fd) != 0 && error == 0) error = errno;
+  t.fd = -1;
+  return error;
+}
+
+// Gives the temporary file the name `target` unless that name exists:
+// 0, EEXIST or the error. A hard link never replaces; file systems without
+// links get the rename that refuses to replace.
+int linkNew(const std::string& temporary, const std::string& target) {
+  if (link(temporary.c_str(), target.c_str()) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  return errno;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                 std::string* reason) {
+  // The descriptor stays open to sync the data the stream writes by name.
+  Temporary t;
+  if (!openTemporary(path, t, reason)) return false;
+  int error = writeTemporary(t, write, true);
+  if (error == 0 && std::rename(t.name.c_str(), t.target.c_str()) != 0) error = errno;
   if (error != 0) {
-    unlink(temporary.c_str());
+    unlink(t.name.c_str());
     return fail(reason, systemReason(error));
   }
-  syncFolderOf(target);
+  syncFolderOf(t.target);
   return true;
+}
+
+bool createNewFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                   bool& taken, std::string* reason) {
+  taken = false;
+  Temporary t;
+  t.target = toNativePath(path);
+  t.fd = createTemporary(t.target, t.name);
+  if (t.fd < 0) return fail(reason, systemReason(errno));
+  int error = writeTemporary(t, write, false);
+  if (error == 0) error = linkNew(t.name, t.target);
+  // After a link both names hold the file, after a rename only the new one.
+  unlink(t.name.c_str());
+  if (error == EEXIST) {
+    taken = true;
+    return fail(reason, "a file of that name exists");
+  }
+  if (error != 0) return fail(reason, systemReason(error));
+  syncFolderOf(t.target);
+  return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(toNativePath(a).c_str(), &sa) == 0 && stat(toNativePath(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::size_t lastSeparator(const std::string& path) {

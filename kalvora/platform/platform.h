@@ -59,6 +59,18 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
 // so that their result is not lost at the end.
 bool canReplaceFile(const std::string& path, std::string* reason = nullptr);
 
+// Writes a new file `path` like replaceFile, but never replaces anything:
+// the file appears under its name only whole and only if no file (or link)
+// of that name exists at that moment, also when other processes create it
+// at the same time. False with `taken` set when the name exists, false
+// with the reason otherwise; nothing is left behind either way.
+bool createNewFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                   bool& taken, std::string* reason = nullptr);
+
+// Whether two paths name one file (the same device and inode: a link or
+// another spelling of the same path counts); false when either is missing.
+bool sameFile(const std::string& a, const std::string& b);
+
 // Test seam: when it returns true for the (native) path being written, the
 // write fails after the temporary file was written, as on a full disk.
 void setReplaceFileFaultForTesting(std::function<bool(const std::string& path)> fails);

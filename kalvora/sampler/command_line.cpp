@@ -1,6 +1,7 @@
 #include "sampler/command_line.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -74,6 +75,13 @@ bool parseBatchArguments(int argc, char** argv, BatchArguments& args) {
       {11, "mixing rate", &args.vrate},
   };
   if (argc > 3) args.outputName = argv[3];
+  // "-run+quit x.seed 200 8" would write the chain to a file named "200".
+  if (const std::optional<double> number = parseReal(args.outputName.c_str());
+      number && std::isfinite(*number)) {
+    std::cout << "the output name seems to be missing: argument 3, \"" << args.outputName
+              << "\", is a number; the output file comes before the number of samples" << std::endl;
+    return false;
+  }
   for (const IntSlot& s : intSlots) {
     if (argc <= s.position) continue;
     *s.slot = parseInteger(argv[s.position]);
@@ -130,6 +138,26 @@ const char* stopReason(McmcSampler::Stop stop) {
   return "the sampler stopped";
 }
 
+// The default name goes down to the second, so chains that end together
+// would share it: a chain never replaces a file there, and a taken name
+// gets a number ("-2", "-3", ...) before its ".pp3d".
+bool saveUnderDefaultName(std::string& output) {
+  const std::string base = makeSampleFileName();
+  constexpr int kMaxNumber = 1000;
+  for (int k = 1; k <= kMaxNumber; ++k) {
+    output = base + (k == 1 ? std::string() : "-" + std::to_string(k)) + ".pp3d";
+    bool taken = false;
+    if (savePP3DAsNewFile(output, displayedPairs, taken)) {
+      if (k > 1) std::cout << base << ".pp3d is taken; the chain gets the name " << output << std::endl;
+      return true;
+    }
+    if (!taken) return false;
+  }
+  std::cout << "fail to write " << base << ".pp3d: it and its numbered names up to -" << kMaxNumber
+            << " are taken" << std::endl;
+  return false;
+}
+
 void batchSampling(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool quitAfter = mode == "-run+quit";
@@ -151,6 +179,14 @@ void batchSampling(int argc, char** argv) {
   // The default name changes only in its time of day, not in its folder.
   std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
   std::string reason;
+  for (const std::string& input : loadedDatasetFiles())
+    if (kv::sameFile(output, input)) {
+      std::cout << "cannot write the samples to " << output << ": it is " << input
+                << ", which the run reads; the run is refused." << std::endl;
+      if (quitAfter) commandLineExit(1);
+      resetPlayback();
+      return;
+    }
   if (!kv::canReplaceFile(output, &reason)) {
     std::cout << "cannot write the samples to " << output << ": " << reason
               << "; the run is refused." << std::endl;
@@ -173,8 +209,8 @@ void batchSampling(int argc, char** argv) {
   // The chain a run stopped early is kept as well: it is what the sampler
   // found, and the status tells it apart from a finished run.
   const bool stoppedEarly = mcmcSampler.lastStop != McmcSampler::Stop::Target;
-  if (args.outputName.empty()) output = makeSampleFileName() + ".pp3d";
-  bool written = savePP3D(output, displayedPairs);
+  const bool written =
+      args.outputName.empty() ? saveUnderDefaultName(output) : savePP3D(output, displayedPairs);
   if (written)
     std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
   if (stoppedEarly)

@@ -66,6 +66,12 @@ bool loadSeedDataset(std::string seedPath) {
   return true;
 }
 
+std::vector<std::string> loadedDatasetFiles() {
+  if (seedfname.empty()) return {};
+  const std::string base = kv::folderOf(seedfname) + dataname;
+  return {seedfname, base + ".pp2d", base + ".coordsys"};
+}
+
 bool runSampling() {
   if (cameraFrames.size() < 5 || annotationsA.size() < 5) return false;
   if (!mcmcSampler.setData(annotationsA, annotationsB, cameraFrames)) return false;

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Loads the seed, its annotation set (folder + dataname + ".pp2d") and its
 // camera frames (".coordsys"). The globals change only when all three load
 // and the frames match the annotations one to one.
 bool loadSeedDataset(std::string seedPath);
+
+// The seed file and the dataset files that loadSeedDataset read last (none
+// before a seed is loaded).
+std::vector<std::string> loadedDatasetFiles();
 
 // A fresh run from seedPair; the chain becomes displayedPairs. Returns false
 // without a word (display unchanged) when fewer than 5 annotations or
