@@ -14,6 +14,22 @@
 #include "viewer/playback.h"
 #include "viewer/player_view.h"
 
+// Last: Xlib's macros (None, Status, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+// Whether a window could be shown: FLTK itself ends the process with status
+// 1 when it cannot open the display.
+bool displayAvailable() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Fl::set_color(FL_BACKGROUND_COLOR, 200, 200, 210);
   kv::srand15(kv::clockSeed());
@@ -23,8 +39,11 @@ int main(int argc, char** argv) {
   playTimerStart = kv::hiresCounter();
   resetViewSwitches();
 
-  // Batch modes run here, before any window is shown.
-  if (argc > 2) processCommandLine(argc, argv);
+  // Batch modes run here, before any window is shown. A tool's result
+  // stands on a machine without a display (a cluster node).
+  if (argc > 2 && processCommandLine(argc, argv) == CommandLineOutcome::ToolDone &&
+      !displayAvailable())
+    return 0;
 
   playTimerNow = kv::hiresCounter();
   playTimerStart = kv::hiresCounter();

@@ -255,17 +255,18 @@ void renderApp(const std::string& folder, const std::string& listName) {
   resetPlayback();
 }
 
-void retrieval(char** argv) {
+// False when the retrieval was refused or its track could not be written.
+bool retrieval(char** argv) {
   std::vector<Annotation2D> A, B;
   std::cout << "loading " << argv[2] << std::endl;
   if (!loadPP2D(argv[2], A, B)) {
     std::cout << "fail to load " << argv[2] << std::endl;
-    return;
+    return false;
   }
   if (A.size() < kRetrievalMinAnnotations) {
     std::cout << "retrieval needs at least " << kRetrievalMinAnnotations << " annotations, "
               << argv[2] << " holds " << A.size() << std::endl;
-    return;
+    return false;
   }
   std::vector<SkeletonPairJoints> poses;
   for (int k = 3; k <= 6; ++k) {
@@ -278,13 +279,13 @@ void retrieval(char** argv) {
   if (poses.empty()) {
     std::cout << "no pose-pairs were loaded from the four lists; the retrieval is refused."
               << std::endl;
-    return;
+    return false;
   }
   std::string reason;
   if (!kv::canReplaceFile(kRetrievalTrackFile, &reason)) {
     std::cout << "cannot write " << kRetrievalTrackFile << ": " << reason
               << "; the retrieval is refused." << std::endl;
-    return;
+    return false;
   }
   std::cout << "retrieval starts." << std::endl;
   std::vector<Annotation2D> joined(A.size());
@@ -292,34 +293,42 @@ void retrieval(char** argv) {
     joined[i] = A[i];
     joined[i].insert(joined[i].end(), B[i].begin(), B[i].end());
   }
-  std::vector<int> indices = retrievalEvaluation(joined, poses);
+  bool trackWritten = false;
+  std::vector<int> indices = retrievalEvaluation(joined, poses, &trackWritten);
   std::cout << "retrieval done." << std::endl;
   displayedPairs.clear();
   for (int index : indices) displayedPairs.push_back(poses[index]);
   resetPlayback();
+  return trackWritten;
 }
 
 }  // namespace
 
 void (*commandLineExit)(int status) = exitFlushed;
 
-void processCommandLine(int argc, char** argv) {
-  if (argc < 3) return;
+CommandLineOutcome processCommandLine(int argc, char** argv) {
+  if (argc < 3) return CommandLineOutcome::OpenViewer;
   const std::string option = argv[1];
+  // A tool that failed ends the program: its viewer would only hide the
+  // failure behind a status of 0 when the window is closed.
+  bool toolDone = false;
   if (option == "-open" || option == "-view") {
     openPoseList(argv[2]);
   } else if (option == "-exportIcoordDisMat") {
-    exportIcoordDisMat(argv[2]);
+    toolDone = exportIcoordDisMat(argv[2]);
+    if (!toolDone) commandLineExit(1);
   } else if (option == "-renderapp") {
     if (argc < 4) {
       std::cout << "usage: kalvora -renderapp <dataset folder> <pose-pair list>" << std::endl;
-      return;
+      return CommandLineOutcome::OpenViewer;
     }
     renderApp(argv[2], argv[3]);
   } else if (option == "-bat" || option == "-run" || option == "-run+quit") {
     batchSampling(argc, argv);
   } else if (option == "-retrieval") {
-    if (argc < 7) return;
-    retrieval(argv);
+    if (argc < 7) return CommandLineOutcome::OpenViewer;
+    toolDone = retrieval(argv);
+    if (!toolDone) commandLineExit(1);
   }
+  return toolDone ? CommandLineOutcome::ToolDone : CommandLineOutcome::OpenViewer;
 }

@@ -31,7 +31,7 @@ std::string rowText(const std::vector<double>& row) {
 // Whole or not at all: a failed write keeps the previous matrix. The two
 // files are written side by side (most of a write is waiting for the disk);
 // failures are reported in file order.
-void writeMatrices(int threads, const MatrixText (&matrices)[2]) {
+bool writeMatrices(int threads, const MatrixText (&matrices)[2]) {
   std::string reasons[2];
   bool written[2] = {false, false};
   parallelFor(threads, 2, [&](int k) {
@@ -41,15 +41,16 @@ void writeMatrices(int threads, const MatrixText (&matrices)[2]) {
   });
   for (int k = 0; k < 2; ++k)
     if (!written[k]) std::cout << "fail to write " << kOutputs[k] << ": " << reasons[k] << std::endl;
+  return written[0] && written[1];
 }
 
 }  // namespace
 
-void exportIcoordDisMat(std::string path) {
+bool exportIcoordDisMat(std::string path) {
   std::vector<Annotation2D> A, B;
   if (!loadPP2D(path, A, B)) {
     std::cout << "fail to load " << path << std::endl;
-    return;
+    return false;
   }
   // The comparisons grow with the square of the set: learn first that both
   // results can be kept.
@@ -58,7 +59,7 @@ void exportIcoordDisMat(std::string path) {
     if (!kv::canReplaceFile(output, &reason)) {
       std::cout << "cannot write " << output << ": " << reason
                 << "; the distance matrices are not computed." << std::endl;
-      return;
+      return false;
     }
   }
   const std::size_t n = A.size();
@@ -105,5 +106,5 @@ void exportIcoordDisMat(std::string path) {
     ic[i] = rowText(icRow);
     cc[i] = rowText(ccRow);
   });
-  writeMatrices(threads, matrices);
+  return writeMatrices(threads, matrices);
 }

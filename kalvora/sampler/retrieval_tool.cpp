@@ -83,7 +83,7 @@ std::vector<Point3> retrievalViewDirections() {
 }
 
 std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
-                                     const std::vector<SkeletonPairJoints>& pps) {
+                                     const std::vector<SkeletonPairJoints>& pps, bool* trackWritten) {
   std::vector<Annotation2D> chosen;
   for (int index : kChosen) chosen.push_back(annotations[index]);
   annotations = chosen;
@@ -126,10 +126,11 @@ std::vector<int> retrievalEvaluation(std::vector<Annotation2D>& annotations,
   }
 
   std::string reason;
-  if (!kv::replaceFile(kRetrievalTrackFile, [&](std::ostream& out) {
-        for (double v : track) out << v << "\n";
-      }, &reason))
-    std::cout << "fail to write " << kRetrievalTrackFile << ": " << reason << std::endl;
+  const bool written = kv::replaceFile(kRetrievalTrackFile, [&](std::ostream& out) {
+    for (double v : track) out << v << "\n";
+  }, &reason);
+  if (!written) std::cout << "fail to write " << kRetrievalTrackFile << ": " << reason << std::endl;
+  if (trackWritten) *trackWritten = written;
 
   std::vector<int> result;
   for (const std::vector<int>& list : bestIndex) result.insert(result.end(), list.begin(), list.end());

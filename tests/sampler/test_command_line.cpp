@@ -161,7 +161,7 @@ TEST_F(CommandLineTools, RetrievalWithoutPosePairsIsRefusedBeforeItsTrackIsOpene
   testing::internal::CaptureStdout();
   ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
   std::ofstream("avgDisTrack.txt") << "an earlier track\n";
-  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "a.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), -1);
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "a.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), 1);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("fail to load d.pp3d\nno pose-pairs were loaded from the four lists; "
                          "the retrieval is refused.\n"),
@@ -183,7 +183,7 @@ TEST_F(CommandLineTools, RetrievalIsRefusedWhenItsTrackCannotBeWritten) {
   ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
   ASSERT_TRUE(savePP3D("poses.pp3d", std::vector<SkeletonPairJoints>{makeDefaultDisplayPair()}));
   std::filesystem::create_directory("avgDisTrack.txt");
-  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "poses.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), -1);
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "poses.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), 1);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("cannot write avgDisTrack.txt: it is a folder; the retrieval is refused.\n"),
             std::string::npos)
