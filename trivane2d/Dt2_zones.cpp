@@ -14,6 +14,19 @@
 
 namespace ORVEL_TRIVANE2D {
 
+namespace {
+
+// A zone keeps its graphs by pointer and reads them on every query: a graph
+// of another triangulation dies with that one.
+bool ownsGraphOf(const Dt2* pDt, const ConstraintGraph2* pGraph, const char* where)
+{
+	if(pGraph->getDt2() == pDt) return true;
+	printError(where, "The constraint graph belongs to another triangulation, returning NULL");
+	return false;
+}
+
+} // namespace
+
 Zone2* Dt2::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc)
 {
 	if(!is2D())
@@ -35,6 +48,7 @@ Zone2* Dt2::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc)
 			printError("Dt::createZone()", "pConstraintGraph==NULL, but zoneLoc!=ZL_GLOBAL or ZL_RESULT. Returning NULL");
 			return NULL;
 		}
+		if(!ownsGraphOf(this, pConstraintGraph, "Dt2::createZone()")) return NULL;
 		if(!pConstraintGraph->isOriented())
 		{
 			printWarning("Dt2::createZone()", "The constraint graph is not oriented, returning NULL");
@@ -52,6 +66,10 @@ Zone2* Dt2::createZone(std::vector<ConstraintGraph2*> vGraphs, ZoneLocation zone
 	{
 		printError("Dt2::createZone()", "This overloaded version of createZone accepts only ZL_GROW as zoneLocation. Returning NULL");
 		return NULL;
+	}
+	for(ConstraintGraph2* pGraph: vGraphs)
+	{
+		if(pGraph != NULL && !ownsGraphOf(this, pGraph, "Dt2::createZone()")) return NULL;
 	}
 	std::vector<Point2> vSeeds(1, seed); // x, y and custom index; no triangle
 	Zone2* pZone(new Zone2(this, vGraphs, ZL_GROW, vSeeds));
