@@ -118,6 +118,9 @@ public:
 	// Inserts every pending constraint segment; zones compute their
 	// triangles when asked, so they need no step here (Dt2_zones.cpp).
 	void applyConstraintsAndZones();
+	// applyConstraintsAndZones when a constraint graph was made since the
+	// last one: zones read the mesh as refinement would see it.
+	void applyPendingConstraints();
 	void insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg);
 	void insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg);
 	// Inserts the edge p-q when nothing lies on its way (NULL); otherwise
@@ -330,6 +333,8 @@ private:
 	GeomTest geomPredicates;
 	Bbox2 bbox;
 	std::set<Zone2*> sZones;
+	// Constraint graphs that existed at the last applyConstraintsAndZones.
+	size_t numGraphsApplied = 0;
 	SimplePool<Triangle2> triPool;
 	SimplePool<Point2> vtxPool;
 	std::vector<Triangle2*> vFreeTriangles;

@@ -215,6 +215,14 @@ void Dt2::applyConstraintsAndZones()
 		return;
 	}
 	pConstraintMgr->apply();
+	numGraphsApplied = pConstraintMgr->numberOfGraphs();
+}
+
+void Dt2::applyPendingConstraints()
+{
+	// Graphs are never deleted before the triangulation: a count that moved
+	// means new segments. Cheap, so that every zone query can ask.
+	if(is2D() && pConstraintMgr->numberOfGraphs() != numGraphsApplied) applyConstraintsAndZones();
 }
 
 } // namespace ORVEL_TRIVANE2D

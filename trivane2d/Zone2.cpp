@@ -101,6 +101,9 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 		printError("Zone2::getTriangles()", "unknown zoneLoc value");
 		return;
 	}
+	// Segments not yet in the mesh would let the flood run through them:
+	// the zone is the one that refinement, which applies them, would see.
+	pDt->applyPendingConstraints();
 	switch(zoneLoc)
 	{
 		case ZL_GLOBAL:
