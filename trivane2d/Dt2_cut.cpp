@@ -4,6 +4,7 @@
 // only the crossed triangles change.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -313,38 +314,64 @@ void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 
 void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
 {
-	std::vector<Point2*> vCand;
+	// Candidates with the squared length of the mesh edges at them (the
+	// longest edge of the triangle holding p, or the shortest hull edge at a
+	// hull vertex): a corner is reused only where it lies within a small
+	// fraction of that length, so the answer does not depend on the units. Squares in long
+	// double: they overflow no double coordinates.
+	auto sq = [](const Point2& u, const Point2& v) {
+		const long double dx((long double)u.x() - v.x()), dy((long double)u.y() - v.y());
+		return dx * dx + dy * dy;
+	};
+	std::vector<std::pair<Point2*, long double> > vCand;
 	Triangle2* pT(locate(p));
 	if(pT != NULL)
 	{
-		for(int i = 0; i < 3; ++i) vCand.push_back(pT->getCorner(i));
+		long double longest(0.0L);
+		for(int i = 0; i < 3; ++i) longest = std::max(longest, sq(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
+		for(int i = 0; i < 3; ++i) vCand.push_back(std::make_pair(pT->getCorner(i), longest));
 	}
 	else
 	{
 		std::vector<TriangleEdge> vHull;
 		getHullEdges(vHull);
-		for(const TriangleEdge& e: vHull) vCand.push_back(e.getSrc());
+		std::map<Point2*, long double, std::less<Point2*> > mShortest;
+		for(const TriangleEdge& e: vHull)
+		{
+			const long double len(sq(*e.getSrc(), *e.getTrg()));
+			for(Point2* pV: {e.getSrc(), e.getTrg()})
+			{
+				std::map<Point2*, long double, std::less<Point2*> >::iterator it(mShortest.find(pV));
+				if(it == mShortest.end()) mShortest[pV] = len;
+				else it->second = std::min(it->second, len);
+			}
+		}
+		for(const TriangleEdge& e: vHull) vCand.push_back(std::make_pair(e.getSrc(), mShortest[e.getSrc()]));
 	}
 	Point2* pTaken(NULL);
 	Point2* pNearest(NULL);
-	double nearest(DBL_MAX);
-	for(Point2* pC: vCand)
+	long double nearest(HUGE_VALL), nearestScale(0.0L);
+	for(const std::pair<Point2*, long double>& c: vCand)
 	{
+		Point2* pC(c.first);
 		if(*pC == p)
 		{
 			pTaken = pC;
 			break;
 		}
-		const double d(sqDistance25D(*pC, p));
+		const long double d(sq(*pC, p));
 		if(pNearest == NULL || d < nearest)
 		{
 			pNearest = pC;
 			nearest = d;
+			nearestScale = c.second;
 		}
 	}
 	if(pTaken == NULL)
 	{
-		if(pNearest != NULL && nearest < 1e-10) pTaken = pNearest;
+		// Within 2^-16 (about 1.5e-5) of that length: a power of two, so
+		// scaled input compares exactly alike.
+		if(pNearest != NULL && nearest < std::ldexp(nearestScale, -32)) pTaken = pNearest;
 		else pTaken = insert(p);
 	}
 	mVertexOf.m[p] = pTaken;

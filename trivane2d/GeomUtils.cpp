@@ -187,6 +187,18 @@ bool endpointFallback(const Point2& a0, const Point2& a1, const Point2& b0, cons
 	return true;
 }
 
+// Whether the closed segments a0a1 and b0b1 have a point in common (exact
+// orientations).
+bool segmentsMeet(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1)
+{
+	const GeomTest& exact(bisectionTest());
+	auto side = [&](const Point2& p, const Point2& q, const Point2& r) {
+		const Orientation2 o(exact.getOrientation2_robust(p, q, r));
+		return o == ORIENTATION2_CCW ? 1 : (o == ORIENTATION2_CW ? -1 : 0);
+	};
+	return side(a0, a1, b0) * side(a0, a1, b1) <= 0 && side(b0, b1, a0) * side(b0, b1, a1) <= 0;
+}
+
 // Ordering of ring keys: x, then y; NaN coordinates sort last and are
 // equivalent to each other, so that the map stays well-formed.
 struct RingKeyLess
@@ -528,60 +540,43 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 		return true;
 	}
 
-	// 2. Endpoints closer than 1e-5.
-	const double snap(1e-10);
-	FirstLeastCandidate cand;
-	const double d00(sqDistance25D(a0, b0)), d01(sqDistance25D(a0, b1));
-	const double d10(sqDistance25D(a1, b0)), d11(sqDistance25D(a1, b1));
-	if(d00 < snap)
-	{
-		if(a0.isBetween(a1, b0)) cand.offer(d00, b0);
-		if(b0.isBetween(b1, a0)) cand.offer(d00, a0);
-	}
-	if(d01 < snap)
-	{
-		if(a0.isBetween(a1, b1)) cand.offer(d01, b1);
-		if(b0.isBetween(b1, a0)) cand.offer(d01, a0);
-	}
-	if(d10 < snap)
-	{
-		if(a0.isBetween(a1, b0)) cand.offer(d10, b0);
-		if(b0.isBetween(b1, a1)) cand.offer(d10, a1);
-	}
-	if(d11 < snap)
-	{
-		if(a0.isBetween(a1, b1)) cand.offer(d11, b1);
-		if(b0.isBetween(b1, a1)) cand.offer(d11, a1);
-	}
-	if(cand.bAny)
-	{
-		out = cand.best.p;
-		return true;
-	}
-
-	// 3. Line intersection: the crossing rounded once from its exact value,
-	// so that it does not depend on where the segments lie.
+	// 2. Line intersection: the crossing rounded once from its exact value,
+	// so that it does not depend on where the segments lie or on their size.
+	// No distance snaps it to an endpoint: one that lies on the other segment
+	// is the exact crossing already, and any other distance would bend the
+	// segments by an amount fixed in units.
 	double cx(0.0), cy(0.0);
 	if(lineCrossing(a0, a1, b0, b1, cx, cy))
 	{
 		out = Point2(cx, cy);
-		cand = FirstLeastCandidate();
-		if(b0.isBetween(b1, a0)) cand.offer(sqDistance25D(a0, out), a0);
-		if(b0.isBetween(b1, a1)) cand.offer(sqDistance25D(a1, out), a1);
-		if(a0.isBetween(a1, b0)) cand.offer(sqDistance25D(b0, out), b0);
-		if(a0.isBetween(a1, b1)) cand.offer(sqDistance25D(b1, out), b1);
-		if(cand.bAny && cand.best.d < snap)
+		// An endpoint on the other segment is returned as itself.
+		for(const Point2* pEnd: {&a0, &a1, &b0, &b1})
 		{
-			out = cand.best.p;
-			return true;
+			if(*pEnd == out)
+			{
+				out = *pEnd;
+				return true;
+			}
 		}
 		if(a0.isBetween(a1, out) && b0.isBetween(b1, out)) return true;
+		if(segmentsMeet(a0, a1, b0, b1))
+		{
+			// The exact crossing lies on both segments and rounding took it
+			// past an end: that end, the nearest one on the other segment.
+			FirstLeastCandidate cand;
+			if(b0.isBetween(b1, a0)) cand.offer(sqDistance25D(a0, out), a0);
+			if(b0.isBetween(b1, a1)) cand.offer(sqDistance25D(a1, out), a1);
+			if(a0.isBetween(a1, b0)) cand.offer(sqDistance25D(b0, out), b0);
+			if(a0.isBetween(a1, b1)) cand.offer(sqDistance25D(b1, out), b1);
+			if(cand.bAny) out = cand.best.p;
+			return true;
+		}
 		const double angle(angleBetween(a0, a1, b0, b1));
 		if(angle > 1.0 && angle < 179.0) return false;
 		return endpointFallback(a0, a1, b0, b1, out);
 	}
 
-	// 4. Parallel lines.
+	// 3. Parallel lines.
 	const double D((b0.y() - b1.y()) * (a0.x() - a1.x()) - (a0.y() - a1.y()) * (b0.x() - b1.x()));
 	std::cout << "denomx=" << D << ", denomy=" << D << std::endl;
 	const double angle(angleBetween(a0, a1, b0, b1));

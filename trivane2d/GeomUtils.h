@@ -35,8 +35,9 @@ Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test);
 // nearest to the exact one; false when the lines are parallel.
 bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, double& x, double& y);
 
-// Floating-point intersection of segments a0a1 and b0b1 with snapping to
-// endpoints within 1e-5. False when no usable point exists.
+// Intersection of segments a0a1 and b0b1: a shared endpoint, else the
+// correctly rounded crossing (an end where rounding took it past one).
+// False when no usable point exists.
 bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out);
 
 // Edge-connected components of the triangle set (duplicates collapse).

@@ -301,12 +301,15 @@ TEST(GeomUtils, IntersectionPointSnapsAndFails)
 	EXPECT_EQ(a1, out);
 	EXPECT_EQ(2, out.getCustomIndex());
 
-	// T within 1e-5 of an endpoint snaps to the endpoint.
-	Point2 b0(2 + 3e-6, 2 - 3e-6);
+	// An endpoint on the other segment (a T) is returned as itself.
+	Point2 b0(2, 2);
 	b0.setCustomIndex(8);
 	EXPECT_TRUE(getIntersectionPoint(a0, a1, b0, Point2(10, -6), out));
 	EXPECT_EQ(b0, out);
 	EXPECT_EQ(8, out.getCustomIndex());
+	// One that stops short of the other segment is no intersection, however
+	// near: no distance in units snaps it (3e-6 beside it here).
+	EXPECT_FALSE(getIntersectionPoint(a0, a1, Point2(2 + 3e-6, 2 - 3e-6), Point2(10, -6), out));
 
 	// Collinear overlapping: b0 when it lies on a0a1.
 	testing::internal::CaptureStdout();
