@@ -22,6 +22,7 @@
 #include "sampler/run_control.h"
 #include "viewer/evidence_photos.h"
 #include "viewer/from_here.h"
+#include "viewer/number_box.h"
 #include "viewer/obj_export.h"
 #include "viewer/parameter_inputs.h"
 #include "viewer/playback.h"
@@ -61,7 +62,7 @@ namespace {
 
 Fl_Value_Input* valueInput(int x, int y, int w, int h, const char* label, double value,
                            Fl_Callback* callback) {
-  Fl_Value_Input* input = new Fl_Value_Input(x, y, w, h, label);
+  Fl_Value_Input* input = new NumberBox(x, y, w, h, label);
   input->value(value);
   input->callback(callback);
   return input;
@@ -186,7 +187,7 @@ Fl_Window* buildMainWindow() {
   frameSlider->bounds(1, 1);
   frameSlider->step(1);
   frameSlider->callback(frameSliderCallback);
-  fpsInput = new Fl_Value_Input(370, 665, 40, 25, "FPS");
+  fpsInput = new NumberBox(370, 665, 40, 25, "FPS");
   fpsInput->minimum(0);
   fpsInput->value(30);
   fpsInput->callback(fpsCallback);
@@ -320,6 +321,7 @@ void loadSamplesFile(const std::string& name) {
 }
 
 void buttonCallback(Fl_Widget* w, void*) {
+  commitFocusedNumberBox();
   if (w == loadSeedButton)
     loadSeedPressed();
   else if (w == loadSamplesButton)

@@ -269,32 +269,33 @@ TEST(ProgramWindow, ShowsTheChainOfABatchRun) {
 
 namespace {
 
-// After a number is typed into "# of samples:" that box has the keyboard
-// and takes letters as well; a click into the 3D view gives the view the
-// keyboard, and 'q' then ends the program.
-TEST(ProgramWindow, QuitKeysWorkAgainAfterAClickIntoTheView) {
+// After a number is typed into "# of samples:" that box has the keyboard;
+// the letters it cannot take, 'q' among them, still end the program, and
+// so does 'q' once a click has given the 3D view the keyboard.
+TEST(ProgramWindow, QuitKeysWorkFromANumberBoxAndAfterAClickIntoTheView) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string log = processTempPath("focus.log");
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  std::vector<Window> known;
-  findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
-  Program program({"-load", "wrestling/wrestling1.seed"}, log);
-  Window w = waitForPersons(d, program, known, log, 60);
-  ASSERT_NE(w, 0u);
-  Window view = viewWindow(d, w);
-  ASSERT_NE(view, 0u);
+  for (bool clickView : {false, true}) {
+    std::string log = processTempPath("focus.log");
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    std::vector<Window> known;
+    findWindows(d, DefaultRootWindow(d), ">> Kalvora | Executable Demo", known);
+    Program program({"-load", "wrestling/wrestling1.seed"}, log);
+    Window w = waitForPersons(d, program, known, log, 60);
+    ASSERT_NE(w, 0u);
+    Window view = viewWindow(d, w);
+    ASSERT_NE(view, 0u);
 
-  click(d, w, 140, 647);  // into "# of samples:"
-  typeKey(d, w, XK_7);
-  typeKey(d, w, XK_q);
-  EXPECT_EQ(program.waitExit(1.5), -1) << "the number box did not have the keyboard\n" << readFile(log);
-
-  click(d, view, 415, 295);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  typeKey(d, w, XK_q);
-  EXPECT_EQ(program.waitExit(30), 0) << readFile(log);
-  XCloseDisplay(d);
+    click(d, w, 140, 647);  // into "# of samples:"
+    typeKey(d, w, XK_7);
+    if (clickView) {
+      click(d, view, 415, 295);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    typeKey(d, w, XK_q);
+    EXPECT_EQ(program.waitExit(30), 0) << clickView << "\n" << readFile(log);
+    XCloseDisplay(d);
+  }
 }
 
 }  // namespace
