@@ -26,14 +26,7 @@ NumberBox::NumberBox(int x, int y, int w, int h, const char* label) : Fl_Value_I
   Fl::event_dispatch(numberBoxDispatch);
 }
 
-void NumberBox::commit() {
-  input.do_callback();
-  // A text equal in value to the value held ("0500", or "" for 0) is not
-  // stored anew: show the value as it is held.
-  char text[128];
-  format(text);
-  input.value(text);
-}
+void NumberBox::commit() { input.do_callback(); }
 
 NumberBox* focusedNumberBox() {
   Fl_Widget* focus = Fl::focus();

@@ -11,7 +11,7 @@
 class NumberBox : public Fl_Value_Input {
  public:
   NumberBox(int x, int y, int w, int h, const char* label = nullptr);
-  // Stores the typed text through the callback, then shows the value held.
+  // Stores the typed text through the callback, as Enter does.
   void commit();
 };
 

@@ -51,10 +51,19 @@ void retype(Fl_Value_Input* box, const std::string& text) {
 
 std::string shown(Fl_Value_Input* box) { return box->input.value(); }
 
+// The quit keys end the process with status 0, which a test run would take
+// for a pass: an exit while a test of this suite runs ends it with 1.
+bool exitFails = false;
+void failAnExitInATest() {
+  if (exitFails) std::_Exit(1);
+}
+
 class NumberBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    static const bool guarded = std::atexit(failAnExitInATest) == 0;
+    exitFails = guarded;
     ensureMainWindow();
     playback_ = PlaybackSnapshot();
     samples_ = parameters::mcmc::targetSampleNum;
@@ -65,6 +74,7 @@ class NumberBoxTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!std::getenv("DISPLAY")) return;
+    exitFails = false;
     Fl::focus(nullptr);
     parameters::mcmc::targetSampleNum = samples_;
     parameters::mcmc::threadNum = threads_;
@@ -156,6 +166,8 @@ TEST_F(NumberBoxTest, QuitKeysLeaveFromABoxWithStatusZero) {
             (*box)->take_focus();
             if (Fl::focus() != &(*box)->input) std::exit(4);
             Fl::belowmouse(nullptr);  // the pointer is not over the view
+            typeText("5e-");          // the keys a number takes do not quit
+            exitFails = false;
             press(key[0], key);
             std::exit(3);
           },
