@@ -1,7 +1,5 @@
 #include "HC2.h"
 
-#include <iostream>
-
 #include "Point2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -42,8 +40,6 @@ uint32_t HC2::hilbertIndex(const Point2& p) const
 
 uint32_t HC2::hilbertIndex(double x, double y) const
 {
-	std::cout << "iReset of " << x << "," << y << std::endl;
-	std::cout << "HIER" << std::endl;
 	return key(x, y);
 }
 

@@ -107,13 +107,14 @@ TEST(HilbertCurve, KeysOfTheUnitBoxAndReference)
 	EXPECT_EQ(hc.hilbertIndex(Point2(1.5, 2.5)), other.hilbertIndex(Point2(1.5, 2.5)));
 }
 
-TEST(HilbertCurve, CoordinateOverloadPrintsAndZeroRangeAndOutsideAreDefined)
+TEST(HilbertCurve, CoordinateOverloadIsSilentAndZeroRangeAndOutsideAreDefined)
 {
 	HC2 hc(0, 0, 1, 1);
 	testing::internal::CaptureStdout();
 	const uint32_t k(hc.hilbertIndex(0.25, 0.75));
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "iReset of 0.25,0.75\nHIER\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	EXPECT_EQ(k, 402653184u);
+	EXPECT_EQ(k, hc.hilbertIndex(Point2(0.25, 0.75)));
 
 	// All points on one vertical line: the x cell is 0 for every point.
 	HC2 flat(2, 0, 2, 1);
