@@ -383,7 +383,7 @@ bool ConstraintGraph2::isConstraint(Point2* p0, Point2* p1) const
 	return pSeg != NULL && pSeg->isOwnedBy(this);
 }
 
-void ConstraintGraph2::show(const std::string& filename)
+bool ConstraintGraph2::show(const std::string& filename)
 {
 	Visualizer2 vis(filename);
 	std::vector<Point2*> vVtx;
@@ -393,7 +393,7 @@ void ConstraintGraph2::show(const std::string& filename)
 	{
 		vis.addObject(Segment2(*vVtx[i], *vVtx[i + 1]), color);
 	}
-	vis.writeFile();
+	return vis.writeFile();
 }
 
 } // namespace ORVEL_TRIVANE2D

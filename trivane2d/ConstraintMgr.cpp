@@ -687,8 +687,9 @@ void ConstraintMgr::apply()
 	pPublisher->finish();
 }
 
-void ConstraintMgr::writeConstraints(const std::string& prefix)
+bool ConstraintMgr::writeConstraints(const std::string& prefix)
 {
+	bool bAllWritten(true);
 	for(size_t i = 0; i < vGraphs.size(); ++i)
 	{
 		std::vector<ConstraintSegment2*> vOriginal, vPieces;
@@ -702,9 +703,6 @@ void ConstraintMgr::writeConstraints(const std::string& prefix)
 		std::ostringstream name;
 		name.imbue(std::locale::classic());
 		name << prefix << "_c" << i << ".con";
-		std::ostringstream what;
-		what << "writes " << vPieces.size() << " child segments to " << name.str();
-		printInfo("ConstraintMgr::writeConstraints()", what.str());
 		std::ostringstream out;
 		out.imbue(std::locale::classic());
 		out.precision(70);
@@ -712,9 +710,19 @@ void ConstraintMgr::writeConstraints(const std::string& prefix)
 		{
 			out << pSeg->getSrc()->x() << "\t" << pSeg->getSrc()->y() << "\t" << pSeg->getTrg()->x() << "\t" << pSeg->getTrg()->y() << "\n";
 		}
-		// Like every file of the library: a complete file or the old one.
-		writeFileAtomically(name.str(), out.str());
+		// Like every file of the library: a complete file or the old one,
+		// announced only once it is on disk.
+		if(!writeFileAtomically(name.str(), out.str()))
+		{
+			printWarning("ConstraintMgr::writeConstraints()", "Can't write " + name.str());
+			bAllWritten = false;
+			continue;
+		}
+		std::ostringstream what;
+		what << "writes " << vPieces.size() << " child segments to " << name.str();
+		printInfo("ConstraintMgr::writeConstraints()", what.str());
 	}
+	return bAllWritten;
 }
 
 } // namespace ORVEL_TRIVANE2D

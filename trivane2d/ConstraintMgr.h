@@ -57,7 +57,7 @@ public:
 	// Inserts every pending segment into the mesh.
 	void apply();
 	// One file prefix + "_c" + i + ".con" per graph.
-	void writeConstraints(const std::string& prefix);
+	bool writeConstraints(const std::string& prefix);
 
 	// The segment's two vertices are joined by a mesh edge.
 	static bool isMeshEdge(const ConstraintSegment2* pSeg);

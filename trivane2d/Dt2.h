@@ -201,7 +201,7 @@ public:
 
 	// ---- output (Dt2_export.cpp)
 	// Every mesh edge once; constraint edges in red on request.
-	void show(const std::string& filename, bool bWithConstraints);
+	bool show(const std::string& filename, bool bWithConstraints);
 	void show(Visualizer2* pVisualizer, bool bWithConstraints);
 	// All triangles, or the zone's (pZone non-NULL); false when nothing
 	// was written (an existing file is then left as it was).

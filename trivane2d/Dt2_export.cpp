@@ -19,11 +19,11 @@
 
 namespace ORVEL_TRIVANE2D {
 
-void Dt2::show(const std::string& filename, bool bWithConstraints)
+bool Dt2::show(const std::string& filename, bool bWithConstraints)
 {
 	Visualizer2 vis(filename);
 	show(&vis, bWithConstraints);
-	vis.writeFile();
+	return vis.writeFile();
 }
 
 void Dt2::show(Visualizer2* pVisualizer, bool bWithConstraints)

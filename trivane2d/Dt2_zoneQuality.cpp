@@ -31,11 +31,8 @@ std::string numberText(double d)
 
 bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature&)
 {
-	if(minAngleDegree == -1000)
-	{
-		pConstraintMgr->writeConstraints(name);
-		return true;
-	}
+	// Only the constraint files: true when every one is on disk.
+	if(minAngleDegree == -1000) return pConstraintMgr->writeConstraints(name);
 	if(pZone == NULL || sZones.find(pZone) == sZones.end())
 	{
 		printError("Dt2::checkZoneQuality()", "The zone is NULL or does not belong to this triangulation, nothing to check");
@@ -117,8 +114,10 @@ bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::strin
 	}
 	if(bOk) return true;
 
-	std::cout << "Trivane2D writes constraints to " << name << "[constraintnumber].con" << std::endl;
-	pConstraintMgr->writeConstraints(name);
+	if(pConstraintMgr->writeConstraints(name))
+	{
+		std::cout << "Trivane2D writes constraints to " << name << "[constraintnumber].con" << std::endl;
+	}
 	Visualizer2 vis("Dt2_checkZoneQuality_" + name + ".ps");
 	show(&vis, true);
 	const Color col(0, 0, 1, 0.1, false);

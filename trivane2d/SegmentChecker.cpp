@@ -338,7 +338,7 @@ std::string SegmentChecker::getIntersectionTypeString(SegmentIntersectionType si
 	return "UNKNOWN SIT";
 }
 
-void SegmentChecker::showIllegalSegments(bool bWithEndpoints, const std::string& filename) const
+bool SegmentChecker::showIllegalSegments(bool bWithEndpoints, const std::string& filename) const
 {
 	std::vector<Segment2*> vIllegal;
 	getIllegalSegments(bWithEndpoints, vIllegal);
@@ -380,15 +380,15 @@ void SegmentChecker::showIllegalSegments(bool bWithEndpoints, const std::string&
 			}
 		}
 	}
-	vis.writeFile();
+	return vis.writeFile();
 }
 
-void SegmentChecker::showSegments(const std::string& filename) const
+bool SegmentChecker::showSegments(const std::string& filename) const
 {
 	std::cout << "SegmentChecker::showSegments(), numSegments=" << pSCD->vSegments.size() << std::endl;
 	Visualizer2 vis(filename);
 	for(size_t i = 0; i < pSCD->vSegments.size(); ++i) vis.addObject(*pSCD->vSegments[i], Color(0.0, 0.0, 0.0, 0.1, false));
-	vis.writeFile();
+	return vis.writeFile();
 }
 
 } // namespace ORVEL_TRIVANE2D

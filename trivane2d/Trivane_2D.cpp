@@ -293,9 +293,9 @@ Zone2* Trivane_2D::importTriangles(std::vector<Point2>& vCorners, bool bReorient
 	return pImpl->CAT_importTriangles(vCorners, bReorient, bKeepFrame);
 }
 
-void Trivane_2D::show(const std::string& filename, bool bWithConstraints) const
+bool Trivane_2D::show(const std::string& filename, bool bWithConstraints) const
 {
-	pImpl->show(filename, bWithConstraints);
+	return pImpl->show(filename, bWithConstraints);
 }
 
 void Trivane_2D::show(Visualizer2* pVisualizer, bool bWithConstraints) const
@@ -303,24 +303,24 @@ void Trivane_2D::show(Visualizer2* pVisualizer, bool bWithConstraints) const
 	pImpl->show(pVisualizer, bWithConstraints);
 }
 
-void Trivane_2D::writeObj(std::string filename) const
+bool Trivane_2D::writeObj(std::string filename) const
 {
-	pImpl->writeObj(filename, NULL);
+	return pImpl->writeObj(filename, NULL);
 }
 
-void Trivane_2D::writeObj(std::string filename, Zone2* pZone) const
+bool Trivane_2D::writeObj(std::string filename, Zone2* pZone) const
 {
-	pImpl->writeObj(filename, pZone);
+	return pImpl->writeObj(filename, pZone);
 }
 
-void Trivane_2D::writeWebScene(const char* directory) const
+bool Trivane_2D::writeWebScene(const char* directory) const
 {
-	pImpl->writeWebScene(directory, NULL);
+	return pImpl->writeWebScene(directory, NULL);
 }
 
-void Trivane_2D::writeWebScene(const char* directory, Zone2* pZone) const
+bool Trivane_2D::writeWebScene(const char* directory, Zone2* pZone) const
 {
-	pImpl->writeWebScene(directory, pZone);
+	return pImpl->writeWebScene(directory, pZone);
 }
 
 bool readXY(const char* filename, std::vector<Point2>& vPointsOut)

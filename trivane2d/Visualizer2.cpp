@@ -50,7 +50,6 @@ Visualizer2::Visualizer2(std::string filename_):
 	scale(1.0),
 	bWritten(false)
 {
-	std::cout << "Visualizer2:: Writing " << filename << std::endl;
 	// PostScript wants '.' decimal points and no digit grouping.
 	outFile.imbue(std::locale::classic());
 }
@@ -345,6 +344,8 @@ bool Visualizer2::writeFile()
 		printWarning("Visualizer2::writeFile()", "Can't write " + filename);
 		return false;
 	}
+	// Only a page that is on disk is announced.
+	std::cout << "Visualizer2:: Writing " << filename << std::endl;
 	return true;
 }
 

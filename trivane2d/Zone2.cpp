@@ -363,11 +363,11 @@ Zone2* Zone2::convertToBoundedZone()
 	return pDt->createBoundedZone(vBorder, CIS_IGNORE_DELAUNAY);
 }
 
-void Zone2::show(const std::string& filename, bool bAll, bool bConstraints) const
+bool Zone2::show(const std::string& filename, bool bAll, bool bConstraints) const
 {
 	Visualizer2 vis(filename);
 	show(&vis, bAll, bConstraints);
-	vis.writeFile();
+	return vis.writeFile();
 }
 
 void Zone2::show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const
@@ -379,7 +379,7 @@ void Zone2::show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const
 	if(bAll) pDt->show(pVisualizer, bConstraints);
 }
 
-void Zone2::debug(std::string name)
+bool Zone2::debug(std::string name)
 {
 	if(name.empty()) name = "debug.ps";
 	std::cout << "This is Zone2::debug()" << std::endl;
@@ -398,7 +398,7 @@ void Zone2::debug(std::string name)
 			vis.addObject(Segment2(*pSeg->getSrc(), *pSeg->getTrg()), colC);
 		}
 	}
-	vis.writeFile();
+	return vis.writeFile();
 }
 
 namespace {

@@ -263,8 +263,8 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 		vis.addObject(Segment2(Point2(0, 0), Point2(1, 1)), Color());
 	}
 	const std::string out(testing::internal::GetCapturedStdout());
-	EXPECT_EQ(out, "Visualizer2:: Writing " + forgotten +
-					   "\nCalling Visualizer2::writeFile() to complete an unfinished visualization [" + forgotten + "]\n");
+	EXPECT_EQ(out, "Calling Visualizer2::writeFile() to complete an unfinished visualization [" + forgotten +
+					   "]\nVisualizer2:: Writing " + forgotten + "\n");
 	for(const std::string& p: {empty, single, forgotten})
 	{
 		const psreader::Page page(readChecked(p));
@@ -274,7 +274,7 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 		}
 		std::remove(p.c_str());
 	}
-	// A file that cannot be written: the notice and a warning, no
+	// A file that cannot be written: a warning and no notice of writing, no
 	// exception, and false from writeFile.
 	testing::internal::CaptureStdout();
 	{
@@ -283,7 +283,6 @@ TEST(Visualizer2, CompletePagesInDegenerateCases)
 		EXPECT_FALSE(vis.writeFile());
 	}
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
-			  "Visualizer2:: Writing " + tempDir() + "no_such_dir/x.ps\n" +
-				  "\n      [Trivane2D-Message] Visualizer2::writeFile(), WARNING: Can't write " + tempDir() + "no_such_dir/x.ps\n\n");
+			  "\n      [Trivane2D-Message] Visualizer2::writeFile(), WARNING: Can't write " + tempDir() + "no_such_dir/x.ps\n\n");
 	rmdir(tempDir().c_str());
 }

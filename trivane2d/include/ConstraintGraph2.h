@@ -43,7 +43,7 @@ public:
 	void getPolygonVertices(std::vector<Point2*>& vOut);
 	// An alive segment of this graph joins p0 and p1.
 	bool isConstraint(Point2* p0, Point2* p1) const;
-	void show(const std::string& filename);
+	bool show(const std::string& filename);
 
 	// Orders vSegs as a counter-clockwise ring into the graph's segments;
 	// false when they form no simple ring.

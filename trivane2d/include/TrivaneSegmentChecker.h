@@ -59,8 +59,8 @@ public:
 	static std::string getIntersectionTypeString(SegmentIntersectionType sit);
 
 	// PostScript pictures.
-	void showIllegalSegments(bool bWithEndpoints, const std::string& filename) const;
-	void showSegments(const std::string& filename) const;
+	bool showIllegalSegments(bool bWithEndpoints, const std::string& filename) const;
+	bool showSegments(const std::string& filename) const;
 
 private:
 	SegmentIntersectionType getIntersectionType_degeneratePart(Segment2*& pSeg1, Segment2*& pSeg2, Point2& p1, Point2& p2,

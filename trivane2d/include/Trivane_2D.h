@@ -116,15 +116,15 @@ public:
 	Zone2* importTriangles(std::vector<Point2>& vCorners, bool bReorient, bool bKeepFrame);
 	// PostScript drawing of every edge once; constraint edges in red when
 	// bWithConstraints.
-	void show(const std::string& filename, bool bWithConstraints) const;
+	bool show(const std::string& filename, bool bWithConstraints) const;
 	void show(Visualizer2* pVisualizer, bool bWithConstraints) const;
 	// Wavefront OBJ of all triangles or of the zone's.
-	void writeObj(std::string filename) const;
-	void writeObj(std::string filename, Zone2* pZone) const;
+	bool writeObj(std::string filename) const;
+	bool writeObj(std::string filename, Zone2* pZone) const;
 	// A folder (made with its parents) holding "index.html", the viewer
 	// scripts and "3d.obj": the mesh in 3D in a web browser.
-	void writeWebScene(const char* directory) const;
-	void writeWebScene(const char* directory, Zone2* pZone) const;
+	bool writeWebScene(const char* directory) const;
+	bool writeWebScene(const char* directory, Zone2* pZone) const;
 
 	// Copies would share (and twice delete) the triangulation.
 	Trivane_2D(const Trivane_2D&) = delete;

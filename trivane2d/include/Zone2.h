@@ -78,9 +78,9 @@ public:
 	// itself); NULL when the zone has no triangles.
 	Zone2* convertToBoundedZone();
 
-	void show(const std::string& filename, bool bAll, bool bConstraints) const;
+	bool show(const std::string& filename, bool bAll, bool bConstraints) const;
 	void show(Visualizer2* pVisualizer, bool bAll, bool bConstraints) const;
-	void debug(std::string name);
+	bool debug(std::string name);
 
 	// Operand zones of a result zone (locations 4 to 7); not owned.
 	void addInputZone(Zone2* pZone) { vInputZones.push_back(pZone); }
