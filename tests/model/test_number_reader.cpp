@@ -147,3 +147,27 @@ TEST(NumberReader, FilesReadAcrossChunkBorders) {
   NumberReader missing;
   EXPECT_FALSE(missing.open(testing::TempDir() + "number_reader_no_such_file.txt"));
 }
+
+// Plain decimals of 15, 16 and 17 digits with the point anywhere: up to 15
+// digits one division is exact enough, beyond it is not ("94.99935341904599"
+// through one division reads 94.999353419046003), so the longer ones must
+// take the correctly rounding path.
+TEST(NumberReader, DecimalsAroundTheOneDivisionLimitRoundCorrectly) {
+  double v = 0.0;
+  NumberReader known("94.99935341904599");
+  ASSERT_TRUE(known.read(v));
+  EXPECT_EQ(bitsOf(v), bitsOf(94.999353419045988));
+
+  std::mt19937_64 random(20261213);
+  std::uniform_int_distribution<int> digit(0, 9), lead(1, 9);
+  std::string text;
+  for (int i = 0; i < 30000; ++i) {
+    const int count = 15 + i % 3;
+    std::string digits(1, char('0' + lead(random)));
+    while (int(digits.size()) < count) digits += char('0' + digit(random));
+    const int point = (i / 3) % (count + 1);  // 0: ".ddd", count: "ddd." (no fraction)
+    if (i % 7 == 0) text += '-';
+    text += digits.substr(0, point) + "." + digits.substr(point) + (i % 5 ? ' ' : '\n');
+  }
+  expectSameAsStream(text);
+}
