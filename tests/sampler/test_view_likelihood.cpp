@@ -459,3 +459,42 @@ TEST_F(ViewLikelihood, RepeatedViewsTakeTheScoreOfTheirView) {
   EXPECT_TRUE(sameBits(keptValue, freshValue));
   EXPECT_TRUE(sameEvidence(kept, fresh));
 }
+
+// B moved ahead of A until the closest joints of the two persons are a given
+// number of leg sizes apart, roots well within four leg sizes and the ankles
+// in one plane: a gap of more than one leg size is no contact and is
+// rejected before any view is drawn.
+TEST_F(ViewLikelihood, ClosestJointsMoreThanOneLegSizeApartAreRejected) {
+  parameters::density::NumOfMCViews = 4;
+  const SkeletonPair base;
+  const double leg = (base.personA.joints[14] - base.personA.joints[15]).length();
+  auto closestGap = [](const SkeletonPair& p) {
+    double gap = INFINITY;
+    for (const Point3& a : p.personA.joints)
+      for (const Point3& b : p.personB.joints) gap = std::min(gap, (a - b).length());
+    return gap;
+  };
+  for (double wanted : {0.8, 1.2, 1.5, 1.9}) {
+    SkeletonPair p = base;
+    double shift = 0;
+    while (closestGap(p) < wanted * leg) {
+      p = base;
+      shift += 0.001 * leg;
+      p.personB.translate(Point3(0, 0, shift));
+    }
+    ASSERT_LT(closestGap(p), (wanted + 0.01) * leg);
+    ASSERT_LT((p.personA.joints[0] - p.personB.joints[0]).length(), 4 * leg);
+    ASSERT_LE(tetrahedronFlatness({p.personA.joints[11], p.personA.joints[15], p.personB.joints[11],
+                                   p.personB.joints[15]}),
+              leg);
+    SampleEvidence e;
+    const double value = model_->viewLikelihood(p, e);
+    if (wanted > 1) {
+      EXPECT_EQ(value, 1e-50) << wanted;
+      EXPECT_TRUE(e.bestError.empty()) << wanted;
+    } else {
+      EXPECT_NE(value, 1e-50) << wanted;
+      EXPECT_EQ(e.bestError.size(), 4u) << wanted;
+    }
+  }
+}
