@@ -205,4 +205,18 @@ TEST_F(InTempFolder, AFailedTrackWriteKeepsTheEarlierTrackAndSaysWhy) {
   EXPECT_EQ(readText(kRetrievalTrackFile), "an earlier track\n");
 }
 
+// Pose-pairs at equal distances keep the one found first in front, and a
+// database longer than the kept lists never makes them grow: 102 copies of
+// one pose-pair give every annotation the pose-pairs 0..99 in order.
+TEST_F(InTempFolder, RetrievalKeepsTheEarlierOfEqualPosePairsAndAHundredAtMost) {
+  std::vector<Annotation2D> joined = joinedAnnotations(kRetrievalMinAnnotations);
+  const std::vector<SkeletonPairJoints> poses(102, threePoses()[0]);
+  testing::internal::CaptureStdout();
+  const std::vector<int> indices = retrievalEvaluation(joined, poses);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(indices.size(), 3200u);
+  for (int a = 0; a < 32; ++a)
+    for (int k = 0; k < 100; ++k) ASSERT_EQ(indices[a * 100 + k], k) << "annotation " << a;
+}
+
 }  // namespace
