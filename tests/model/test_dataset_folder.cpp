@@ -41,14 +41,17 @@ TEST(DatasetTokens, LeadingZerosAndWords) {
 }
 
 TEST_F(DatasetFolder, RecordsOfEachKind) {
-  write("a.label", "0.5 1.5 2.5 0\n0.5 1.5 2.5 1\n1 2 3\n");
+  // Any flag other than 0 marks a point that is there, a negative one too.
+  write("a.label", "0.5 1.5 2.5 0\n0.5 1.5 2.5 1\n7 8 9 -1\n4 5 6 -0\n1 2 3\n");
   write("a.dis", "3.25 word\nword 7\n4.5\n");
   write("a.xyz", "1 2 3\n4 5 6\n7 8\n");
   std::vector<Point3> points;
   ASSERT_TRUE(readLabelFile((dir / "a.label").string(), points));
-  ASSERT_EQ(points.size(), 2u);  // the short last record is dropped
+  ASSERT_EQ(points.size(), 4u);  // the short last record is dropped
   EXPECT_EQ(points[0], Point3(100, 100, 100));
   EXPECT_EQ(points[1], Point3(0.5, 1.5, 2.5));
+  EXPECT_EQ(points[2], Point3(7, 8, 9));
+  EXPECT_EQ(points[3], Point3(100, 100, 100));
   EXPECT_TRUE(isMissingLabelPoint(points[0]));
   EXPECT_FALSE(isMissingLabelPoint(points[1]));
 
