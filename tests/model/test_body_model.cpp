@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -555,4 +556,70 @@ TEST_F(BodyModelTest, PosesBeyondSinglePrecisionAreRefused)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(updateBodyModel(shifted(a, 10.0), reaching));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be posed"), std::string::npos);
+}
+
+namespace {
+
+// The rotation about unit(a x b) that turns unit a onto unit b, in double.
+using Rot = std::array<std::array<double, 3>, 3>;
+Rot turnOnto(Point3 a, Point3 b)
+{
+    a.normalize();
+    b.normalize();
+    Point3 k(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const double s = std::sqrt(k.x * k.x + k.y * k.y + k.z * k.z), c = a.x * b.x + a.y * b.y + a.z * b.z;
+    Rot r{};
+    if (s == 0) {
+        r = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        return r;
+    }
+    k = Point3(k.x / s, k.y / s, k.z / s);
+    const double v[3] = {k.x, k.y, k.z};
+    const Rot cross = {{{0, -k.z, k.y}, {k.z, 0, -k.x}, {-k.y, k.x, 0}}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = (i == j ? c : 0.0) + s * cross[i][j] + (1 - c) * v[i] * v[j];
+    return r;
+}
+
+Rot product(const Rot& a, const Rot& b)
+{
+    Rot r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < 3; ++l)
+                r[i][j] += a[i][l] * b[l][j];
+    return r;
+}
+
+}  // namespace
+
+// The pelvis frame turns the hip line first and the pelvis' downward
+// direction second, each from its rest direction. For a body tilted forward
+// and then turned about the vertical the two turns do not commute, so only
+// that order gives the frame.
+TEST_F(BodyModelTest, RootFrameTurnsTheHipLineThenThePelvisDown)
+{
+    const double tilt = 0.5, turn = 0.9;
+    Pose a = restPose(m());
+    for (Point3& q : a) {
+        const Point3 t(q.x, q.y * std::cos(tilt) - q.z * std::sin(tilt), q.y * std::sin(tilt) + q.z * std::cos(tilt));
+        q = Point3(t.x * std::cos(turn) + t.z * std::sin(turn), t.y, -t.x * std::sin(turn) + t.z * std::cos(turn));
+    }
+    pose(a, shifted(a, 10.0));
+    const Pose rest = restPose(m());
+    auto hipLine = [](const Pose& p) { return p[LHIP] - p[RHIP]; };
+    auto down = [](const Pose& p) {
+        return Point3((p[LHIP].x + p[RHIP].x) / 2 - p[ROOT].x, (p[LHIP].y + p[RHIP].y) / 2 - p[ROOT].y,
+                      (p[LHIP].z + p[RHIP].z) / 2 - p[ROOT].z);
+    };
+    const Rot F1 = turnOnto(hipLine(rest), hipLine(a)), F2 = turnOnto(down(rest), down(a));
+    const Rot expected = product(F2, F1), otherOrder = product(F1, F2);
+    double apart = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(m().boneFrames[0][ROOT][r][c], expected[r][c], 1e-5) << r << " " << c;
+            apart = std::max(apart, std::fabs(expected[r][c] - otherOrder[r][c]));
+        }
+    EXPECT_GT(apart, 0.05);
 }
