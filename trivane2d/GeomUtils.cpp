@@ -351,8 +351,15 @@ Point2 centerWithShift(const Point2& p0, const Point2& p1)
 	const Point2 m((p0.x() + p1.x()) / 2.0, (p0.y() + p1.y()) / 2.0);
 	const double dx(std::fabs(p0.x() - p1.x()));
 	const double dy(std::fabs(p0.y() - p1.y()));
-	const double stepX(std::min(dx / 100.0, 0.001));
-	const double stepY(std::min(dy / 100.0, 0.001));
+	// The window is a hundredth of the extent, at most 2^-10 of the binary
+	// magnitude of the coordinates: about 0.001 for coordinates from 1 to 2,
+	// and the same point, scaled, for every input scaled by a power of two.
+	// The cap keeps the point near the middle where the line runs nearly
+	// along the searched axis.
+	const double M(std::max(maxAbs(p0.x(), p0.y()), maxAbs(p1.x(), p1.y())));
+	const double cap(M > 0.0 ? std::ldexp(1.0, std::ilogb(M) - 10) : 0.0);
+	const double stepX(std::min(dx / 100.0, cap));
+	const double stepY(std::min(dy / 100.0, cap));
 	GeomTest& test(bisectionTest());
 	double x, y;
 	if(dx < dy)

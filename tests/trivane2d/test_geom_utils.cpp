@@ -208,8 +208,12 @@ TEST(GeomUtils, CenterWithShiftOnTheLine)
 				}
 				const Point2 c(centerWithShift(p0, p1));
 				const double dx(std::fabs(p0.x() - p1.x())), dy(std::fabs(p0.y() - p1.y()));
-				EXPECT_LE(std::fabs(c.x() - (p0.x() + p1.x()) / 2), std::min(dx / 100, 0.001) * 1.0000001);
-				EXPECT_LE(std::fabs(c.y() - (p0.y() + p1.y()) / 2), std::min(dy / 100, 0.001) * 1.0000001);
+				// At most a hundredth of the extent and 2^-10 of the binary
+				// magnitude of the coordinates away from the midpoint.
+				const double M(std::max(std::max(std::fabs(p0.x()), std::fabs(p0.y())), std::max(std::fabs(p1.x()), std::fabs(p1.y()))));
+				const double cap(std::ldexp(1.0, std::ilogb(M) - 10));
+				EXPECT_LE(std::fabs(c.x() - (p0.x() + p1.x()) / 2), std::min(dx / 100, cap) * 1.0000001);
+				EXPECT_LE(std::fabs(c.y() - (p0.y() + p1.y()) / 2), std::min(dy / 100, cap) * 1.0000001);
 				EXPECT_TRUE(withinOneUlpOfLine(p0, p1, c)) << p0 << " " << p1 << " -> " << c;
 			}
 		}
