@@ -56,9 +56,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "-load") {
     std::string path = argv[2];
     if (path.find(".seed") != std::string::npos) {
-      if (!loadSeedDataset(path)) {
+      std::string why;
+      if (!loadSeedDataset(path, &why)) {
         fl_message_title("Note");
-        fl_message("\nFail to load the dataset. \nTry again  with the \"Load Seed\" button. \n\n");
+        fl_message("\nFail to load the dataset. \nTry again  with the \"Load Seed\" button. \n\n%s\n",
+                   why.c_str());
       }
       resetPlayback();
     } else {

@@ -124,6 +124,7 @@ bool NumberReader::open(const std::string& path) {
   if (file_) std::fclose(file_);
   text_.clear();
   pos_ = 0;
+  line_ = 1;
   failed_ = false;
   file_ = std::fopen(path.c_str(), "rb");
   return file_ != nullptr;
@@ -148,7 +149,7 @@ void NumberReader::skipSpace() {
   for (;;) {
     const char* p = text_.data() + pos_;
     const char* end = text_.data() + text_.size();
-    while (p != end && isSpace(*p)) ++p;
+    for (; p != end && isSpace(*p); ++p) line_ += *p == '\n';
     pos_ = static_cast<std::size_t>(p - text_.data());
     if (p != end || !more()) return;
   }
@@ -164,6 +165,49 @@ std::size_t NumberReader::nextToken(std::size_t (*scan)(const char*, const char*
     if (p + length != end || !more()) return length;
   }
 }
+namespace {
+
+std::size_t wordLength(const char* p, const char* end) {
+  const char* q = p;
+  while (q != end && !isSpace(*q)) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
+}  // namespace
+
+bool NumberReader::readWord(std::string& word) {
+  if (failed_) return false;
+  skipSpace();
+  // A word longer than any name (a device without white space) fails
+  // before it fills the memory.
+  constexpr std::size_t kLongestWord = 4096;
+  std::size_t length = 0;
+  for (;;) {
+    const char* p = text_.data() + pos_;
+    const char* end = text_.data() + text_.size();
+    length = wordLength(p, end);
+    if (length > kLongestWord) return fail();
+    if (p + length != end || !more()) break;
+  }
+  if (length == 0) return fail();
+  word.assign(text_, pos_, length);
+  pos_ += length;
+  return true;
+}
+
+bool NumberReader::atEnd() {
+  skipSpace();
+  return pos_ == text_.size();
+}
+
+std::string NumberReader::nextWord() {
+  skipSpace();
+  // Only what is held already, or one more chunk: a message needs no more.
+  if (wordLength(text_.data() + pos_, text_.data() + text_.size()) == text_.size() - pos_) more();
+  const std::size_t length = wordLength(text_.data() + pos_, text_.data() + text_.size());
+  return text_.substr(pos_, length < 40 ? length : 40);
+}
+
 bool NumberReader::fail() {
   failed_ = true;
   return false;

@@ -33,6 +33,18 @@ class NumberReader {
 
   bool failed() const { return failed_; }
 
+  // The next white-space delimited word, as formatted extraction of a
+  // string takes it; false at the end of the text.
+  bool readWord(std::string& word);
+
+  // For messages: the line (from 1) that the next unread text lies on, and
+  // whether only white space is left (white space is skipped either way).
+  // After a failed read they tell where the refused token stands and what
+  // it is (`nextWord`, at most 40 characters; "" at the end).
+  int line() const { return line_; }
+  bool atEnd();
+  std::string nextWord();
+
  private:
   // Appends the next chunk of the file; false at its end.
   bool more();
@@ -45,5 +57,6 @@ class NumberReader {
   std::FILE* file_ = nullptr;
   std::string text_;
   std::size_t pos_ = 0;
+  int line_ = 1;
   bool failed_ = false;
 };

@@ -1,26 +1,15 @@
 #include "model/pose_files.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <locale>
+#include <system_error>
 
 #include "model/number_reader.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Numbers are always read in the classic "C" form (the writer's stream is
-// classic already).
-void useClassicLocale(std::ios& stream) { stream.imbue(std::locale::classic()); }
-
-bool readPoints3(std::istream& in, std::vector<Point3>& points, int count) {
-  points.assign(count, Point3());
-  for (Point3& p : points)
-    if (!(in >> p.x >> p.y >> p.z)) return false;
-  return true;
-}
 
 bool readPoints3(NumberReader& in, std::vector<Point3>& points, int count) {
   points.assign(count, Point3());
@@ -29,10 +18,48 @@ bool readPoints3(NumberReader& in, std::vector<Point3>& points, int count) {
   return true;
 }
 
-bool readPoints2(NumberReader& in, Annotation2D& points, int count) {
-  points.assign(count, Point2D{0.0, 0.0});
-  for (Point2D& p : points)
-    if (!in.read(p.x) || !in.read(p.y)) return false;
+// "person A's joint 3 (leftElbow)": the item of a seed or list that a
+// message names.
+std::string jointName(const char* kind, int person, int joint) {
+  return std::string("person ") + "AB"[person] + "'s " + kind + " " + std::to_string(joint) + " (" +
+         Skeleton().names[joint] + ")";
+}
+
+// Why a read failed where `item` was due, for "fail to load <file>: ...":
+// "line 7, person A's joint 3 (leftElbow): "nan" is not a finite number"
+// or "...: the file ends".
+std::string readFailure(NumberReader& in, const std::string& item, const char* expected) {
+  const std::string word = in.nextWord();
+  std::string text = "line " + std::to_string(in.line()) + ", " + item + ": ";
+  if (word.empty()) return text + "the file ends";
+  return text + "\"" + word + "\" is not " + expected;
+}
+
+bool refuse(std::string* reason, const std::string& text) {
+  if (reason) *reason = text;
+  return false;
+}
+
+bool openFailed(std::string* reason) {
+  return refuse(reason, errno ? std::generic_category().message(errno) : "it cannot be opened");
+}
+
+// 17 points of one person, each item named for a failure.
+bool readPerson3(NumberReader& in, std::vector<Point3>& points, int person, std::string* reason) {
+  points.assign(17, Point3());
+  for (int j = 0; j < 17; ++j)
+    if (!in.read(points[j].x) || !in.read(points[j].y) || !in.read(points[j].z))
+      return refuse(reason, readFailure(in, jointName("joint", person, j), "a finite number"));
+  return true;
+}
+
+bool readPerson2(NumberReader& in, Annotation2D& points, const std::string& entry, int person,
+                 std::string* reason) {
+  points.assign(17, Point2D{0.0, 0.0});
+  for (int j = 0; j < 17; ++j)
+    if (!in.read(points[j].x) || !in.read(points[j].y))
+      return refuse(reason,
+                    readFailure(in, entry + ", " + jointName("point", person, j), "a finite number"));
   return true;
 }
 
@@ -112,17 +139,30 @@ std::string seedBoneProblem(const std::vector<Point3>& a, const std::vector<Poin
 
 }  // namespace
 
-bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra) {
-  std::ifstream in(kv::toNativePath(path));
-  if (!in) return false;
-  useClassicLocale(in);
+bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3& seedExtra,
+              std::string* reason) {
+  NumberReader in;
+  errno = 0;
+  if (!in.open(kv::toNativePath(path))) return openFailed(reason);
   // Read everything into locals: a damaged file must not switch the data
   // name (it selects posture rules) while the old seed stays in place.
   std::string name;
   Point3 extra;
-  in >> name >> extra.x >> extra.y >> extra.z;
+  if (!in.readWord(name)) {
+    const std::string word = in.nextWord();
+    return refuse(reason, "line " + std::to_string(in.line()) + ": " +
+                              (word.empty() ? "the file holds no data name" : "the data name is too long"));
+  }
+  const int nameLine = in.line();
+  if (!in.read(extra.x) || !in.read(extra.y) || !in.read(extra.z)) {
+    std::string text = readFailure(in, "the three numbers after the data name \"" + name + "\"",
+                                   "a finite number");
+    // "my data 1 2 3": the name's second word stands where a number is due.
+    if (in.line() == nameLine && !in.nextWord().empty()) text += " (a data name is one word, without blanks)";
+    return refuse(reason, text);
+  }
   std::vector<Point3> jointsA, jointsB;
-  if (!in || !readPoints3(in, jointsA, 17) || !readPoints3(in, jointsB, 17)) return false;
+  if (!readPerson3(in, jointsA, 0, reason) || !readPerson3(in, jointsB, 1, reason)) return false;
   // A malformed pose (a collapsed bone, coordinates whose lengths overflow)
   // would normalise into NaN; every caller hears which bone is at fault.
   std::string problem = seedBoneProblem(jointsA, jointsB);
@@ -132,10 +172,7 @@ bool loadSeed(std::string path, SkeletonPair& out, std::string& dataname, Point3
     const std::string joint = firstNonFiniteJoint(pair.personA.joints, pair.personB.joints);
     if (!joint.empty()) problem = "the pair cannot be scaled to the body size: " + joint + " is lost";
   }
-  if (!problem.empty()) {
-    std::cout << path << ": " << problem << std::endl;
-    return false;
-  }
+  if (!problem.empty()) return refuse(reason, problem);
   out.personA = std::move(pair.personA);
   out.personB = std::move(pair.personB);
   dataname = name;
@@ -155,20 +192,35 @@ bool saveSeed(std::string path, SkeletonPair pair, std::string dataname, const P
 }
 
 bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
-              std::vector<Annotation2D>& annotationsB) {
+              std::vector<Annotation2D>& annotationsB, std::string* reason) {
   NumberReader in;
-  if (!in.open(kv::toNativePath(path))) return false;
+  errno = 0;
+  if (!in.open(kv::toNativePath(path))) return openFailed(reason);
   int count = 0;
-  if (!in.read(count)) return false;
+  if (!in.read(count)) return refuse(reason, readFailure(in, "the annotation count", "a count"));
+  const int countLine = in.line();
+  if (count < 0)
+    return refuse(reason, "line " + std::to_string(countLine) + ": the annotation count " +
+                              std::to_string(count) + " is negative");
+  const std::string counted =
+      " of the " + std::to_string(count) + " annotations that line " + std::to_string(countLine) + " counts";
   // Grown entry by entry and left at the first failed read, so a damaged
   // count costs nothing.
   std::vector<Annotation2D> listA, listB;
   for (int i = 0; i < count; ++i) {
+    if (in.atEnd())
+      return refuse(reason, "line " + std::to_string(in.line()) + ": the file ends after " +
+                                std::to_string(i) + counted);
+    const std::string entry = "annotation " + std::to_string(i);
     Annotation2D a, b;
-    if (!readPoints2(in, a, 17) || !readPoints2(in, b, 17)) return false;
+    if (!readPerson2(in, a, entry, 0, reason) || !readPerson2(in, b, entry, 1, reason)) return false;
     listA.push_back(std::move(a));
     listB.push_back(std::move(b));
   }
+  // A count smaller than the data would silently drop the rest.
+  if (!in.atEnd())
+    return refuse(reason, "line " + std::to_string(in.line()) + ": data (\"" + in.nextWord() +
+                              "\") after the last" + counted);
   annotationsA = std::move(listA);
   annotationsB = std::move(listB);
   return true;
@@ -190,15 +242,29 @@ bool savePP2D(std::string path, std::vector<Annotation2D> annotations) {
   });
 }
 
-bool loadCoordSys(std::string path, std::vector<CoordSys>& frames) {
+bool loadCoordSys(std::string path, std::vector<CoordSys>& frames, std::string* damage) {
   frames.clear();
+  if (damage) damage->clear();
   NumberReader in;
-  if (!in.open(kv::toNativePath(path))) return false;
+  errno = 0;
+  if (!in.open(kv::toNativePath(path))) return openFailed(damage);
   // Frames are taken until the numbers run out; an incomplete last one is
-  // dropped.
-  std::vector<Point3> rows;
-  while (readPoints3(in, rows, 3)) frames.push_back(CoordSys::fromRows(rows[0], rows[1], rows[2]));
-  return true;
+  // dropped, and `damage` says where a frame was cut short.
+  for (;;) {
+    double v[9];
+    int n = 0;
+    while (n < 9 && in.read(v[n])) ++n;
+    if (n == 9) {
+      frames.push_back(CoordSys::fromRows(Point3(v[0], v[1], v[2]), Point3(v[3], v[4], v[5]),
+                                          Point3(v[6], v[7], v[8])));
+      continue;
+    }
+    if (n == 0 && in.atEnd()) return true;
+    const std::string item = "camera frame " + std::to_string(frames.size()) + " (row " +
+                             std::to_string(n / 3) + ", number " + std::to_string(n % 3) + ")";
+    refuse(damage, readFailure(in, item, "a finite number"));
+    return true;
+  }
 }
 
 bool saveCoordSys(std::string path, std::vector<CoordSys> frames) {

@@ -259,8 +259,9 @@ void renderApp(const std::string& folder, const std::string& listName) {
 bool retrieval(char** argv) {
   std::vector<Annotation2D> A, B;
   std::cout << "loading " << argv[2] << std::endl;
-  if (!loadPP2D(argv[2], A, B)) {
-    std::cout << "fail to load " << argv[2] << std::endl;
+  std::string reason;
+  if (!loadPP2D(argv[2], A, B, &reason)) {
+    std::cout << "fail to load " << argv[2] << ": " << reason << std::endl;
     return false;
   }
   if (A.size() < kRetrievalMinAnnotations) {
@@ -281,7 +282,6 @@ bool retrieval(char** argv) {
               << std::endl;
     return false;
   }
-  std::string reason;
   if (!kv::canReplaceFile(kRetrievalTrackFile, &reason)) {
     std::cout << "cannot write " << kRetrievalTrackFile << ": " << reason
               << "; the retrieval is refused." << std::endl;

@@ -48,14 +48,14 @@ bool writeMatrices(int threads, const MatrixText (&matrices)[2]) {
 
 bool exportIcoordDisMat(std::string path) {
   std::vector<Annotation2D> A, B;
-  if (!loadPP2D(path, A, B)) {
-    std::cout << "fail to load " << path << std::endl;
+  std::string reason;
+  if (!loadPP2D(path, A, B, &reason)) {
+    std::cout << "fail to load " << path << ": " << reason << std::endl;
     return false;
   }
   // The comparisons grow with the square of the set: learn first that both
   // results can be kept.
   for (const char* output : kOutputs) {
-    std::string reason;
     if (!kv::canReplaceFile(output, &reason)) {
       std::cout << "cannot write " << output << ": " << reason
                 << "; the distance matrices are not computed." << std::endl;

@@ -16,17 +16,28 @@ void resetPlayback() {
   if (playbackResetHook) playbackResetHook();
 }
 
-bool loadSeedDataset(std::string seedPath) {
+namespace {
+
+// Prints "fail to load <file>: <reason>" and hands the same line to the
+// caller that shows it in a window.
+bool failToLoad(const std::string& file, const std::string& reason, std::string* why) {
+  const std::string line = "fail to load " + file + ": " + reason;
+  std::cout << line << std::endl;
+  if (why) *why = line;
+  return false;
+}
+
+}  // namespace
+
+bool loadSeedDataset(std::string seedPath, std::string* why) {
   // Everything is read into locals first: a failed load must leave the
   // previous seed, data name and annotation set untouched, since the data
   // name also selects posture rules.
   SkeletonPair pair;
   std::string name;
   Point3 seedExtra;
-  if (!loadSeed(seedPath, pair, name, seedExtra)) {
-    std::cout << "fail to load " << seedPath << std::endl;
-    return false;
-  }
+  std::string reason;
+  if (!loadSeed(seedPath, pair, name, seedExtra, &reason)) return failToLoad(seedPath, reason, why);
   pair.personA.regularizeTorso();
   pair.personB.regularizeTorso();
 
@@ -41,20 +52,16 @@ bool loadSeedDataset(std::string seedPath) {
 
   std::string base = kv::folderOf(seedPath) + name;
   std::vector<Annotation2D> loadedA, loadedB;
-  if (!loadPP2D(base + ".pp2d", loadedA, loadedB)) {
-    std::cout << "fail to load " << base << ".pp2d" << std::endl;
-    return false;
-  }
+  if (!loadPP2D(base + ".pp2d", loadedA, loadedB, &reason)) return failToLoad(base + ".pp2d", reason, why);
   std::vector<CoordSys> loadedFrames;
-  if (!loadCoordSys(base + ".coordsys", loadedFrames)) {
-    std::cout << "fail to load " << base << ".coordsys" << std::endl;
-    return false;
-  }
-  if (loadedFrames.size() != loadedA.size()) {
-    std::cout << "fail to load " << base << ".coordsys: it holds " << loadedFrames.size()
-              << " camera frames for " << loadedA.size() << " annotations" << std::endl;
-    return false;
-  }
+  // A frame file whose reading stopped early is damaged, whatever the count.
+  if (!loadCoordSys(base + ".coordsys", loadedFrames, &reason) || !reason.empty())
+    return failToLoad(base + ".coordsys", reason, why);
+  if (loadedFrames.size() != loadedA.size())
+    return failToLoad(base + ".coordsys",
+                      "it holds " + std::to_string(loadedFrames.size()) + " camera frames for " +
+                          std::to_string(loadedA.size()) + " annotations",
+                      why);
 
   seedPair = std::move(pair);
   dataname = name;
@@ -72,8 +79,17 @@ std::vector<std::string> loadedDatasetFiles() {
   return {seedfname, base + ".pp2d", base + ".coordsys"};
 }
 
-bool runSampling() {
+bool runSampling(std::string* refusal) {
   if (cameraFrames.size() < 5 || annotationsA.size() < 5) return false;
+  // The set is checked here, not only by the sampler, so that a window can
+  // show why it was refused.
+  std::string why;
+  if (!DensityModel::checkRunData(annotationsA, annotationsB, cameraFrames, &why)) {
+    why += "; the run is refused.";
+    std::cout << why << std::endl;
+    if (refusal) *refusal = why;
+    return false;
+  }
   if (!mcmcSampler.setData(annotationsA, annotationsB, cameraFrames)) return false;
   mcmcSampler.initChain(seedPair);
   displayedPairs = mcmcSampler.sample(seedPair, parameters::mcmc::targetSampleNum);

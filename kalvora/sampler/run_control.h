@@ -7,17 +7,19 @@
 
 // Loads the seed, its annotation set (folder + dataname + ".pp2d") and its
 // camera frames (".coordsys"). The globals change only when all three load
-// and the frames match the annotations one to one.
-bool loadSeedDataset(std::string seedPath);
+// and the frames match the annotations one to one. A failure prints
+// "fail to load <file>: <reason>" and gives that line in `why`.
+bool loadSeedDataset(std::string seedPath, std::string* why = nullptr);
 
 // The seed file and the dataset files that loadSeedDataset read last (none
 // before a seed is loaded).
 std::vector<std::string> loadedDatasetFiles();
 
 // A fresh run from seedPair; the chain becomes displayedPairs. Returns false
-// without a word (display unchanged) when fewer than 5 annotations or
-// camera frames are loaded, or when the sampler refused the set.
-bool runSampling();
+// (display unchanged) when fewer than 5 annotations or camera frames are
+// loaded, without a word, or when the set is refused (a singular camera
+// frame): that prints the reason and gives it in `refusal`.
+bool runSampling(std::string* refusal = nullptr);
 
 // dataname--h.m.s--num<N>_sigmaP<..>_sigmaL<..>_beta<..>_alpha<..>_vrate<..>
 std::string makeSampleFileName();

@@ -106,6 +106,12 @@ void redrawView() {
   if (playerView) playerView->redraw();
 }
 
+// A refusal shown in the window, as the terminal has it.
+void showNote(const std::string& text) {
+  fl_message_title("Note");
+  fl_alert("%s", text.c_str());
+}
+
 // fl_file_chooser returns static storage: keep a copy at once.
 bool chooseFile(const char* message, const char* pattern, const char* initial, std::string& name) {
   const char* chosen = fl_file_chooser(message, pattern, initial);
@@ -227,15 +233,7 @@ namespace {
 void loadSeedPressed() {
   std::string name;
   if (!chooseFile("Select a seed file", "*.seed", "./wrestling/wrestling1.seed", name)) return;
-  if (contains(name, ".seed")) {
-    if (!loadSeedDataset(name)) {
-      fl_message_title("Note");
-      fl_alert("\nFail to load data! \n\n");
-      return;
-    }
-    resetPlaybackView();
-  }
-  redrawView();
+  loadSeedFile(name);
 }
 
 void loadSamplesPressed() {
@@ -262,10 +260,12 @@ void fromHerePressed() {
   switch (action) {
     case FromHereAction::Nothing:
       return;
-    case FromHereAction::FreshRun:
-      runSampling();
+    case FromHereAction::FreshRun: {
+      std::string refusal;
+      if (!runSampling(&refusal) && !refusal.empty()) showNote(refusal);
       lastRunClock = kv::processMillis();
       [[fallthrough]];
+    }
     case FromHereAction::FreshSkipped:
       resetPlaybackView();
       updateEvidencePhotos();
@@ -302,6 +302,18 @@ void startSamplingPressed() {
 }
 
 }  // namespace
+
+void loadSeedFile(const std::string& name) {
+  if (contains(name, ".seed")) {
+    std::string why;
+    if (!loadSeedDataset(name, &why)) {
+      showNote("\nFail to load data! \n\n" + why + "\n");
+      return;
+    }
+    resetPlaybackView();
+  }
+  redrawView();
+}
 
 void loadSamplesFile(const std::string& name) {
   if (contains(name, ".pp3d")) {

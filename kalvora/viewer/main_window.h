@@ -35,6 +35,10 @@ void idleCallback(void* = nullptr);
 // slider on 1.
 void resetViewSwitches();
 
+// "Load Seed" once a file is chosen: the seed and its dataset; a failure
+// shows its reason in a dialog.
+void loadSeedFile(const std::string& name);
+
 // "Load Samples" once a file is chosen: the pose-pair list, each pair
 // rebuilt to the normal scale and centre, then shown from the frame on
 // screen if it still exists.

@@ -67,7 +67,7 @@ small
 seed_with hand_on_elbow > "$seed"
 env -u DISPLAY timeout 120 "$exe" -run+quit "$seed" "$work/bone.pp3d" 5 1 > "$work/log3" 2>&1
 [ $? -eq 1 ] || { tail -5 "$work/log3"; fail "a seed with a zero-length bone did not end with status 1"; }
-grep -q "^$seed: person A's bone leftElbow-leftHand has zero length" "$work/log3" ||
+grep -qx "fail to load $seed: person A's bone leftElbow-leftHand has zero length" "$work/log3" ||
   { tail -5 "$work/log3"; fail "the zero-length bone is not named"; }
 [ ! -e "$work/bone.pp3d" ] || fail "output written for a malformed seed"
 

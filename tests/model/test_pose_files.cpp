@@ -125,23 +125,23 @@ TEST_F(PoseFilesTest, DamagedSeedFiles) {
       {"empty", "", false},
       {"hand on its elbow",
        "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) { j[4] = j[3]; }), false,
-       ": person A's bone leftElbow-leftHand has zero length\n"},
+       "person A's bone leftElbow-leftHand has zero length"},
       {"all joints of B at one point",
        "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
          for (int i = 17; i < 34; ++i) j[i] = Point3(1, 2, 3);
        }),
-       false, ": person B's bone root-chest has zero length\n"},
+       false, "person B's bone root-chest has zero length"},
       {"coordinates near 1e300",
        "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
          for (Point3& p : j) p = p * 1e300;
        }),
-       false, ": person A's bone root-chest has no finite length\n"},
+       false, "person A's bone root-chest has no finite length"},
       {"persons too far apart in size to scale",
        "judo 1 2 3\n" + seedJointsWith([](std::vector<Point3>& j) {
          for (int i = 0; i < 17; ++i) j[i] = j[i] * 1e-15;
          for (int i = 17; i < 34; ++i) j[i] = j[i] * 1e15;
        }),
-       false, ": the pair cannot be scaled to the body size"},
+       false, "the pair cannot be scaled to the body size"},
   };
   for (const SeedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,13 +151,11 @@ TEST_F(PoseFilesTest, DamagedSeedFiles) {
     const SkeletonPair before = pair;
     std::string name = "old";
     Point3 extra(9, 9, 9);
+    std::string reason;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loadSeed(p, pair, name, extra), c.ok);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    if (*c.says)
-      EXPECT_NE(printed.find(p + c.says), std::string::npos) << printed;
-    else
-      EXPECT_EQ(printed, "");  // a file that does not parse is the caller's to report
+    EXPECT_EQ(loadSeed(p, pair, name, extra, &reason), c.ok);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the caller reports it
+    if (*c.says) EXPECT_EQ(reason.find(c.says), 0u) << reason;
     if (c.ok) {
       EXPECT_EQ(name, "judo");
       EXPECT_EQ(extra, Point3(1, 2, 3));
@@ -214,7 +212,7 @@ struct PP2DCase {
 TEST_F(PoseFilesTest, DamagedPP2DFiles) {
   const PP2DCase cases[] = {
       {"count 0 empties", "0\n", true, 0},
-      {"negative count", "-3\n", true, 0},
+      {"negative count", "-3\n", false, 0},
       {"count larger than the entries", "3\n" + numbers(68 * 2), false, 0},
       {"huge count fails at once", "2000000000\n" + numbers(68), false, 0},
       {"word inside an entry", "1\n" + numbers(30) + "abc " + numbers(37), false, 0},
