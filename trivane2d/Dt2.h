@@ -90,6 +90,13 @@ public:
 	void insert(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
 	void insert(int numPoints, double* xy, Point2** pHandles);
 	Point2* insert(const Point2& p);
+	// The forms above as the library's user calls them: a constraint edge
+	// of the mesh is flipped only by a vertex on it, whose insertion splits
+	// the constraint there. The plain forms, which constraint insertion and
+	// refinement use, leave constraint edges to the next apply.
+	void insertKeepingConstraints(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
+	void insertKeepingConstraints(int numPoints, double* xy, Point2** pHandles);
+	Point2* insertKeepingConstraints(const Point2& p);
 	// insert(p) for a point known to lie near pNear: when pNear's
 	// neighbourhood holds p strictly inside a triangle, the search for a
 	// start triangle is spared; the mesh is the one insert(p) makes.
@@ -319,10 +326,11 @@ private:
 	// in cut mode as well.
 	void flipPasses(Point2* pVtx, bool bQueueInCutMode);
 	// The Lawson passes themselves: an edge for which isFixed(corner 1,
-	// corner 2) holds is tested only when pVtx lies on it; bQueue: flipped
+	// corner 2) holds is tested only when pVtx lies on it, and when it is
+	// flipped, onFixedFlipped(corner 1, corner 2) is called; bQueue: flipped
 	// pairs are listed for the next pass.
-	template<class IsFixed>
-	void flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed);
+	template<class IsFixed, class OnFixedFlipped>
+	void flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed, OnFixedFlipped onFixedFlipped);
 	// Lawson passes over the edges between the listed triangles until a
 	// pass flips nothing (vertex removal).
 	void legalizeTriangles(std::vector<Triangle2*>& vWork);
@@ -354,6 +362,9 @@ private:
 	std::string name;
 	ConstraintMgr* pConstraintMgr;
 	bool bCutMode;
+	// Set while an insertKeepingConstraints call runs on a mesh that has
+	// constraint segments.
+	bool bKeepConstraintEdges = false;
 	// Edges that are no constraints may be left non-Delaunay: imported
 	// triangles, or cutting, which keeps the edges around a cut. Until then
 	// every such edge is, and forced insertion relies on it.

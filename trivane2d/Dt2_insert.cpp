@@ -163,6 +163,43 @@ Point2* Dt2::insert(const Point2& p)
 	return insertNear(p, NULL);
 }
 
+namespace {
+
+// Sets a flag for the length of one call, also when the call throws.
+class FlagScope
+{
+public:
+	FlagScope(bool& bFlag_, bool bValue): bFlag(bFlag_), bOld(bFlag_) { bFlag = bValue; }
+	~FlagScope() { bFlag = bOld; }
+	FlagScope(const FlagScope&) = delete;
+	FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+	bool& bFlag;
+	const bool bOld;
+};
+
+} // namespace
+
+// Without constraint segments the plain insertion runs unchanged.
+void Dt2::insertKeepingConstraints(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles)
+{
+	FlagScope keep(bKeepConstraintEdges, pConstraintMgr->numberOfAliveSegments() != 0);
+	insert(vPoints, pHandles);
+}
+
+void Dt2::insertKeepingConstraints(int numPoints, double* xy, Point2** pHandles)
+{
+	FlagScope keep(bKeepConstraintEdges, pConstraintMgr->numberOfAliveSegments() != 0);
+	insert(numPoints, xy, pHandles);
+}
+
+Point2* Dt2::insertKeepingConstraints(const Point2& p)
+{
+	FlagScope keep(bKeepConstraintEdges, pConstraintMgr->numberOfAliveSegments() != 0);
+	return insert(p);
+}
+
 Point2* Dt2::insertNear(const Point2& p, Triangle2* pNear)
 {
 	if(!isFinitePoint(p.x(), p.y()))
@@ -296,8 +333,8 @@ void Dt2::splitTriangle(Point2* pVtx, Triangle2* pT)
 	if(a1 != NULL) vFlipStack.push_back(pT2);
 }
 
-template<class IsFixed>
-void Dt2::flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed)
+template<class IsFixed, class OnFixedFlipped>
+void Dt2::flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed, OnFixedFlipped onFixedFlipped)
 {
 	while(!vFlipStack.empty())
 	{
@@ -308,10 +345,12 @@ void Dt2::flipPassesIf(Point2* pVtx, bool bQueue, IsFixed isFixed)
 			if(pG == NULL) continue;
 			Point2* pA(pF->getCorner(1));
 			Point2* pB(pF->getCorner(2));
-			if(isFixed(pA, pB) && geomPredicates.getOrientation2(*pA, *pB, *pVtx) != ORIENTATION2_COLLINEAR) continue;
+			const bool bFixed(isFixed(pA, pB));
+			if(bFixed && geomPredicates.getOrientation2(*pA, *pB, *pVtx) != ORIENTATION2_COLLINEAR) continue;
 			if(geomfilter::isInCircle(geomPredicates, pG, pVtx))
 			{
 				flipEdge(pF, 0);
+				if(bFixed) onFixedFlipped(pA, pB);
 				if(bQueue)
 				{
 					vFlipStackNext.push_back(pF);
@@ -328,7 +367,28 @@ void Dt2::flipPasses(Point2* pVtx, bool bQueueInCutMode)
 {
 	// In cut mode an edge is only flipped away when the new vertex lies on it.
 	const bool bCut(bCutMode);
-	flipPassesIf(pVtx, !bCut || bQueueInCutMode, [bCut](Point2*, Point2*) { return bCut; });
+	const bool bQueue(!bCut || bQueueInCutMode);
+	if(!bKeepConstraintEdges)
+	{
+		flipPassesIf(pVtx, bQueue, [bCut](Point2*, Point2*) { return bCut; }, [](Point2*, Point2*) {});
+		return;
+	}
+	// So are constraint edges for the user's insertions. A vertex lies
+	// strictly inside at most one edge, and the flip leaves it joined to
+	// both ends, which the split makes the two pieces; later flips of this
+	// insertion are of edges opposite the vertex only.
+	Point2* pOnA(NULL);
+	Point2* pOnB(NULL);
+	ConstraintMgr* pMgr(pConstraintMgr);
+	flipPassesIf(pVtx, bQueue,
+		[bCut, pMgr](Point2* pA, Point2* pB) { return bCut || pMgr->hasConstraintSegment(pA, pB); },
+		[&pOnA, &pOnB](Point2* pA, Point2* pB) {
+			pOnA = pA;
+			pOnB = pB;
+		});
+	if(pOnA == NULL) return;
+	ConstraintSegment2* pSeg(pMgr->getConstraintSegment(pOnA, pOnB));
+	if(pSeg != NULL) pSeg->split(pVtx);
 }
 
 Triangle2* Dt2::insertPoint(Point2* pVtx, Triangle2* pStartT)
@@ -484,7 +544,7 @@ void Dt2::insertIntoTriangle(Point2* pVtx, Triangle2* pT)
 {
 	splitTriangle(pVtx, pT);
 	// A constraint edge is only flipped away when the new vertex lies on it.
-	flipPassesIf(pVtx, true, [this](Point2* pA, Point2* pB) { return pConstraintMgr->hasConstraintSegment(pA, pB); });
+	flipPassesIf(pVtx, true, [this](Point2* pA, Point2* pB) { return pConstraintMgr->hasConstraintSegment(pA, pB); }, [](Point2*, Point2*) {});
 }
 
 } // namespace ORVEL_TRIVANE2D

@@ -29,22 +29,22 @@ void Trivane_2D::initTrivane(unsigned numExpectedVertices)
 
 void Trivane_2D::insert(const std::vector<Point2>& vInputPoints)
 {
-	pImpl->insert(vInputPoints, NULL);
+	pImpl->insertKeepingConstraints(vInputPoints, NULL);
 }
 
 void Trivane_2D::insert(const std::vector<Point2>& vInputPoints, std::vector<Point2*>& vHandles)
 {
-	pImpl->insert(vInputPoints, &vHandles);
+	pImpl->insertKeepingConstraints(vInputPoints, &vHandles);
 }
 
 void Trivane_2D::insert(int numPoints, double* aCoordinates, Point2** pHandles)
 {
-	pImpl->insert(numPoints, aCoordinates, pHandles);
+	pImpl->insertKeepingConstraints(numPoints, aCoordinates, pHandles);
 }
 
 Point2* Trivane_2D::insert(const Point2& p)
 {
-	return pImpl->insert(p);
+	return pImpl->insertKeepingConstraints(p);
 }
 
 void Trivane_2D::remove(Point2* pVertex)

@@ -233,8 +233,10 @@ TEST(ConstraintGraph, RingsOpenChainsAndDirections)
 
 	// After a split of one ring segment the original list keeps the dead
 	// segment; chain and polygon list the two children in ring order.
+	// The plain insertion leaves the split to the caller (the facade's
+	// would split the segment itself).
 	tri.applyConstraintsAndZones();
-	Point2* m(tri.insert(Point2(2, 0)));
+	Point2* m(tri.dt()->insert(Point2(2, 0)));
 	ConstraintSegment2* s01(tri.getConstraintSegment(h[0], h[1]));
 	ASSERT_NE(s01, (ConstraintSegment2*)NULL);
 	ASSERT_TRUE(s01->split(m));
@@ -337,7 +339,7 @@ TEST(ConstraintMgr, SharingDirectionsAndDegenerateInput)
 
 	// After a split the pair is no constraint; the children are.
 	tri.applyConstraintsAndZones();
-	Point2* m(tri.insert(Point2(1, 0)));
+	Point2* m(tri.dt()->insert(Point2(1, 0)));
 	ASSERT_TRUE(s->split(m));
 	EXPECT_EQ(tri.getConstraintSegment(h[0], h[1]), (ConstraintSegment2*)NULL);
 	EXPECT_NE(tri.getConstraintSegment(h[0], m), (ConstraintSegment2*)NULL);
