@@ -172,7 +172,10 @@ bool RefineCandidate::isConstraintAngle(double minAngleDegree)
 
 bool RefineCandidate::isBeyondDoubleRange()
 {
-	if(!bValidDual) return false;
+	// A triangle of the mesh is never flat: a centre that is no regular one
+	// (products that vanish or cancel beyond what doubles resolve) belongs
+	// to a triangle too flat for doubles.
+	if(!bValidDual) return true;
 	computeSqEdgeLengths();
 	// A circumradius whose square overflows belongs to a triangle too flat
 	// for doubles: its circumcentre lies beyond every edge that a split could

@@ -28,9 +28,10 @@ public:
 	// minAngleDegree: such a triangle cannot be improved.
 	bool isConstraintAngle(double minAngleDegree);
 	void computeSqEdgeLengths();
-	// A regular circumcentre, a squared edge length or the area that is not
-	// finite: coordinates too large or a triangle too flat for doubles. Such
-	// a triangle can be neither judged nor split and is left alone.
+	// No regular circumcentre, or one, a squared edge length or the area
+	// that is not finite: coordinates too large or a triangle too flat for
+	// doubles. Such a triangle can be neither judged nor split and is left
+	// alone.
 	bool isBeyondDoubleRange();
 	// Both triangles still have their recorded corners.
 	bool isUnchanged() const;

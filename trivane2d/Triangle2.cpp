@@ -1,10 +1,13 @@
 #include "Triangle2.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <sstream>
+
+#include <gmp.h>
 
 #include "Diagnostics.h"
 #include "GeomTest.h"
@@ -51,19 +54,92 @@ inline double orientationDet(const Point2& p0, const Point2& p1, const Point2& p
 	return (p1.y() - p2.y()) * (p0.x() - p2.x()) - (p0.y() - p2.y()) * (p1.x() - p2.x());
 }
 
+// Sign of (a - c) . (b - c), exactly: the angle at c is acute (> 0), right
+// (0) or obtuse (< 0).
+int angleSign(const Point2& a, const Point2& b, const Point2& c)
+{
+	const double ux(a.x() - c.x()), uy(a.y() - c.y()), vx(b.x() - c.x()), vy(b.y() - c.y());
+	const double t0(ux * vx), t1(uy * vy);
+	const double dot(t0 + t1);
+	// Each difference, product and the sum round once: a relative error
+	// of a few units in the last place of the terms.
+	const double err(8.0 * DBL_EPSILON * (std::fabs(t0) + std::fabs(t1)));
+	if(std::isfinite(dot) && std::fabs(dot) > err) return dot > 0.0 ? 1 : -1;
+	mpq_t q[6], s, t;
+	const double in[6] = {a.x(), a.y(), b.x(), b.y(), c.x(), c.y()};
+	for(int i = 0; i < 6; ++i)
+	{
+		mpq_init(q[i]);
+		mpq_set_d(q[i], in[i]);
+	}
+	mpq_inits(s, t, NULL);
+	for(int k = 0; k < 2; ++k)
+	{
+		mpq_sub(q[k], q[k], q[4 + k]);
+		mpq_sub(q[2 + k], q[2 + k], q[4 + k]);
+		mpq_mul(t, q[k], q[2 + k]);
+		mpq_add(s, s, t);
+	}
+	const int sign(mpq_sgn(s));
+	for(int i = 0; i < 6; ++i) mpq_clear(q[i]);
+	mpq_clears(s, t, NULL);
+	return sign;
+}
+
+// The computed centre c of the nearly flat triangle t lies on the other side
+// of t's longest edge than the exact one.
+bool isCentreOnWrongSide(const Triangle2& t, const Point2& c, bool bCounterClockwise)
+{
+	std::pair<double, int> edges[3];
+	for(int k = 0; k < 3; ++k) edges[k] = std::make_pair(t.getSquaredEdgeLength(k), k);
+	std::sort(edges, edges + 3);
+	const int u(edges[2].second);
+	const Point2& A(*t.getCorner((u + 1) % 3));
+	const Point2& B(*t.getCorner((u + 2) % 3));
+	const int angle(angleSign(A, B, *t.getCorner(u)));
+	if(angle == 0) return false;
+	const double det(orientationDet(A, B, c));
+	int side(det > 0.0 ? 1 : (det < 0.0 ? -1 : 0));
+	if(side == 0)
+	{
+		GeomTest localTest; // zero bounds; never shared between threads
+		const Orientation2 o(localTest.getOrientation2_exact(A, B, c));
+		side = o == ORIENTATION2_CCW ? 1 : (o == ORIENTATION2_CW ? -1 : 0);
+	}
+	// The third corner lies on the left of A->B in a counter-clockwise
+	// triangle; the centre lies on its side for an acute angle there.
+	const int cornerSide(bCounterClockwise ? 1 : -1);
+	return side != 0 && (side == cornerSide) != (angle > 0);
+}
+
 } // namespace
 
 std::pair<Point2, bool> Triangle2::getDual() const
 {
+	// Relative to corner 0: the differences carry the triangle's own
+	// precision wherever it lies, so the centre is as accurate at map
+	// coordinates as at the origin.
 	const double x0(vertices[0]->x()), y0(vertices[0]->y());
-	const double x1(vertices[1]->x()), y1(vertices[1]->y());
-	const double x2(vertices[2]->x()), y2(vertices[2]->y());
-	const double D(2.0 * (y2 * x1 + y1 * x0 + x2 * y0 - y2 * x0 - x1 * y0 - x2 * y1));
-	const double s0(x0 * x0 + y0 * y0);
-	const double s1(x1 * x1 + y1 * y1);
-	const double s2(x2 * x2 + y2 * y2);
-	const double Nx((y1 - y2) * s0 + (y2 - y0) * s1 + (y0 - y1) * s2);
-	const double Ny((x0 - x2) * s1 + (x2 - x1) * s0 + (x1 - x0) * s2);
+	double bx(vertices[1]->x() - x0), by(vertices[1]->y() - y0);
+	double cx(vertices[2]->x() - x0), cy(vertices[2]->y() - y0);
+	// The numerators are cubes of the sides: far from 1 they would leave the
+	// range of doubles. Scaled by a power of two near 1 there, and back
+	// afterwards, the result is the one of the same triangle at unit size.
+	const double m(std::max(std::max(std::fabs(bx), std::fabs(by)), std::max(std::fabs(cx), std::fabs(cy))));
+	int scaleExp(0);
+	if((m < 0x1p-300 || m > 0x1p300) && m > 0.0 && std::isfinite(m))
+	{
+		scaleExp = std::ilogb(m);
+		bx = std::ldexp(bx, -scaleExp);
+		by = std::ldexp(by, -scaleExp);
+		cx = std::ldexp(cx, -scaleExp);
+		cy = std::ldexp(cy, -scaleExp);
+	}
+	const double D(2.0 * (bx * cy - by * cx));
+	const double sb(bx * bx + by * by);
+	const double sc(cx * cx + cy * cy);
+	const double Nx(cy * sb - by * sc);
+	const double Ny(bx * sc - cx * sb);
 
 	if(D == 0.0)
 	{
@@ -76,23 +152,20 @@ std::pair<Point2, bool> Triangle2::getDual() const
 		return std::make_pair(Point2(std::ldexp(Nx, p), std::ldexp(Ny, p)), false);
 	}
 
-	const Point2 c(Nx / D, Ny / D);
-	if(std::fabs(D) < 1e-10)
+	double ox(Nx / D), oy(Ny / D);
+	if(scaleExp != 0)
 	{
-		std::pair<double, int> edges[3];
-		for(int k = 0; k < 3; ++k) edges[k] = std::make_pair(getSquaredEdgeLength(k), k);
-		std::sort(edges, edges + 3);
-		const int u(edges[2].second);
-		const Point2& A(*vertices[(u + 1) % 3]);
-		const Point2& B(*vertices[(u + 2) % 3]);
-		const double det(orientationDet(A, B, c));
-		bool bSameSideAsThirdCorner(det > 0.0);
-		if(det == 0.0)
-		{
-			GeomTest localTest; // zero bounds; never shared between threads
-			bSameSideAsThirdCorner = (localTest.getOrientation2_exact(A, B, c) == ORIENTATION2_CCW);
-		}
-		if(bSameSideAsThirdCorner) return std::make_pair(Point2(-c.x(), -c.y()), false);
+		ox = std::ldexp(ox, scaleExp);
+		oy = std::ldexp(oy, scaleExp);
+	}
+	const Point2 c(x0 + ox, y0 + oy);
+	// Nearly flat (D a tiny part of the products it is the difference of,
+	// whatever the scale): rounding may put the centre on the wrong side of
+	// the longest edge. It lies on the third corner's side exactly when the
+	// angle there is acute.
+	if(std::fabs(D) < 2e-10 * (std::fabs(bx * cy) + std::fabs(by * cx)) && isCentreOnWrongSide(*this, c, D > 0.0))
+	{
+		return std::make_pair(Point2(-c.x(), -c.y()), false);
 	}
 	return std::make_pair(c, true);
 }

@@ -64,20 +64,52 @@ TEST(Triangle2, NearlyDegenerateDual)
 	EXPECT_TRUE(dual.second);
 	EXPECT_GT(0.0, dual.first.y());
 
-	// Here rounding puts the computed centre on the side of the third
-	// corner (|D| < 1e-10): it is returned mirrored through the origin and
-	// marked irregular, so the mirrored-back point lies left of the longest
-	// edge (corner 0 -> corner 1, opposite corner 2).
-	Point2 w[3] = {Point2(-0x1.d042030cabe5ep-1, 0x1.20a4ba8d3dcdp-1), Point2(0x1.55ee0afed57bp-4, 0x1.209c98c713202p-1),
-		Point2(-0x1.6127f53615e2bp-4, 0x1.209dfd8960ce9p-1)};
-	Triangle2 u;
-	u.setProperties(&w[0], &w[1], &w[2]);
-	ASSERT_GT(predoracle::orientation(w[0].x(), w[0].y(), w[1].x(), w[1].y(), w[2].x(), w[2].y()), 0);
-	ASSERT_GT(u.getSquaredEdgeLength(2), u.getSquaredEdgeLength(0));
-	ASSERT_GT(u.getSquaredEdgeLength(2), u.getSquaredEdgeLength(1));
-	const std::pair<Point2, bool> mirrored(u.getDual());
-	EXPECT_FALSE(mirrored.second);
-	EXPECT_GT(predoracle::orientation(w[0].x(), w[0].y(), w[1].x(), w[1].y(), -mirrored.first.x(), -mirrored.first.y()), 0);
+	// Here rounding puts the computed centre on the wrong side of the
+	// longest edge: the angle opposite it is obtuse, so the exact centre lies
+	// beyond that edge, but the computed one lies on the third corner's
+	// side. It is returned mirrored through the origin and marked irregular.
+	const double flat[3][6] = {
+		{0x1.e16936718e5fp-4, -0x1.3789b4ce3c0dap-1, 0x1.3755869fe15b2p-3, -0x1.c619fb3f3b3bbp-2, 0x1.71a0d4e1af558p-3, -0x1.3aa2eff4acf2p-2},
+		{0x1.e5e039a94ece8p-2, -0x1.3ccbc93cbc2p-3, 0x1.d937c02b61f9p-2, -0x1.023fd4a97d58bp-2, 0x1.a346d74a341bp-2, -0x1.55e08b4033985p-1},
+		{-0x1.e11108983abdcp-1, 0x1.101898477dbdp-2, -0x1.005e72a445b6ep-1, -0x1.78641285d9p-4, -0x1.579977f41bdcbp-1, 0x1.80820c3659519p-5},
+	};
+	for(const auto& f: flat)
+	{
+		Point2 w[3] = {Point2(f[0], f[1]), Point2(f[2], f[3]), Point2(f[4], f[5])};
+		Triangle2 u;
+		u.setProperties(&w[0], &w[1], &w[2]);
+		ASSERT_GT(predoracle::orientation(w[0].x(), w[0].y(), w[1].x(), w[1].y(), w[2].x(), w[2].y()), 0);
+		int k(0);
+		for(int i = 1; i < 3; ++i) k = u.getSquaredEdgeLength(i) > u.getSquaredEdgeLength(k) ? i : k;
+		const Point2& a(w[(k + 1) % 3]);
+		const Point2& b(w[(k + 2) % 3]);
+		const Point2& c(w[k]);
+		// Obtuse at the third corner (a negative dot product, far from zero).
+		ASSERT_LT((a.x() - c.x()) * (b.x() - c.x()) + (a.y() - c.y()) * (b.y() - c.y()), 0.0);
+		const std::pair<Point2, bool> mirrored(u.getDual());
+		EXPECT_FALSE(mirrored.second);
+		EXPECT_GT(predoracle::orientation(a.x(), a.y(), b.x(), b.y(), -mirrored.first.x(), -mirrored.first.y()), 0);
+	}
+}
+
+// An acute triangle of any size has a regular centre, the same one scaled:
+// the test for flat triangles is relative to the triangle, not to the
+// units. From 2^-340 to 2^340 every intermediate (up to the cubes of the
+// sides) stays a normal double.
+TEST(Triangle2, DualIsScaleFree)
+{
+	for(int e = -340; e <= 340; e += 20)
+	{
+		SCOPED_TRACE(e);
+		const double s(std::ldexp(1.0, e));
+		Point2 v[3] = {Point2(0, 0), Point2(2 * s, 0), Point2(s, 2 * s)};
+		Triangle2 t;
+		t.setProperties(&v[0], &v[1], &v[2]);
+		const std::pair<Point2, bool> dual(t.getDual());
+		EXPECT_TRUE(dual.second);
+		EXPECT_EQ(s, dual.first.x());
+		EXPECT_EQ(0.75 * s, dual.first.y());
+	}
 }
 
 TEST(Triangle2, NaNAreaWarns)
