@@ -138,26 +138,6 @@ const char* stopReason(McmcSampler::Stop stop) {
   return "the sampler stopped";
 }
 
-// The default name goes down to the second, so chains that end together
-// would share it: a chain never replaces a file there, and a taken name
-// gets a number ("-2", "-3", ...) before its ".pp3d".
-bool saveUnderDefaultName(std::string& output) {
-  const std::string base = makeSampleFileName();
-  constexpr int kMaxNumber = 1000;
-  for (int k = 1; k <= kMaxNumber; ++k) {
-    output = base + (k == 1 ? std::string() : "-" + std::to_string(k)) + ".pp3d";
-    bool taken = false;
-    if (savePP3DAsNewFile(output, displayedPairs, taken)) {
-      if (k > 1) std::cout << base << ".pp3d is taken; the chain gets the name " << output << std::endl;
-      return true;
-    }
-    if (!taken) return false;
-  }
-  std::cout << "fail to write " << base << ".pp3d: it and its numbered names up to -" << kMaxNumber
-            << " are taken" << std::endl;
-  return false;
-}
-
 void batchSampling(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool quitAfter = mode == "-run+quit";
@@ -210,7 +190,7 @@ void batchSampling(int argc, char** argv) {
   // found, and the status tells it apart from a finished run.
   const bool stoppedEarly = mcmcSampler.lastStop != McmcSampler::Stop::Target;
   const bool written =
-      args.outputName.empty() ? saveUnderDefaultName(output) : savePP3D(output, displayedPairs);
+      args.outputName.empty() ? saveUnderDefaultName(displayedPairs, output) : savePP3D(output, displayedPairs);
   if (written)
     std::cout << displayedPairs.size() << " pose-pairs written to " << output << std::endl;
   if (stoppedEarly)

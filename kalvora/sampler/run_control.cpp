@@ -108,3 +108,20 @@ std::string makeSampleFileName() {
        << "vrate" << parameters::mcmc::vrate;
   return name.str();
 }
+
+bool saveUnderDefaultName(const std::vector<SkeletonPairJoints>& pairs, std::string& output) {
+  const std::string base = makeSampleFileName();
+  constexpr int kMaxNumber = 1000;
+  for (int k = 1; k <= kMaxNumber; ++k) {
+    output = base + (k == 1 ? std::string() : "-" + std::to_string(k)) + ".pp3d";
+    bool taken = false;
+    if (savePP3DAsNewFile(output, pairs, taken)) {
+      if (k > 1) std::cout << base << ".pp3d is taken; the chain gets the name " << output << std::endl;
+      return true;
+    }
+    if (!taken) return false;
+  }
+  std::cout << "fail to write " << base << ".pp3d: it and its numbered names up to -" << kMaxNumber
+            << " are taken" << std::endl;
+  return false;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/skeleton_pair.h"
+
 // Loads the seed, its annotation set (folder + dataname + ".pp2d") and its
 // camera frames (".coordsys"). The globals change only when all three load
 // and the frames match the annotations one to one. A failure prints
@@ -23,6 +25,13 @@ bool runSampling(std::string* refusal = nullptr);
 
 // dataname--h.m.s--num<N>_sigmaP<..>_sigmaL<..>_beta<..>_alpha<..>_vrate<..>
 std::string makeSampleFileName();
+
+// Writes `pairs` under makeSampleFileName() + ".pp3d". The name goes down to
+// the second, so chains that end together would share it: no file is ever
+// replaced, and a taken name gets a number ("-2", "-3", ...) before its
+// ".pp3d", which is said. `output` is the name tried last (written on
+// success); a failure to write is printed.
+bool saveUnderDefaultName(const std::vector<SkeletonPairJoints>& pairs, std::string& output);
 
 // The viewer installs its playback reset here; run control and the command
 // line call it after they replace displayedPairs.

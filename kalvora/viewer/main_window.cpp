@@ -244,8 +244,8 @@ void loadSamplesPressed() {
 
 void saveSamplesPressed() {
   // Written as displayed: rebuilding SkeletonPairs would renormalise them.
-  std::string name = makeSampleFileName() + ".pp3d";
-  if (savePP3D(name, displayedPairs))
+  std::string name;
+  if (saveUnderDefaultName(displayedPairs, name))
     std::cout << "save " << displayedPairs.size() << " pose-pairs to " << name << std::endl;
   else
     std::cout << "Fail to save " << name << std::endl;
