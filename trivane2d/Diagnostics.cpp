@@ -68,9 +68,10 @@ const char* TrivaneException::what() const throw()
 
 namespace {
 
-const int VERSION_MAJOR(1);
-const int VERSION_MINOR(43);
-const int VERSION_REVISION(75);
+// Given by the build, from the project's version.
+const int VERSION_MAJOR(TRIVANE2D_VERSION_MAJOR);
+const int VERSION_MINOR(TRIVANE2D_VERSION_MINOR);
+const int VERSION_REVISION(TRIVANE2D_VERSION_REVISION);
 
 std::string makeVersionNumber()
 {

@@ -3,14 +3,12 @@
 
 #include <string>
 
-#include "trivane2d_export.h"
-
 namespace ORVEL_TRIVANE2D {
 
 // Each writes an empty line, the message and an empty line to std::cout.
-CLASS_DECLSPEC void printError(std::string where, std::string what);
-CLASS_DECLSPEC void printWarning(std::string where, std::string what);
-CLASS_DECLSPEC void printInfo(std::string where, std::string what);
+void printError(std::string where, std::string what);
+void printWarning(std::string where, std::string what);
+void printInfo(std::string where, std::string what);
 
 // Reports a failed condition (message and source location) and throws
 // TrivaneException.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The library as other projects get it: installed from the build tree into
 # an empty staging prefix, then used by a small consumer found once with
-# find_package and once with pkg-config. Also checks what the install holds:
+# find_package(trivane2d 1.0) and once with pkg-config, both without GMP in
+# sight (the shared library carries it). Also checks what the install holds:
 # the soname, every public header (each compiles on its own, in C++11) and
-# that every class and function the library exports has its header there.
+# that the library exports nothing that no installed header declares.
 #   check_install.sh <build dir> <work dir> <cmake> <c++ compiler>
 set -u
 build=$1
@@ -47,23 +48,33 @@ for name in $(nm -DC --defined-only "$lib" | awk '$2 ~ /^[TWV]$/ { $1 = ""; $2 =
     || missing="$missing $name"
 done
 [ -z "$missing" ] || fail "exported without an installed header:$missing"
+python3 "$here/check_exports.py" "$lib" "$inc/trivane2d" > "$work/exports.log" 2>&1 \
+  || { cat "$work/exports.log"; fail "the library exports more than its headers declare"; }
+
+# The package files do not ask for GMP: the shared library links it itself.
+cat "$libdir"/cmake/trivane2d/*.cmake | grep -v '^ *#' | grep -qi gmp && fail "the CMake package refers to GMP"
 
 # Consumer 1: CMake, find_package(trivane2d).
+# The system's library folders are hidden from CMake's searches, as on a
+# machine without GMP's development files.
 "$cmake" -S "$here/consumer" -B "$work/cmake_consumer" -DCMAKE_PREFIX_PATH="$stage" \
+  -DCMAKE_SYSTEM_IGNORE_PATH="/usr/lib/x86_64-linux-gnu;/usr/lib;/lib/x86_64-linux-gnu;/lib;/usr/lib64;/usr/local/lib" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release > "$work/consumer.log" 2>&1 \
   && "$cmake" --build "$work/cmake_consumer" >> "$work/consumer.log" 2>&1 \
   || { cat "$work/consumer.log"; fail "the find_package consumer did not build"; }
-"$work/cmake_consumer/consumer" || fail "the find_package consumer failed"
+"$work/cmake_consumer/consumer" "$work" || fail "the find_package consumer failed"
 ldd "$work/cmake_consumer/consumer" | grep -q "$stage" || fail "the find_package consumer does not use the staged library"
 
-# Consumer 2: a plain compiler call with pkg-config.
-export PKG_CONFIG_PATH=$libdir/pkgconfig
+# Consumer 2: a plain compiler call with pkg-config, which sees only the
+# staged package (no gmp.pc).
+export PKG_CONFIG_LIBDIR=$libdir/pkgconfig
+unset PKG_CONFIG_PATH
 version=$(pkg-config --modversion trivane2d) || fail "pkg-config does not find trivane2d.pc"
 # shellcheck disable=SC2046
 "$cxx" -std=c++17 -Wall -Wextra -Werror -DTRIVANE2D_PACKAGE_VERSION="\"$version\"" "$here/consumer/main.cpp" \
   $(pkg-config --cflags --libs trivane2d) -Wl,-rpath,"$(pkg-config --variable=libdir trivane2d)" \
   -o "$work/pc_consumer" || fail "the pkg-config consumer did not build"
-"$work/pc_consumer" || fail "the pkg-config consumer failed"
+"$work/pc_consumer" "$work" || fail "the pkg-config consumer failed"
 pkg-config --static --libs trivane2d | grep -q -- '-lgmp' || fail "trivane2d.pc does not name its GMP dependency"
 
 rm -rf "$work"

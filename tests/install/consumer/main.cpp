@@ -1,7 +1,10 @@
 // A program of another project using the installed library: triangulates
-// a square with a point inside and checks what it gets back, and that the
+// a square with a point inside and checks what it gets back, that the
 // library reports the version its package files announce
-// (TRIVANE2D_PACKAGE_VERSION, given by the build).
+// (TRIVANE2D_PACKAGE_VERSION, given by the build), and that a writer tells
+// whether its file was written: false on a path that cannot be written,
+// true in the folder given as the first argument.
+//   consumer <writable folder>
 #include <trivane2d/trivane2d.h>
 
 #include <iostream>
@@ -10,8 +13,13 @@
 
 using namespace ORVEL_TRIVANE2D;
 
-int main()
+int main(int argc, char** argv)
 {
+	if(argc != 2)
+	{
+		std::cerr << "usage: consumer <writable folder>" << std::endl;
+		return 2;
+	}
 	std::vector<Point2> points = {Point2(0, 0), Point2(1, 0), Point2(1, 1), Point2(0, 1), Point2(0.5, 0.4)};
 	Trivane_2D dt;
 	dt.insert(points);
@@ -44,6 +52,16 @@ int main()
 	if(version != TRIVANE2D_PACKAGE_VERSION)
 	{
 		std::cerr << "the library reports version " << version << ", its package " << TRIVANE2D_PACKAGE_VERSION << std::endl;
+		return 1;
+	}
+	if(dt.writeObj("/dev/null/mesh.obj"))
+	{
+		std::cerr << "writeObj reports a file written under /dev/null" << std::endl;
+		return 1;
+	}
+	if(!dt.writeObj(std::string(argv[1]) + "/mesh.obj"))
+	{
+		std::cerr << "writeObj failed in " << argv[1] << std::endl;
 		return 1;
 	}
 	return 0;
