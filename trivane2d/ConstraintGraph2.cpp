@@ -288,6 +288,20 @@ size_t ConstraintGraph2::splitCount(Point2* pVtx)
 	return size_t(range.second - range.first);
 }
 
+void ConstraintGraph2::setPassDirections(const std::vector<bool>& vReversed)
+{
+	vAgainstFlag.clear();
+	if(vReversed.size() != vSegments.size()) return;
+	bool bAny(false);
+	std::vector<bool> vAgainst(vSegments.size(), false);
+	for(size_t i = 0; i < vSegments.size(); ++i)
+	{
+		vAgainst[i] = vReversed[i] != isReversed(vSegments[i]);
+		bAny = bAny || vAgainst[i];
+	}
+	if(bAny) vAgainstFlag.swap(vAgainst);
+}
+
 void ConstraintGraph2::getAliveConstraintChain(std::vector<ConstraintSegment2*>& vOut)
 {
 	std::vector<std::pair<ConstraintSegment2*, Point2*> > vWalk;
@@ -304,10 +318,12 @@ bool ConstraintGraph2::walkAliveChain(std::vector<std::pair<ConstraintSegment2*,
 	std::vector<ConstraintSegment2*> vLeaves;
 	VtxSegMap mVtxLeaf;
 	std::set<ConstraintSegment2*> sUsed;
-	for(ConstraintSegment2* pSeg: vSegments)
+	for(size_t i = 0; i < vSegments.size(); ++i)
 	{
+		ConstraintSegment2* pSeg(vSegments[i]);
 		Point2 *pA, *pB;
 		getDirected(pSeg, pA, pB);
+		if(!vAgainstFlag.empty() && vAgainstFlag[i]) std::swap(pA, pB);
 		if(pSeg->isAlive())
 		{
 			vOut.push_back(std::make_pair(pSeg, pA));

@@ -253,6 +253,8 @@ ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, P
 	std::map<std::pair<Point2*, Point2*>, bool> mDirection;
 	std::vector<ConstraintSegment2*> vSegs;
 	vSegs.reserve(vPairs.size());
+	std::vector<bool> vReversed;
+	vReversed.reserve(vPairs.size());
 	for(const std::pair<Point2*, Point2*>& pr: vPairs)
 	{
 		Point2* a(pr.first);
@@ -267,8 +269,11 @@ ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, P
 		// The first occurrence of a vertex pair gives the direction.
 		mDirection.insert(std::make_pair(key, key.first == b));
 		vSegs.push_back(getOrCreateConstraintSegment(key.first, key.second, cis));
+		vReversed.push_back(key.first == b);
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, mDirection, cis));
+	// A pair given twice keeps the first direction; the later passes too.
+	pGraph->setPassDirections(vReversed);
 	vGraphs.push_back(pGraph);
 	return pGraph;
 }

@@ -1,6 +1,7 @@
 #include "Zone2.h"
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -116,11 +117,24 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 		}
 		case ZL_INSIDE:
 		case ZL_BOUNDED:
-		case ZL_OUTSIDE:
 		{
 			std::vector<Triangle2*> vStart;
-			initWorkspace(zoneLoc != ZL_OUTSIDE, vStart);
+			initWorkspace(true, vStart);
 			floodFill(vStart, vTrianglesOut);
+			return;
+		}
+		case ZL_OUTSIDE:
+		{
+			// The triangles that are not inside: a ring that comes back over
+			// its own edges can have a part of the mesh to the left of one
+			// edge and to the right of another, and the two zones must
+			// neither share it nor both miss it.
+			std::vector<Triangle2*> vStart, vInside, vAll;
+			initWorkspace(true, vStart);
+			floodFill(vStart, vInside);
+			pDt->getTrianglePointers(vAll);
+			std::sort(vAll.begin(), vAll.end(), std::less<Triangle2*>());
+			std::set_difference(vAll.begin(), vAll.end(), vInside.begin(), vInside.end(), std::back_inserter(vTrianglesOut), std::less<Triangle2*>());
 			return;
 		}
 		case ZL_GROW:
@@ -146,35 +160,40 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 		printError("Zone2::initWorkspace", "Wrong zoneLocation");
 	}
 	std::vector<Triangle2*> vFan;
+	// Per piece (lower address first) the passes that run from the lower to
+	// the higher end minus those back: a piece run once each way is a slit
+	// with the zone on both sides or on neither, one run twice the same way
+	// is border as if run once. (A sorted list: refinement builds the zone
+	// on every pass.)
+	std::vector<std::pair<std::pair<Point2*, Point2*>, int> > vNet;
 	for(ConstraintGraph2* pGraph: vConstraintGraphs)
 	{
 		std::vector<Point2*> vPolygon;
 		pGraph->getPolygonVertices(vPolygon);
-		// An edge that the graph runs through in both directions has the
-		// zone on neither side: it is no start edge of an inside zone. (A
-		// sorted list: refinement builds the zone on every pass.)
-		std::vector<std::pair<Point2*, Point2*> > vPairs;
-		if(bInside)
-		{
-			for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
-			{
-				Point2* pA(vPolygon[i]);
-				Point2* pB(vPolygon[i + 1]);
-				if(pB < pA) std::swap(pA, pB);
-				vPairs.push_back(std::make_pair(pA, pB));
-			}
-			std::sort(vPairs.begin(), vPairs.end());
-		}
+		vNet.clear();
 		for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
 		{
 			Point2* pA(vPolygon[i]);
 			Point2* pB(vPolygon[i + 1]);
-			if(bInside)
-			{
-				const std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
-				const auto range(std::equal_range(vPairs.begin(), vPairs.end(), key));
-				if(range.second - range.first > 1) continue;
-			}
+			if(pA < pB) vNet.push_back(std::make_pair(std::make_pair(pA, pB), 1));
+			else vNet.push_back(std::make_pair(std::make_pair(pB, pA), -1));
+		}
+		std::sort(vNet.begin(), vNet.end());
+		size_t numKeys(0);
+		for(size_t i = 0; i < vNet.size(); ++i)
+		{
+			if(numKeys > 0 && vNet[numKeys - 1].first == vNet[i].first) vNet[numKeys - 1].second += vNet[i].second;
+			else vNet[numKeys++] = vNet[i];
+		}
+		vNet.resize(numKeys);
+		for(size_t i = 0; i + 1 < vPolygon.size(); i += 2)
+		{
+			Point2* pA(vPolygon[i]);
+			Point2* pB(vPolygon[i + 1]);
+			// Only a pass in the piece's net direction starts the zone.
+			const std::pair<Point2*, Point2*> key(pA < pB ? std::make_pair(pA, pB) : std::make_pair(pB, pA));
+			const int net(std::lower_bound(vNet.begin(), vNet.end(), std::make_pair(key, INT_MIN))->second);
+			if(net == 0 || (net > 0) != (pA < pB)) continue;
 			// A vertex that is not (yet) part of the mesh has no fan.
 			if(pA->getIncidentTriangle() == NULL) continue;
 			vFan.clear();
@@ -225,7 +244,7 @@ void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>&
 void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
 {
 	vOut.clear();
-	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED && zoneLoc != ZL_OUTSIDE)
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED)
 	{
 		getTriangles(vOut);
 		for(Triangle2* pT: vOut) pT->setState(true);
@@ -235,7 +254,7 @@ void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
 	// The flood of floodFill with the state flag as its visited mark: no
 	// set to fill and no sort, which refinement would pay on every pass.
 	std::vector<Triangle2*> vStack;
-	initWorkspace(zoneLoc != ZL_OUTSIDE, vStack);
+	initWorkspace(true, vStack);
 	for(Triangle2* pT: vStack)
 	{
 		if(pT->getState()) continue;
@@ -247,7 +266,7 @@ void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
 
 bool Zone2::updateMarkedTriangles(std::vector<Triangle2*>& vZone, const std::vector<Triangle2*>& vSeeds, std::vector<Triangle2*>& vNew) const
 {
-	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED && zoneLoc != ZL_OUTSIDE) return false;
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_BOUNDED) return false;
 	if(!pDt->is2D()) return false;
 	// A triangle that kept its flag is unchanged, so it still lies in the
 	// zone. A changed one of the zone is joined to an unchanged one or to a

@@ -54,6 +54,7 @@ public:
 	void addSplitChildren(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1);
 
 private:
+	friend class ConstraintMgr;
 	ConstraintGraph2(const ConstraintGraph2&) = delete;
 	ConstraintGraph2& operator=(const ConstraintGraph2&) = delete;
 	void init(std::vector<ConstraintSegment2*>& vSegs);
@@ -64,6 +65,10 @@ private:
 	void getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd) const;
 	// How often segments of this graph were split at pVtx.
 	size_t splitCount(Point2* pVtx);
+	// vReversed[i]: the input ran through vSegments[i] from trg to src. A
+	// segment keeps one flag (its first pass); the passes against it are
+	// noted here, so that a part run once each way stays a slit.
+	void setPassDirections(const std::vector<bool>& vReversed);
 
 	Dt2* pDt2;
 	GeomTest* pGeomTest;
@@ -74,6 +79,9 @@ private:
 	std::vector<Point2*> vSplitVertices;
 	bool bSplitVerticesSorted;
 	bool bOriented;
+	// Per entry of vSegments: this pass runs against the segment's flag.
+	// Empty when none does.
+	std::vector<bool> vAgainstFlag;
 };
 
 } // namespace ORVEL_TRIVANE2D
