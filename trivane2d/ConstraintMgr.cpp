@@ -1,11 +1,15 @@
 #include "ConstraintMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <map>
 #include <new>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ConstraintGraph2.h"
 #include "Diagnostics.h"
@@ -101,6 +105,48 @@ Point2* neighbourAt(Point2* pVtx, const Point2& p)
 		return false;
 	});
 	return pFound;
+}
+
+// Half the vector from p to q and its length: halves, so that nothing
+// overflows at any magnitude.
+struct HalfVector
+{
+	HalfVector(const Point2& p, const Point2& q): x(q.x() * 0.5 - p.x() * 0.5), y(q.y() * 0.5 - p.y() * 0.5), len(std::hypot(x, y)) {}
+	double x, y, len;
+};
+
+// v is within tol of the segment p-q and projects strictly inside it. The
+// coordinates are taken relative to p and scaled by a power of two first,
+// so that nothing overflows at any magnitude.
+bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+{
+	if(v == p || v == q) return false;
+	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
+	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
+	double t(tol * 0.5);
+	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
+	if(!(big > 0.0) || !std::isfinite(big)) return false;
+	const int e(std::ilogb(big));
+	dx = std::scalbn(dx, -e);
+	dy = std::scalbn(dy, -e);
+	wx = std::scalbn(wx, -e);
+	wy = std::scalbn(wy, -e);
+	t = std::scalbn(t, -e);
+	const double len2(dx * dx + dy * dy);
+	const double dot(wx * dx + wy * dy);
+	if(!(dot > 0.0) || !(dot < len2)) return false;
+	const double cross(wx * dy - wy * dx);
+	return cross * cross <= t * t * len2;
+}
+
+// The index of the edge p->q in pT, -1 when pT has none.
+int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pT->getCorner(next3(i)) == p && pT->getCorner(prev3(i)) == q) return i;
+	}
+	return -1;
 }
 
 } // namespace
@@ -581,6 +627,8 @@ void ConstraintMgr::apply()
 	// or a new edge; every new vertex comes with a split). Once nothing is
 	// left, every alive piece is checked once more as a safeguard.
 	std::vector<ConstraintSegment2*> vStack, vLeft;
+	// The keep-Delaunay pieces taken, which may be no Delaunay edges.
+	std::vector<ConstraintSegment2*> vConform;
 	uint64_t changes(0), changesAtSweep(~uint64_t(0));
 	// Without any insertion the mesh stays as it was when each piece was
 	// found to be an edge; and without any split no insertion took a piece's
@@ -612,10 +660,10 @@ void ConstraintMgr::apply()
 				continue;
 			}
 			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
+			if(cis == CIS_KEEP_DELAUNAY) vConform.push_back(pSeg);
 			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
 			const bool bEdge(bKnownCis && !bMeshAsCollected && isMeshEdge(pSeg));
-			if(cis == CIS_KEEP_DELAUNAY && bEdge) continue;
-			if(cis == CIS_IGNORE_DELAUNAY && bEdge)
+			if(bEdge)
 			{
 				// Forcing an edge changes nothing; it counts as a forced
 				// piece that ended as an edge.
@@ -633,19 +681,12 @@ void ConstraintMgr::apply()
 				bInserted = true;
 				bMeshAsCollected = false;
 			}
-			if(cis == CIS_KEEP_DELAUNAY)
+			if(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY)
 			{
-				pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				vOwnTree.assign(1, pSeg);
-				requeueAfterSplits(vOwnTree, vStack);
-				// A conforming split leaves no former edge behind (the piece was
-				// no edge) and its vertex came in by Delaunay insertion: nothing
-				// to legalise.
-				vRecentlySplit.clear();
-			}
-			else if(cis == CIS_IGNORE_DELAUNAY)
-			{
-				pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
+				// A keep-Delaunay piece enters like a forced one; its splits
+				// into Delaunay edges follow once every piece is an edge.
+				if(cis == CIS_KEEP_DELAUNAY) pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
+				else pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
 				// The forced insertion splits its own pieces only where they
 				// are no mesh edges.
 				getSplitTree(pSeg, vOwnTree);
@@ -661,7 +702,7 @@ void ConstraintMgr::apply()
 			{
 				// An alive piece went in by one forced insertion, which
 				// tells whether it made the edge; nothing since flips it.
-				if((cis == CIS_IGNORE_DELAUNAY && pDt2->madeForcedEdge()) || isMeshEdge(pSeg)) ++changes;
+				if(pDt2->madeForcedEdge() || isMeshEdge(pSeg)) ++changes;
 				else vLeft.push_back(pSeg);
 				continue;
 			}
@@ -688,8 +729,213 @@ void ConstraintMgr::apply()
 	bLogSplits = false;
 	vSplitLog.clear();
 	vFlippedOut.clear();
+	if(!bOverBudget) bOverBudget = !conformKeepDelaunayPieces(vConform);
 	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
+}
+
+bool ConstraintMgr::ConformRun::isSteiner(const Point2* pVtx) const
+{
+	return sSteiner.find(pVtx) != sSteiner.end();
+}
+
+double ConstraintMgr::shellBase(ConformRun& run, Point2* pApex, Point2* pOther) const
+{
+	// Pieces at pApex within 60 degrees of the one to pOther form its
+	// cluster; the shortest of them sets the radii of the shells about
+	// pApex (half lengths here), once for all of its pieces. NaN: no
+	// cluster, the piece can be halved.
+	std::unordered_map<const Point2*, double>::const_iterator it(run.mBase.find(pApex));
+	const HalfVector d(*pApex, *pOther);
+	bool bCluster(false);
+	double shortest(d.len);
+	visitFan(pApex, [&](Triangle2* pT, int i) {
+		// Both other corners: a hull vertex's last neighbour is no first
+		// corner of any triangle.
+		for(Point2* pW: {pT->getCorner(next3(i)), pT->getCorner(prev3(i))})
+		{
+			if(pW == pOther || !hasConstraintSegment(pApex, pW)) continue;
+			const HalfVector w(*pApex, *pW);
+			// cos > 1/2, of the unit vectors.
+			if((d.x / d.len) * (w.x / w.len) + (d.y / d.len) * (w.y / w.len) > 0.5)
+			{
+				bCluster = true;
+				shortest = std::min(shortest, w.len);
+			}
+		}
+		return false;
+	});
+	if(!bCluster) return std::numeric_limits<double>::quiet_NaN();
+	if(it != run.mBase.end()) return it->second;
+	run.mBase.insert(std::make_pair(pApex, shortest));
+	return shortest;
+}
+
+Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const
+{
+	// A vertex of the two triangles close to the piece and inside its
+	// diametral circle (mostly the end or a piece vertex of a constraint at
+	// a small angle): the piece is split at its foot. Neither new piece has
+	// it inside its circle then; and the foot of a vertex of a constraint at
+	// a small angle lies on the circle of that constraint's piece, which the
+	// margin below leaves out, so that the two do not shrink each other's
+	// pieces in turn.
+	const HalfVector d(*p, *q);
+	const Point2* pFootOf(NULL);
+	double bestDepth(0.0), bestT(0.0);
+	for(const Point2* pV: {pV0, pV1})
+	{
+		const HalfVector w(*p, *pV);
+		const double t((w.x * d.x + w.y * d.y) / (d.len * d.len));
+		const double dist(std::fabs(w.x * d.y - w.y * d.x) / d.len);
+		// How deep inside the circle, as a share of its radius squared.
+		const double depth(t * (1.0 - t) - (dist / d.len) * (dist / d.len));
+		if(!(t > 0.0 && t < 1.0) || !(dist < 0.125 * d.len) || !(depth > 0x1p-20)) continue;
+		if(pFootOf == NULL || depth > bestDepth)
+		{
+			pFootOf = pV;
+			bestDepth = depth;
+			bestT = t;
+		}
+	}
+	if(pFootOf != NULL)
+	{
+		const Point2 foot(p->x() + d.x * (2.0 * bestT), p->y() + d.y * (2.0 * bestT));
+		if(!(foot == *p) && !(foot == *q)) return foot;
+	}
+
+	// A piece at an input vertex where constraints meet at a small angle is
+	// split on a shell about that vertex: the pieces of the cluster then
+	// end at equal distances from it and stop encroaching on each other.
+	// Other pieces are halved.
+	const double baseP(run.isSteiner(p) ? std::numeric_limits<double>::quiet_NaN() : shellBase(run, p, q));
+	const double baseQ(run.isSteiner(q) ? std::numeric_limits<double>::quiet_NaN() : shellBase(run, q, p));
+	const Point2 mid(p->x() * 0.5 + q->x() * 0.5, p->y() * 0.5 + q->y() * 0.5);
+	if(std::isnan(baseP) == std::isnan(baseQ)) return mid;
+	const Point2& a(std::isnan(baseQ) ? *p : *q);
+	const Point2& f(std::isnan(baseQ) ? *q : *p);
+	const double base(std::isnan(baseQ) ? baseP : baseQ);
+	const HalfVector af(a, f);
+	// The radius base * 2^k nearest to half the piece (by ratio).
+	const int k(int(std::lround(std::log2(af.len / (2.0 * base)))));
+	const double t(std::ldexp(base / af.len, k));
+	if(!(t > 0.25 && t < 0.75)) return mid;
+	return Point2(a.x() + af.x * (2.0 * t), a.y() + af.y * (2.0 * t));
+}
+
+void ConstraintMgr::requeueAround(Point2* pVtx, std::vector<ConstraintSegment2*>& vQueue) const
+{
+	visitFan(pVtx, [this, pVtx, &vQueue](Triangle2* pT, int i) {
+		Point2* pR(pT->getCorner(next3(i)));
+		Point2* pL(pT->getCorner(prev3(i)));
+		const std::pair<Point2*, Point2*> aEdges[2] = {std::make_pair(pR, pL), std::make_pair(pVtx, pR)};
+		for(const std::pair<Point2*, Point2*>& e: aEdges)
+		{
+			ConstraintSegment2* pSeg(getConstraintSegment(e.first, e.second));
+			if(pSeg != NULL && pSeg->getInsertionStrategy() == CIS_KEEP_DELAUNAY) vQueue.push_back(pSeg);
+		}
+		// The spoke to the last corner of a hull vertex's fan.
+		if(pT->getOppositeTriangle(next3(i)) == NULL)
+		{
+			ConstraintSegment2* pSeg(getConstraintSegment(pVtx, pL));
+			if(pSeg != NULL && pSeg->getInsertionStrategy() == CIS_KEEP_DELAUNAY) vQueue.push_back(pSeg);
+		}
+		return false;
+	});
+}
+
+bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken)
+{
+	// Every keep-Delaunay piece is a mesh edge here, entered like a forced
+	// one. A piece that is not locally Delaunay is split inside its two
+	// triangles, and the pieces around the new vertex are looked at again;
+	// once none is left the mesh is Delaunay. The splits end by
+	// construction (shells about small angles); a split that doubles cannot
+	// place gives that piece up, and the bound below is a last guard.
+	// The pieces taken by this apply, or their alive leaves: pieces that
+	// were edges before are left as they are (refinement keeps its own
+	// vertices on them).
+	if(vTaken.empty()) return true;
+	std::vector<ConstraintSegment2*> vQueue;
+	for(ConstraintSegment2* pSeg: vTaken)
+	{
+		if(pSeg->isAlive()) vQueue.push_back(pSeg);
+		else pSeg->getChildrenRec(vQueue);
+	}
+	std::sort(vQueue.begin(), vQueue.end());
+	vQueue.erase(std::unique(vQueue.begin(), vQueue.end()), vQueue.end());
+	sortSegments(vQueue);
+	const GeomTest& geomTest(*pDt2->getGeomTest());
+	const double u(ulpScale(geomTest.getMaxAbsCoordinate()));
+	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
+	uint64_t numConformSplits(0);
+	ConformRun run;
+	std::vector<Triangle2*> vPair;
+	const bool bLogSplitsBefore(bLogSplits);
+	bLogSplits = false;
+	bool bWithinBound(true);
+	for(size_t head = 0; head < vQueue.size(); ++head)
+	{
+		ConstraintSegment2* pSeg(vQueue[head]);
+		if(!pSeg->isAlive() || pSeg->getInsertionStrategy() != CIS_KEEP_DELAUNAY) continue;
+		Point2* p(pSeg->getSrc());
+		Point2* q(pSeg->getTrg());
+		Triangle2* pT(edgeTriangle(p, q));
+		if(pT == NULL) continue;
+		int i(edgeIndex(pT, p, q));
+		if(i < 0)
+		{
+			// The edge runs q->p in the only triangle: a hull edge.
+			continue;
+		}
+		Triangle2* pN(pT->getOppositeTriangle(i));
+		if(pN == NULL) continue; // a hull edge is Delaunay
+		Point2* pB(pN->getCorner(pN->getIntraTriangleIndex(pT)));
+		if(!geomfilter::isInCircle(geomTest, pT, pB)) continue;
+		if(++numConformSplits > maxSplits)
+		{
+			bWithinBound = false;
+			break;
+		}
+		// Doubles leave no room for a vertex between p and q.
+		const bool bSplittable(10.0 * u <= std::fabs(p->x() - q->x()) || 10.0 * u <= std::fabs(p->y() - q->y()));
+		// A vertex of the two triangles within the resolution of the
+		// piece: a new vertex could land no nearer to it, and the two would
+		// shrink each other's pieces down to the resolution. The piece is
+		// split at that vertex; its former edge is then no constraint.
+		Point2* pNear(NULL);
+		for(Point2* pV: {pT->getCorner(i), pB})
+		{
+			if(bSplittable && pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u)) pNear = pV;
+		}
+		if(pNear != NULL)
+		{
+			pSeg->split(pNear);
+			vRecentlySplit.clear();
+			vPair.assign(1, pT);
+			vPair.push_back(pN);
+			pDt2->legalizeConstraintEdges(vPair);
+			requeueAround(pNear, vQueue);
+			continue;
+		}
+		Point2* pS(bSplittable ? pDt2->splitConstraintEdge(pT, i, conformSplitPoint(run, p, q, pT->getCorner(i), pB), pSeg) : NULL);
+		if(pS == NULL)
+		{
+			printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
+			continue;
+		}
+		vRecentlySplit.clear();
+		run.sSteiner.insert(pS);
+		requeueAround(pS, vQueue);
+		// A long queue sheds its done part now and then.
+		if(head > 4096 && 2 * head > vQueue.size())
+		{
+			vQueue.erase(vQueue.begin(), vQueue.begin() + std::ptrdiff_t(head + 1));
+			head = size_t(-1);
+		}
+	}
+	bLogSplits = bLogSplitsBefore;
+	return bWithinBound;
 }
 
 bool ConstraintMgr::writeConstraints(const std::string& prefix)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,29 @@ private:
 	// carry no constraint any more; the segments in vNoEdgeWhenSplit
 	// (sorted) were no mesh edges when split and need no look for theirs.
 	void legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit);
+	// Conforming insertion's splits of keep-Delaunay pieces that are mesh
+	// edges but not Delaunay ones, until none is left, starting with the
+	// pieces vTaken (or their leaves); false when the work bound stopped
+	// them.
+	bool conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken);
+	// The state of one such run: the vertices it made, and the shell
+	// radius (half length) of each small-angle apex once chosen.
+	struct ConformRun
+	{
+		std::unordered_set<const Point2*> sSteiner;
+		std::unordered_map<const Point2*, double> mBase;
+		bool isSteiner(const Point2* pVtx) const;
+	};
+	// The half length of the shortest piece in the cluster of pieces at
+	// pApex around the one to pOther (the first value found for pApex);
+	// NaN when no other piece lies within 60 degrees.
+	double shellBase(ConformRun& run, Point2* pApex, Point2* pOther) const;
+	// Where a keep-Delaunay piece p-q is split; pV0 and pV1 are the third
+	// corners of its two triangles.
+	Point2 conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const;
+	// Puts the keep-Delaunay pieces among the edges of pVtx's triangles in
+	// the queue.
+	void requeueAround(Point2* pVtx, std::vector<ConstraintSegment2*>& vQueue) const;
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
 	// Every alive segment, by vertex pair: it answers every constraint-edge

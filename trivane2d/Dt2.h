@@ -135,6 +135,11 @@ public:
 	Point2* treatConstraintZone(Point2* p, Point2* q);
 	// The last treatConstraintZone left p-q a mesh edge.
 	bool madeForcedEdge() const { return cavity.bEdgeMade; }
+	// Splits the constraint edge opposite corner i of pT (pSeg, no hull
+	// edge) at a new vertex at s, then flips around it as Delaunay as the
+	// constraints allow. NULL, with nothing changed, when s does not lie
+	// strictly inside the edge's two triangles (Dt2_conform.cpp).
+	Point2* splitConstraintEdge(Triangle2* pT, int i, const Point2& s, ConstraintSegment2* pSeg);
 	// ---- the cavity of a forced segment (Dt2_cavity.cpp)
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.

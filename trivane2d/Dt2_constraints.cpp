@@ -27,37 +27,6 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT->getOppositeTriangle(i), -1, pT);
 }
 
-// v lies in the closed axis-parallel box of p and q, and is neither.
-inline bool isInClosedBox(const Point2& v, const Point2& p, const Point2& q)
-{
-	if(v == p || v == q) return false;
-	return std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y());
-}
-
-// v is within tol of the segment p-q and projects strictly inside it. The
-// coordinates are taken relative to p and scaled by a power of two first,
-// so that nothing overflows at any magnitude.
-inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
-{
-	if(v == p || v == q) return false;
-	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
-	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
-	double t(tol * 0.5);
-	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
-	if(!(big > 0.0) || !std::isfinite(big)) return false;
-	const int e(std::ilogb(big));
-	dx = std::scalbn(dx, -e);
-	dy = std::scalbn(dy, -e);
-	wx = std::scalbn(wx, -e);
-	wy = std::scalbn(wy, -e);
-	t = std::scalbn(t, -e);
-	const double len2(dx * dx + dy * dy);
-	const double dot(wx * dx + wy * dy);
-	if(!(dot > 0.0) || !(dot < len2)) return false;
-	const double cross(wx * dy - wy * dx);
-	return cross * cross <= t * t * len2;
-}
-
 } // namespace
 
 ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments)
@@ -73,61 +42,13 @@ ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, Constr
 
 void Dt2::insertConstraintSegmentKeepDelaunay(ConstraintSegment2* pCSeg)
 {
-	Point2* p(pCSeg->getSrc());
-	Point2* q(pCSeg->getTrg());
-	if(p->getIncidentTriangle() == NULL || q->getIncidentTriangle() == NULL)
-	{
-		// A removed vertex (or one that never entered the mesh) has no fan
-		// to walk.
-		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "constraint endpoint is not a vertex of the mesh, segment skipped");
-		return;
-	}
-
-	std::vector<Point2*> vNeighbours;
-	vNeighbours.reserve(32);
-	visitFan(p, [&vNeighbours](Triangle2* pT, int a) {
-		vNeighbours.push_back(pT->getCorner(next3(a)));
-		vNeighbours.push_back(pT->getCorner(prev3(a)));
-		return false;
-	});
-	std::sort(vNeighbours.begin(), vNeighbours.end(), std::less<Point2*>());
-	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
-	if(std::binary_search(vNeighbours.begin(), vNeighbours.end(), q, std::less<Point2*>())) return;
-
-	// A neighbour exactly on the segment. Collinear, so it lies strictly
-	// between p and q exactly when it lies in their box (no squared
-	// distances: they overflow above about 1e154).
-	for(Point2* pV: vNeighbours)
-	{
-		if(geomfilter::orientation(geomPredicates, *p, *q, *pV) != ORIENTATION2_COLLINEAR) continue;
-		if(isInClosedBox(*pV, *p, *q))
-		{
-			pCSeg->split(pV);
-			return;
-		}
-	}
-
-	const double u(ulpScale(geomPredicates.getMaxAbsCoordinate()));
-	if(10.0 * u > std::fabs(p->x() - q->x()) && 10.0 * u > std::fabs(p->y() - q->y()))
-	{
-		printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
-		return;
-	}
-
-	// A neighbour closer to the segment than the resolution above: a
-	// midpoint could land no nearer to the segment than that vertex, and the
-	// two would split each other's pieces without end (constraints that are
-	// collinear on paper but not in doubles, or that cross). Split at it.
-	for(Point2* pV: vNeighbours)
-	{
-		if(isNearlyOnSegment(*pV, *p, *q, 10.0 * u))
-		{
-			pCSeg->split(pV);
-			return;
-		}
-	}
-	Point2* pV(insert(centerWithShift(*p, *q)));
-	if(pV != NULL) pCSeg->split(pV);
+	// The piece enters as an edge the way a forced one does, split at the
+	// vertices and crossings on its way. Splitting pieces that are no
+	// Delaunay edges waits until every piece is an edge
+	// (ConstraintMgr::conformKeepDelaunayPieces): a piece that is an edge
+	// shows at once, in its two triangles, whether it needs a split and
+	// where the new vertex goes in, and crossings are met as edges.
+	insertConstraintSegmentIgnoreDelaunay(pCSeg);
 }
 
 void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)

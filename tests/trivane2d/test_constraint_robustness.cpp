@@ -297,12 +297,11 @@ TEST(KeepDelaunay, NearlyCollinearCrossingAndHugeInputsTerminate)
 	}
 }
 
-// Two constraints from one vertex at a tiny angle: exact conforming
-// insertion would need billions of vertices near the common end. The work
-// stops at its bound with the warning, after a few thousand vertices (each
-// new one costs a walk through the slivers of the wedge, so a bound of a
-// hundred thousand took many seconds), and the mesh stays valid.
-TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
+// Two constraints from one vertex at a tiny angle: splits on shells about
+// the common end stop their pieces from encroaching on each other, so the
+// insertion ends with few vertices, without the work bound, and the mesh
+// is Delaunay with both constraints in it.
+TEST(KeepDelaunay, TinyAngleEndsWithoutTheWorkBound)
 {
 	const double a(1e-9);
 	std::vector<Point2> vWide = {Point2(0, 0), Point2(1, 0), Point2(0.7 * std::cos(a), 0.7 * std::sin(a)), Point2(0.5, 1), Point2(0.5, -1)};
@@ -319,13 +318,14 @@ TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
 	for(const Case& c: cases)
 	{
 		Tri2 tri;
-		tri.insert(c.vIn);
+		std::vector<Point2*> h;
+		tri.insert(c.vIn, h);
 		const std::string out(applyConformingPairs(tri, c.vIn, c.vCons));
-		EXPECT_NE(out.find("insufficient numeric accuracy, need to skip last insertions"), std::string::npos) << c.name;
-		EXPECT_LT(tri.numberOfPoints(), 20000u) << c.name;
-		testing::internal::CaptureStdout();
-		EXPECT_TRUE(tri.checkValidity(true, "tiny angle")) << c.name;
-		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(out.find("insufficient numeric accuracy"), std::string::npos) << c.name;
+		EXPECT_EQ(out.find("Double precision arithmetic"), std::string::npos) << c.name;
+		EXPECT_LT(tri.numberOfPoints(), c.vIn.size() + 200) << c.name;
+		EXPECT_EQ(checkMesh(tri, true), "") << c.name;
+		for(const std::pair<int, int>& e: c.vCons) EXPECT_TRUE(chainPresent(tri, h[e.first], h[e.second], 1e-15)) << c.name;
 	}
 }
 
@@ -335,8 +335,8 @@ TEST(KeepDelaunay, TinyAngleStopsAtTheWorkBound)
 TEST(KeepDelaunay, GivenUpPieceEndsThePassesWhenNothingChanges)
 {
 	Tri2 tri;
-	const double e(std::ldexp(1.0, -50));
-	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + e, 1 + e), Point2(1 + e, 1), Point2(1, 1 + e), Point2(3, 3), Point2(-1, 3), Point2(3, -1),
+	const double d(std::ldexp(1.0, -52));
+	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + 4 * d, 1 + 4 * d), Point2(1 + 3 * d, 1 + d), Point2(1 + d, 1 + 3 * d), Point2(3, 3), Point2(-1, 3), Point2(3, -1),
 		Point2(10, 0), Point2(11, 0), Point2(10.5, 0.2), Point2(10.5, -0.2)};
 	std::vector<Point2*> h;
 	tri.insert(vIn, h);
@@ -349,7 +349,9 @@ TEST(KeepDelaunay, GivenUpPieceEndsThePassesWhenNothingChanges)
 	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos);
 	EXPECT_EQ(out.find("insufficient numeric accuracy"), std::string::npos) << out;
 	EXPECT_NE(tri.dt()->getVertexAt(Point2(10.5, 0)), (Point2*)NULL);
-	EXPECT_EQ(piecesNotInMesh(tri), 1u);
+	// The piece given up stays an edge, one that is not Delaunay.
+	EXPECT_EQ(piecesNotInMesh(tri), 0u);
+	EXPECT_TRUE(tri.isConstraint(h[0], h[1]));
 }
 
 // Many random crossing constraints: conforming insertion terminates, the

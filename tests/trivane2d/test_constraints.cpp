@@ -596,12 +596,12 @@ TEST(KeepDelaunay, MidpointSplitAndVertexOnSegment)
 
 TEST(KeepDelaunay, GivesUpBelowTheResolution)
 {
-	// Two vertices 1e-15 apart near 1 with a third vertex on the far side
-	// of the segment's circle: p-q is no edge, and no vertex can be put
-	// between them.
+	// Two vertices four units in the last place apart near 1 with a vertex
+	// on each side inside the segment's circle: p-q is no Delaunay edge,
+	// and no vertex can be put between them.
 	Tri2 tri;
-	const double e(std::ldexp(1.0, -50));
-	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + e, 1 + e), Point2(1 + e, 1), Point2(1, 1 + e), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
+	const double d(std::ldexp(1.0, -52));
+	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + 4 * d, 1 + 4 * d), Point2(1 + 3 * d, 1 + d), Point2(1 + d, 1 + 3 * d), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
 	std::vector<Point2*> h;
 	tri.insert(vIn, h);
 	if(tri.isConstraint(h[0], h[1]) || tri.getAdjacentTriangle(h[0], h[1]) != NULL) GTEST_SKIP() << "diagonal is an edge";
