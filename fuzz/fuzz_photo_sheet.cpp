@@ -1,6 +1,5 @@
-// Photograph sheets: read as the evidence panel reads its sheet, then the
-// tiles the panel would show (first, placeholder, last on the sheet and one
-// past it) cut out of what was decoded.
+// Photograph sheets: pieces read as the evidence panel reads its tiles, at
+// full and at the smallest scale.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool quiet = (fuzz::silenceStdout(), true);
   (void)quiet;
   const std::string path = fuzz::writeInput("input.jpg", data, size);
-  PhotoSheet sheet;
-  std::string error;
-  if (!readPhotoSheet(path, sheet, error)) return 0;
-  const int perRow = sheet.width / kEvidenceTileSize;
-  const int rows = sheet.height / kEvidenceTileSize;
-  std::vector<unsigned char> tile(kEvidenceTileSize * kEvidenceTileSize * 3);
-  for (int t : {0, kPlaceholderTile, perRow * rows - 1, perRow * rows}) {
-    if (t < 0) continue;
-    copySheetTile(sheet.pixels.data(), sheet.width, sheet.height, sheet.channels,
-                  sheet.width * sheet.channels, t, tile.data());
+  // The tiles the panel would show first, placeholder, last on the sheet
+  // and one past it, the file checked whole as on the first read.
+  std::vector<SheetPiece> pieces;
+  for (int t : {0, kPlaceholderTile, 99, 100 * 88, -1})
+    pieces.push_back({static_cast<long long>(t % kEvidenceTilesPerRow) * kEvidenceTileSize,
+                      static_cast<long long>(t / kEvidenceTilesPerRow) * kEvidenceTileSize, kEvidenceTileSize});
+  for (int d : {1, 8}) {
+    SheetPieces sheet;
+    std::string error;
+    if (!readSheetPieces(path, pieces, d, d == 1, sheet, error)) return 0;
   }
   return 0;
 }

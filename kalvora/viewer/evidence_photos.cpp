@@ -1,5 +1,6 @@
 #include "viewer/evidence_photos.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <string>
@@ -10,7 +11,7 @@
 
 #include "sampler/app_globals.h"
 #include "viewer/evidence_tiles.h"
-#include "viewer/photo_sheet.h"
+#include "viewer/sheet_tile_cache.h"
 #include "viewer/playback.h"
 
 const char* const kEvidenceSheetPath = "./wrestling/wrestling.jpg";
@@ -20,8 +21,8 @@ Fl_Group* evidenceGroup = nullptr;
 
 namespace {
 
-PhotoSheet evidenceSheet;
-EvidenceSheetState sheetState = EvidenceSheetState::NotRead;
+// Tiles are decoded as the boxes show them; the sheet itself is never held.
+SheetTileCache evidenceSheet;
 
 // A picture box that reads the sheet before it first draws a tile.
 class EvidenceTileBox : public Fl_Box {
@@ -31,7 +32,6 @@ class EvidenceTileBox : public Fl_Box {
 };
 
 struct EvidenceTile {
-  // Always RGB: grey sheets are widened when copied.
   std::array<unsigned char, kEvidenceTileSize * kEvidenceTileSize * 3> pixels;
   Fl_RGB_Image* image = nullptr;
   Fl_Box* box = nullptr;
@@ -40,32 +40,39 @@ struct EvidenceTile {
 
 EvidenceTile evidenceTiles[kEvidenceBoxCount];
 
-// Cuts the box's tile out of the sheet (grey without one) and gives the box
-// a new image over it: a new image drops FLTK's cached copy of the old one.
+// Gives the box tile t as the cache holds it (grey without it) in a new
+// image: a new image drops FLTK's cached copy of the old one.
 void showTile(EvidenceTile& tile, int t) {
   tile.tile = t;
-  const PhotoSheet& s = evidenceSheet;
-  copySheetTile(s.pixels.empty() ? nullptr : s.pixels.data(), s.width, s.height, s.channels,
-                s.width * s.channels, t, tile.pixels.data());
+  copyCachedTile(evidenceSheet, t, tile.pixels.data());
   delete tile.image;
-  tile.image = new Fl_RGB_Image(tile.pixels.data(), kEvidenceTileSize, kEvidenceTileSize, 3);
+  const int side = cachedTileSide(evidenceSheet);
+  tile.image = new Fl_RGB_Image(tile.pixels.data(), side, side, 3);
   tile.box->image(tile.image);
   tile.box->redraw();
 }
 
-// Reads the sheet the first time a tile is shown and fills every box from
-// it; a sheet that cannot be read is reported here, once.
-void ensureEvidenceSheet() {
-  if (sheetState != EvidenceSheetState::NotRead) return;
-  std::cout << "load " << kEvidenceSheetPath << std::endl;
-  std::string error;
-  if (readPhotoSheet(kEvidenceSheetPath, evidenceSheet, error)) {
-    sheetState = EvidenceSheetState::Read;
-  } else {
-    sheetState = EvidenceSheetState::Unreadable;
-    std::cout << "Fail to load " << kEvidenceSheetPath << ": " << error
-              << "; the evidence photos show placeholders" << std::endl;
+// Decodes the tiles not kept yet; the first call reads the sheet for the
+// first time, and a sheet that cannot be read is reported here, once.
+void fetchTiles(const std::vector<int>& tiles) {
+  const bool first = evidenceSheet.state == SheetTileCache::State::NotRead;
+  if (first) {
+    evidenceSheet.path = kEvidenceSheetPath;
+    std::cout << "load " << kEvidenceSheetPath << std::endl;
   }
+  const bool wasReadable = evidenceSheet.state != SheetTileCache::State::Unreadable;
+  if (!fetchSheetTiles(evidenceSheet, tiles) && wasReadable)
+    std::cout << "Fail to load " << kEvidenceSheetPath << ": " << evidenceSheet.error
+              << "; the evidence photos show placeholders" << std::endl;
+}
+
+// The first drawing of a box fetches what every box shows.
+void ensureEvidenceSheet() {
+  if (evidenceSheet.state != SheetTileCache::State::NotRead) return;
+  std::vector<int> shown;
+  for (const EvidenceTile& tile : evidenceTiles)
+    if (tile.box) shown.push_back(tile.tile);
+  fetchTiles(shown);
   for (EvidenceTile& tile : evidenceTiles)
     if (tile.box) showTile(tile, tile.tile);
 }
@@ -79,13 +86,24 @@ void EvidenceTileBox::draw() {
 void showEvidenceTiles(const std::vector<int>& tiles) {
   if (!evidencePanelBuilt) return;
   ensureEvidenceSheet();
-  for (std::size_t i = 0; i < tiles.size() && i < static_cast<std::size_t>(kEvidenceBoxCount); ++i)
-    showTile(evidenceTiles[i], tiles[i]);
+  std::vector<int> shown(tiles.begin(), tiles.begin() + std::min<std::size_t>(tiles.size(), kEvidenceBoxCount));
+  fetchTiles(shown);
+  for (std::size_t i = 0; i < shown.size(); ++i) showTile(evidenceTiles[i], shown[i]);
 }
 
 }  // namespace
 
-EvidenceSheetState evidenceSheetState() { return sheetState; }
+EvidenceSheetState evidenceSheetState() {
+  switch (evidenceSheet.state) {
+    case SheetTileCache::State::NotRead:
+      return EvidenceSheetState::NotRead;
+    case SheetTileCache::State::Read:
+      return EvidenceSheetState::Read;
+    case SheetTileCache::State::Unreadable:
+      break;
+  }
+  return EvidenceSheetState::Unreadable;
+}
 
 void buildEvidencePhotos() {
   evidenceGroup = new Fl_Group(849, 5, 391, 671, "Evidence Photos");

@@ -12,10 +12,10 @@ extern const char* const kEvidenceSheetPath;
 extern bool evidencePanelBuilt;
 extern Fl_Group* evidenceGroup;
 
-// The sheet is read (decoded whole, about 380 MB for the demo) only when the
-// panel first shows a tile, so runs that never show the window never read
-// it. A sheet that cannot be read is reported once; the boxes then show
-// grey placeholders.
+// The sheet is first read when the panel first shows a tile, so runs that
+// never show the window never read it; only the tiles shown are decoded
+// (the whole demo sheet would take 380 MB). A sheet that cannot be read is
+// reported once; the boxes then show grey placeholders.
 enum class EvidenceSheetState { NotRead, Read, Unreadable };
 EvidenceSheetState evidenceSheetState();
 

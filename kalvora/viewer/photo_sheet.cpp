@@ -1,10 +1,12 @@
 #include "viewer/photo_sheet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -39,9 +41,30 @@ void sheetMessage(j_common_ptr cinfo, int level) {
 // progressive file); beyond it libjpeg refuses the file.
 constexpr long kDecoderMemory = 512L << 20;
 
-// Decodes an opened file. Only plain data lives in this frame across the
-// library calls, so the jump out of the library skips no destructor.
-bool decodeSheet(std::FILE* file, PhotoSheet& sheet, std::string& error) {
+// The output rows [first, last) that some piece needs, in order, merged.
+using RowSpans = std::vector<std::pair<long long, long long>>;
+
+bool pieceOnSheet(const SheetPiece& p, long long width, long long height) {
+  return p.size > 0 && p.x >= 0 && p.y >= 0 && p.x + p.size <= width && p.y + p.size <= height;
+}
+
+// Copies output row y (3 bytes per pixel) into every piece that holds it.
+void copyRow(const std::vector<SheetPiece>& pieces, int denominator, long long y, const unsigned char* row,
+             SheetPieces& out) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (out.pixels[i].empty()) continue;
+    const long long side = pieces[i].size / denominator, top = pieces[i].y / denominator;
+    if (y < top || y >= top + side) continue;
+    std::memcpy(out.pixels[i].data() + (y - top) * side * 3, row + pieces[i].x / denominator * 3,
+                static_cast<std::size_t>(side) * 3);
+  }
+}
+
+// Decodes an opened file. Only plain data and the caller's objects live in
+// this frame across the library calls, so the jump out of the library
+// skips no destructor.
+bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int denominator, bool checkAll,
+                  RowSpans& spans, SheetPieces& out, std::string& error) {
   jpeg_decompress_struct cinfo;
   SheetErrorManager manager;
   cinfo.err = jpeg_std_error(&manager.pub);
@@ -63,29 +86,60 @@ bool decodeSheet(std::FILE* file, PhotoSheet& sheet, std::string& error) {
                   cinfo.image_width, cinfo.image_height, kMaxSheetPixels);
     refuseSheet(cinfo);
   }
-  cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&cinfo);
+  out.width = static_cast<int>(cinfo.image_width);
+  out.height = static_cast<int>(cinfo.image_height);
 
-  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
   bool allocated = true;
   try {
-    sheet.pixels.resize(stride * cinfo.output_height);
+    out.pixels.assign(pieces.size(), {});
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieceOnSheet(pieces[i], out.width, out.height)) continue;
+      const std::size_t side = static_cast<std::size_t>(pieces[i].size / denominator);
+      out.pixels[i].resize(side * side * 3);
+      const long long top = pieces[i].y / denominator;
+      spans.emplace_back(top, top + static_cast<long long>(side));
+    }
   } catch (const std::bad_alloc&) {
     allocated = false;  // reported outside the handler: no jump out of it
   }
   if (!allocated) {
-    std::snprintf(manager.message, sizeof manager.message, "not enough memory for its %u x %u pixels",
-                  cinfo.output_width, cinfo.output_height);
+    std::snprintf(manager.message, sizeof manager.message, "not enough memory for %zu pieces", pieces.size());
     refuseSheet(cinfo);
   }
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = sheet.pixels.data() + stride * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
+  std::sort(spans.begin(), spans.end());
+
+  // Grey sheets are widened by libjpeg itself.
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_start_decompress(&cinfo);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              cinfo.output_width * 3, 1);
+  const long long rows = cinfo.output_height;
+  for (const auto& span : spans) {
+    if (span.second <= cinfo.output_scanline) continue;  // within rows already read
+    if (span.first > cinfo.output_scanline)
+      jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(span.first - cinfo.output_scanline));
+    while (cinfo.output_scanline < span.second && cinfo.output_scanline < rows) {
+      const long long y = cinfo.output_scanline;
+      jpeg_read_scanlines(&cinfo, row, 1);
+      ++out.rowsDecoded;
+      copyRow(pieces, denominator, y, row[0], out);
+    }
   }
-  jpeg_finish_decompress(&cinfo);
-  sheet.width = static_cast<int>(cinfo.output_width);
-  sheet.height = static_cast<int>(cinfo.output_height);
-  sheet.channels = cinfo.output_components;
+  if (checkAll) {
+    // Skipping to the very end reads no data; skipping to the last row and
+    // decoding it reads all of it, and finishing reads on to the end marker.
+    if (cinfo.output_scanline + 1 < rows)
+      jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(rows - 1 - cinfo.output_scanline));
+    if (cinfo.output_scanline < rows) {
+      jpeg_read_scanlines(&cinfo, row, 1);
+      ++out.rowsDecoded;
+    }
+    jpeg_finish_decompress(&cinfo);
+  } else {
+    jpeg_abort_decompress(&cinfo);
+  }
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
@@ -96,15 +150,27 @@ bool photoSheetSizeAccepted(long long width, long long height) {
   return width > 0 && height > 0 && width * height <= kMaxSheetPixels;
 }
 
-bool readPhotoSheet(const std::string& path, PhotoSheet& sheet, std::string& error) {
-  sheet = PhotoSheet();
+int sheetScaleDenominator(int size, int shown) {
+  int denominator = 1;
+  while (denominator < 8 && size / (2 * denominator) >= shown) denominator *= 2;
+  return denominator;
+}
+
+bool readSheetPieces(const std::string& path, const std::vector<SheetPiece>& pieces, int denominator,
+                     bool checkAll, SheetPieces& out, std::string& error) {
+  out = SheetPieces();
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
+    error = "scale 1/" + std::to_string(denominator) + " is not one libjpeg decodes at";
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     error = std::strerror(errno);
     return false;
   }
-  bool read = decodeSheet(file, sheet, error);
+  RowSpans spans;
+  bool read = decodePieces(file, pieces, denominator, checkAll, spans, out, error);
   std::fclose(file);
-  if (!read) sheet = PhotoSheet();  // and its memory goes
+  if (!read) out = SheetPieces();  // and its memory goes
   return read;
 }

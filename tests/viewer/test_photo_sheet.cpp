@@ -138,24 +138,28 @@ TEST(PhotoSheet, TilesOfTheDemoDataset) {
   }
 }
 
-// The reader against sheets written by libjpeg itself: a grey and a colour
-// sheet come back with their size and pixels.
+// The reader against sheets written by libjpeg itself: the two tiles of a
+// grey and of a colour sheet come back with the sheet's size and pixels,
+// grey widened to RGB.
 TEST(PhotoSheetReader, ReadsGreyAndColourSheets) {
   for (int components : {1, 3}) {
     const std::string path = processTempPath("sheet_" + std::to_string(components) + ".jpg");
     ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, components)));
-    PhotoSheet sheet;
+    SheetPieces sheet;
     std::string error;
-    ASSERT_TRUE(readPhotoSheet(path, sheet, error)) << error;
+    ASSERT_TRUE(readSheetPieces(path, {{0, 0, 120}, {120, 0, 120}}, 1, true, sheet, error)) << error;
     EXPECT_EQ(sheet.width, 240);
     EXPECT_EQ(sheet.height, 120);
-    ASSERT_EQ(sheet.channels, components);
-    ASSERT_EQ(sheet.pixels.size(), 240u * 120u * components);
+    ASSERT_EQ(sheet.pixels.size(), 2u);
     int worst = 0;
-    for (int y = 0; y < 120; ++y)
-      for (int x = 0; x < 240; ++x)
-        for (int c = 0; c < components; ++c)
-          worst = std::max(worst, std::abs(sheet.pixels[(y * 240 + x) * components + c] - sheets::pattern(x, y, c)));
+    for (int piece = 0; piece < 2; ++piece) {
+      ASSERT_EQ(sheet.pixels[piece].size(), 120u * 120u * 3u);
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(sheet.pixels[piece][(y * 120 + x) * 3 + c] -
+                                             sheets::pattern(piece * 120 + x, y, components == 1 ? 0 : c)));
+    }
     EXPECT_LE(worst, 3) << components;
     std::remove(path.c_str());
   }
@@ -173,10 +177,12 @@ TEST(PhotoSheetReader, LeavesNoFileOpen) {
   ASSERT_TRUE(sheets::writeBytes(bad, "not a sheet"));
   const std::size_t before = openFiles();
   for (int i = 0; i < 5; ++i) {
-    PhotoSheet sheet;
-    std::string error;
-    EXPECT_TRUE(readPhotoSheet(good, sheet, error));
-    EXPECT_FALSE(readPhotoSheet(bad, sheet, error));
+    for (bool checkAll : {false, true}) {
+      SheetPieces sheet;
+      std::string error;
+      EXPECT_TRUE(readSheetPieces(good, {{0, 0, 120}}, 1, checkAll, sheet, error));
+      EXPECT_FALSE(readSheetPieces(bad, {{0, 0, 120}}, 1, checkAll, sheet, error));
+    }
   }
   EXPECT_EQ(openFiles(), before);
   std::remove(good.c_str());
@@ -192,18 +198,15 @@ TEST(PhotoSheetReader, SizeLimit) {
   EXPECT_FALSE(photoSheetSizeAccepted(100, 0));
 }
 
-// Pixels that cannot be had are a refusal with a reason, not an exception:
-// here the process may map only 128 MB more than it has, and the sheet's
-// header asks for 16000 x 16000 grey pixels (256 MB).
-TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
+// Tiles of the demo sheet are read within 64 MB more than the process has
+// mapped: the sheet is never decoded whole (that takes 380 MB).
+TEST(PhotoSheetReader, TilesOfALargeSheetNeedLittleMemory) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
   GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
 #endif
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string path = processTempPath("sheet_beyond_memory.jpg");
-  ASSERT_TRUE(sheets::writeBytes(path, sheets::withSize(sheets::encode(16, 16, 1), 16000, 16000)));
   EXPECT_EXIT(
       {
         long pages = 0;
@@ -211,16 +214,15 @@ TEST(PhotoSheetReader, SheetBeyondTheMemoryIsRefused) {
         if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
         std::fclose(statm);
         struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (128L << 20);
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (64L << 20);
         setrlimit(RLIMIT_AS, &limit);
-        PhotoSheet sheet;
+        SheetPieces sheet;
         std::string error;
-        bool read = readPhotoSheet(path, sheet, error);
+        bool read = readSheetPieces(kSheet, {{0, 0, 120}, {32 * 120, 87 * 120, 120}}, 1, true, sheet, error);
         std::fprintf(stderr, "%d %s\n", read, error.c_str());
-        std::exit(read ? 1 : 0);
+        std::exit(read ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "0 not enough memory for its 16000 x 16000 pixels");
-  std::remove(path.c_str());
+      ::testing::ExitedWithCode(0), "1 ");
 }
 
 // Damaged sheets, each of which once ended the program inside the
@@ -235,11 +237,12 @@ TEST(PhotoSheetReader, RefusesDamagedSheetsWithTheReason) {
     if (std::string(c.name) != "missing") {
       ASSERT_TRUE(sheets::writeBytes(path, c.bytes));
     }
-    PhotoSheet sheet;
+    // The damage lies below the piece read: the whole file is still checked.
+    SheetPieces sheet;
     sheet.width = 7;
-    sheet.pixels.assign(10, 1);
+    sheet.pixels.assign(10, {1});
     std::string error;
-    EXPECT_FALSE(readPhotoSheet(path, sheet, error)) << c.name;
+    EXPECT_FALSE(readSheetPieces(path, {{0, 0, 120}}, 1, true, sheet, error)) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     EXPECT_TRUE(sheet.pixels.empty()) << c.name;
     EXPECT_EQ(sheet.width, 0) << c.name;

@@ -1,0 +1,48 @@
+// Tiles of the photograph sheet, decoded at the size they are shown when
+// they are first shown and kept for reuse, so that the sheet is never
+// decoded whole: a frame's tiles cost one read of the sheet down to the
+// lowest of them that is not kept yet, and a tile kept (the placeholder
+// always) costs none.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "viewer/evidence_tiles.h"
+
+struct SheetTileCache {
+  enum class State { NotRead, Read, Unreadable };
+
+  std::string path;
+  int shownSize = kEvidenceTileSize;  // side of a tile on screen, in pixels
+  std::size_t capacity = 256;         // tiles kept beyond the placeholder
+
+  State state = State::NotRead;
+  std::string error;  // why the sheet cannot be read
+  int reads = 0;      // reads of the sheet so far
+  int tilesDecoded = 0;
+  long long rowsDecoded = 0;
+
+  struct Entry {
+    std::vector<unsigned char> pixels;  // side x side RGB; empty: not on the sheet
+    unsigned long lastUse = 0;
+  };
+  std::map<int, Entry> tiles;
+  unsigned long uses = 0;
+};
+
+// Side of a kept tile: the tile decoded at the smallest libjpeg scale that
+// still covers shownSize.
+int cachedTileSide(const SheetTileCache& cache);
+
+// Makes the tiles of `wanted` available, decoding those not kept in one
+// read of the sheet; the first read also checks the rest of the file. A
+// sheet that cannot be read turns the cache Unreadable for good (false is
+// returned, `error` says why); its tiles are grey from then on.
+bool fetchSheetTiles(SheetTileCache& cache, const std::vector<int>& wanted);
+
+// Tile t, side x side RGB, into `out`: as decoded, or neutral grey when it
+// is not on the sheet, not fetched, or the sheet cannot be read.
+void copyCachedTile(const SheetTileCache& cache, int t, unsigned char* out);
