@@ -17,7 +17,7 @@ struct SheetTileCache {
 
   std::string path;
   int shownSize = kEvidenceTileSize;  // side of a tile on screen, in pixels
-  std::size_t capacity = 256;         // tiles kept beyond the placeholder
+  std::size_t capacity = 32;          // tiles kept beyond the placeholder: two frames
 
   State state = State::NotRead;
   std::string error;  // why the sheet cannot be read
