@@ -39,6 +39,15 @@ public:
 	{
 		return getConstraintSegment(p0, p1) != NULL;
 	}
+	// Whether an alive segment ends at pV, whether it is a mesh edge yet or
+	// not. Scans all segments unless the vertex filter rules pV out.
+	bool hasSegmentEndingAt(const Point2* pV) const
+	{
+		if(!sAlive.mayHaveVertex(pV)) return false;
+		bool bFound(false);
+		sAlive.forEach([pV, &bFound](ConstraintSegment2* pSeg) { bFound = bFound || pSeg->getSrc() == pV || pSeg->getTrg() == pV; });
+		return bFound;
+	}
 	// The alive segment on the pair a, b (either order), else a new one.
 	ConstraintSegment2* getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
 	// For split: the alive segment on the ordered pair, else a new one that

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "GeomFilters.h"
@@ -65,6 +66,13 @@ void Dt2::remove(Point2* pVtx)
 	if(!ownsVertex(pVtx))
 	{
 		printWarning("Dt2::remove()", "vertex does not belong to the triangulation, return");
+		return;
+	}
+	// Its segments would keep a vertex that is gone: zones would leak
+	// through the gap and apply would walk from a vertex outside the mesh.
+	if(pConstraintMgr->hasSegmentEndingAt(pVtx))
+	{
+		printWarning("Dt2::remove()", "the vertex ends a constraint segment (or lies on one), not removed");
 		return;
 	}
 	vertexVault.compact(true);
