@@ -410,7 +410,9 @@ TEST(ConstraintMgr, UnknownStrategyIsReportedAndNeverInserted)
 	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
 }
 
-TEST(ConstraintMgr, RemovedEndpointIsSkipped)
+// The endpoint of a pending segment cannot be removed: the segment would
+// keep a vertex outside the mesh.
+TEST(ConstraintMgr, EndpointOfPendingSegmentIsNotRemoved)
 {
 	for(int strategy = 0; strategy < 2; ++strategy)
 	{
@@ -420,10 +422,14 @@ TEST(ConstraintMgr, RemovedEndpointIsSkipped)
 		tri.insert(vIn, h);
 		std::vector<Segment2> segs = {Segment2(vIn[4], vIn[5])};
 		tri.createConstraint(segs, ConstraintInsertionStrategy(strategy), false);
+		testing::internal::CaptureStdout();
 		tri.remove(h[5]);
+		EXPECT_NE(testing::internal::GetCapturedStdout().find("the vertex ends a constraint segment"), std::string::npos);
+		EXPECT_EQ(tri.numberOfPoints(), vIn.size());
 		testing::internal::CaptureStdout();
 		tri.applyConstraintsAndZones();
-		EXPECT_NE(testing::internal::GetCapturedStdout().find("constraint endpoint is not a vertex of the mesh"), std::string::npos);
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+		EXPECT_TRUE(chainPresent(tri, h[4], h[5], 0.0));
 		EXPECT_EQ(checkMesh(tri, false), "");
 	}
 }
