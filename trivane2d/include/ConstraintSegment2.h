@@ -1,8 +1,5 @@
-// One constraint edge between two vertices of a triangulation. Splitting it
-// at a vertex makes it dead with two alive children, so the alive leaves of
-// its split tree cover its edge. It knows the constraint graphs that own
-// it. Segments are made and deleted by the triangulation's constraint
-// manager only.
+/// \file
+/// Constraint segments of a triangulation.
 #pragma once
 
 #include <functional>
@@ -17,43 +14,61 @@ namespace ORVEL_TRIVANE2D {
 
 class ConstraintGraph2;
 
+/// One constraint edge between two vertices of a triangulation. Splitting it
+/// at a vertex (by refinement, by a crossing constraint or by a point
+/// inserted on it) makes it dead with two alive children, so the alive
+/// leaves of its split tree cover its edge. It knows the constraint graphs
+/// that own it. Segments are made and deleted by the triangulation's
+/// constraint manager only: a user reads them (Trivane_2D::
+/// getConstraintSegment, ConstraintGraph2) and never deletes or splits one;
+/// they stay valid, dead or alive, until the Trivane_2D is destroyed.
 class CLASS_DECLSPEC ConstraintSegment2
 {
 public:
-	// src should be the lower vertex address; the manager and split keep
-	// that order.
+	/// For the constraint manager. src should be the lower vertex address;
+	/// the manager and split keep that order.
 	ConstraintSegment2(Point2* pSrc, Point2* pTrg, ConstraintInsertionStrategy cis);
+	/// For the constraint manager.
 	~ConstraintSegment2();
 
+	/// The end vertex with the lower address (owned by the triangulation).
 	Point2* getSrc() const { return pSrc; }
+	/// The other end vertex.
 	Point2* getTrg() const { return pTrg; }
+	/// True while not split; an alive segment is an edge of the mesh once
+	/// the constraints are applied.
 	bool isAlive() const { return aChildren[0] == NULL; }
+	/// The strategy the segment was created with.
 	ConstraintInsertionStrategy getInsertionStrategy() const { return ConstraintInsertionStrategy(cis); }
-	// Adds pOwner, which runs through this segment from trg to src when
-	// bReversed; an owner already there keeps its direction.
+	/// Adds pOwner, which runs through this segment from trg to src when
+	/// bReversed; an owner already there keeps its direction.
 	void addOwner(ConstraintGraph2* pOwner, bool bReversed);
+	/// Number of graphs that own the segment.
 	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + (pMoreOwners != NULL ? pMoreOwners->size() : 0); }
-	// In address order.
+	/// Replaces vOut by the owner graphs, in address order.
 	void getOwners(std::vector<ConstraintGraph2*>& vOut) const;
+	/// pOwner is one of the owner graphs.
 	bool isOwnedBy(const ConstraintGraph2* pOwner) const;
-	// The owner pOwner runs through this segment from trg to src; false for
-	// a graph that does not own it.
+	/// The owner pOwner runs through this segment from trg to src; false for
+	/// a graph that does not own it.
 	bool isReversedFor(const ConstraintGraph2* pOwner) const;
+	/// A value the refinement keeps with the segment (0 at first).
 	double getAdjacentArea() const { return adjacentArea; }
 	void setAdjacentArea(double area) { adjacentArea = area; }
 
-	// Splits at the vertex pSplit (already in the mesh); false, with a
-	// warning, at an endpoint or on a dead segment.
+	/// For the triangulation: splits at the vertex pSplit (already in the
+	/// mesh); false, with a warning, at an endpoint or on a dead segment.
 	bool split(Point2* pSplit);
-	// split, then removes earlier refinement vertices closer to pSplit than
-	// src.
+	/// For the triangulation: split, then removes earlier refinement
+	/// vertices closer to pSplit than src.
 	bool splitAndRemovePrev(Point2* pSplit);
-	// Children and the vertex where they meet; a warning on an alive segment.
+	/// Children and the vertex where they meet (owned by the triangulation);
+	/// a warning on an alive segment, whose outputs are left unchanged.
 	void getChildrenAndSplitPoint(ConstraintSegment2*& pC0, ConstraintSegment2*& pC1, Point2*& pSplit) const;
-	// Appends the alive descendants in tree order (child 0 first).
+	/// Appends the alive descendants in tree order (child 0 first).
 	void getChildrenRec(std::vector<ConstraintSegment2*>& vOut) const;
 
-	// Address order of (src, trg).
+	/// Address order of (src, trg).
 	bool operator<(const ConstraintSegment2& other) const
 	{
 		std::less<Point2*> lt;
@@ -70,11 +85,11 @@ private:
 
 	Point2* pSrc;
 	Point2* pTrg;
-	// Both NULL while alive; child 0 and child 1 after a split.
+	/// Both NULL while alive; child 0 and child 1 after a split.
 	ConstraintSegment2* aChildren[2];
-	// The owner graphs without repetitions, each with its direction: the
-	// lowest address inline (almost every segment has a single owner), the
-	// others in address order, allocated only when there are any.
+	/// The owner graphs without repetitions, each with its direction: the
+	/// lowest address inline (almost every segment has a single owner), the
+	/// others in address order, allocated only when there are any.
 	ConstraintGraph2* pFirstOwner;
 	OwnerList* pMoreOwners;
 	double adjacentArea;
@@ -82,12 +97,14 @@ private:
 	bool bFirstReversed;
 };
 
-// Orders segment pointers by their (src, trg) address pair.
+/// Orders segment pointers by their (src, trg) address pair.
 struct ConstraintSegmentLess
 {
 	bool operator()(const ConstraintSegment2* a, const ConstraintSegment2* b) const { return *a < *b; }
 };
 
+/// Writes the segment's address and ends, then its two end points; whether
+/// it is alive goes to std::cout.
 CLASS_DECLSPEC std::ostream& operator<<(std::ostream& stream, const ConstraintSegment2& seg);
 
 } // namespace ORVEL_TRIVANE2D

@@ -1,5 +1,5 @@
-// Progress messages: derive from MsgBase, implement update and subscribe an
-// instance for MSG_PROGRESS on a triangulation.
+/// \file
+/// Progress messages of long operations.
 #pragma once
 
 #include <string>
@@ -8,11 +8,16 @@
 
 namespace ORVEL_TRIVANE2D {
 
+/// Kinds of messages.
 enum MsgType : int
 {
-	MSG_PROGRESS = 0
+	MSG_PROGRESS = 0 ///< fraction of the current task done
 };
 
+/// Receiver of progress messages: derive from MsgBase, implement update and
+/// subscribe an instance for MSG_PROGRESS on a Trivane_2D (or a
+/// SegmentChecker). The subscriber stays the caller's and must outlive its
+/// subscription.
 class CLASS_DECLSPEC MsgBase
 {
 public:
@@ -20,7 +25,9 @@ public:
 	MsgBase(const MsgBase&) {}
 	MsgBase& operator=(const MsgBase&) { return *this; }
 	virtual ~MsgBase();
-	// fraction is in [0, 1]; called on the thread that runs the operation.
+	/// Called on the thread that runs the operation.
+	/// \param taskName the operation, for example "insert".
+	/// \param fraction in [0, 1]; 1 when the task is done.
 	virtual void update(MsgType msgType, const std::string& taskName, double fraction) = 0;
 };
 

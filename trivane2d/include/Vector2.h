@@ -1,4 +1,5 @@
-// 2D vector of doubles.
+/// \file
+/// 2D vector of doubles.
 #pragma once
 
 #include <iosfwd>
@@ -7,6 +8,7 @@
 
 namespace ORVEL_TRIVANE2D {
 
+/// A 2D vector of doubles (a plain value).
 class CLASS_DECLSPEC Vector2
 {
 public:
@@ -18,11 +20,13 @@ public:
 
 	double x() const { return valX; }
 	double y() const { return valY; }
+	/// Euclidean length.
 	double length() const;
-	// Dot product.
+	/// Dot product.
 	double operator*(const Vector2& other) const { return valX * other.valX + valY * other.valY; }
+	/// Scaled vector.
 	Vector2 operator*(double d) const { return Vector2(valX * d, valY * d); }
-	// No test for d == 0: IEEE arithmetic applies.
+	/// No test for d == 0: IEEE arithmetic applies.
 	Vector2 operator/(double d) const { return Vector2(valX / d, valY / d); }
 
 private:
@@ -30,9 +34,10 @@ private:
 	double valY;
 };
 
-// Unit vector in the direction of v; a zero (or NaN) vector gives a warning
-// on std::cout and (0, 0).
+/// Unit vector in the direction of v; a zero (or NaN) vector gives a warning
+/// on std::cout and (0, 0).
 CLASS_DECLSPEC Vector2 normalize(const Vector2& v);
+/// Writes "Vector2: x, y".
 CLASS_DECLSPEC std::ostream& operator<<(std::ostream& stream, const Vector2& v);
 
 } // namespace ORVEL_TRIVANE2D

@@ -1,4 +1,7 @@
-// Umbrella header of the trivane2d library.
+/// \file
+/// Umbrella header of the trivane2d library: includes every public header.
+/// Start with Trivane_2D (Trivane_2D.h), the facade through which a
+/// triangulation is made, constrained, zoned, refined and written.
 #pragma once
 
 #include "trivane2d_export.h"

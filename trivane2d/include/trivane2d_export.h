@@ -1,5 +1,7 @@
-// Symbol export of the trivane2d shared library. The library builds with
-// hidden visibility; only what is marked here is part of its interface.
+/// \file
+/// Symbol export of the trivane2d shared library. The library builds with
+/// hidden visibility; only what is marked with CLASS_DECLSPEC is part of its
+/// interface. For users the macro expands to nothing.
 #pragma once
 
 #if defined(TRIVANE2D_BUILDING)
