@@ -8,8 +8,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "ConstraintGraph2.h"
 #include "ConstraintMgr.h"
 #include "ConstraintSegment2.h"
 #include "Diagnostics.h"
@@ -19,6 +22,7 @@
 #include "PointerSet.h"
 #include "VertexOrder.h"
 #include "RefineCandidate.h"
+#include "RefineSplitPoint.h"
 #include "Zone2.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -98,8 +102,8 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 class RefineWork
 {
 public:
-	explicit RefineWork(Zone2* pZone_, double minEdgeLength):
-		numInserted(0), sizeScale(minEdgeLength), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
+	explicit RefineWork(Zone2* pZone_, double minEdgeLength_):
+		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
 		bFullMark(true), pZone(pZone_) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone, taken when the next pass
@@ -204,8 +208,18 @@ public:
 	}
 	void noteLimits(const RefineCandidate& c)
 	{
-		sizeScale = std::min(sizeScale, c.getMaxEdgeLengthRead());
-		sizeScale = std::min(sizeScale, std::sqrt(c.getMaxTriangleAreaRead()));
+		const double edge(c.getMaxEdgeLengthRead()), area(c.getMaxTriangleAreaRead());
+		if(edge < DBL_MAX) sizeLimit = std::min(sizeLimit, edge);
+		if(area < DBL_MAX) sizeLimit = std::min(sizeLimit, std::sqrt(area));
+		sizeScale = std::min(sizeScale, std::min(edge, std::sqrt(area)));
+	}
+	// The length of the shortest pieces that splits of hull edges are
+	// expected to make: half the smallest size limit read, not below the
+	// length floor of splits (twice minEdgeLength).
+	double getSplitFloor() const
+	{
+		const double floorLength(2.0 * minEdgeLength);
+		return sizeLimit < HUGE_VAL ? std::max(floorLength, sizeLimit / 2.0) : floorLength;
 	}
 	bool isWorkBoundReached() const
 	{
@@ -213,6 +227,63 @@ public:
 		if(!(l > 0.0)) return false;
 		const double bound(16.0 * (zoneArea / (l * l) + zoneEdgeLength / l) + 10000.0);
 		return double(numInserted) > bound;
+	}
+	// The input segment that the alive segment pSeg is a piece of: its
+	// split points are rounded from that segment's line, so that pieces of
+	// pieces do not drift from it. Segments split before this refinement
+	// are found in their graphs' split trees once; a piece made since by
+	// constraint insertion stands for itself.
+	void getInputSegment(ConstraintSegment2* pSeg, Point2*& pR0, Point2*& pR1)
+	{
+		std::unordered_map<const ConstraintSegment2*, std::pair<Point2*, Point2*> >::const_iterator it(mRoots.find(pSeg));
+		if(it == mRoots.end())
+		{
+			std::vector<ConstraintGraph2*> vOwners;
+			pSeg->getOwners(vOwners);
+			for(ConstraintGraph2* pG: vOwners)
+			{
+				if(!sGraphsSeen.insert(pG).second) continue;
+				std::vector<ConstraintSegment2*> vOriginal, vPieces;
+				pG->getOriginalConstraintSegments(vOriginal);
+				for(ConstraintSegment2* pO: vOriginal)
+				{
+					const std::pair<Point2*, Point2*> ends(pO->getSrc(), pO->getTrg());
+					if(pO->isAlive())
+					{
+						mRoots.insert(std::make_pair(pO, ends));
+						continue;
+					}
+					vPieces.clear();
+					pO->getChildrenRec(vPieces);
+					for(ConstraintSegment2* pPiece: vPieces) mRoots.insert(std::make_pair(pPiece, ends));
+				}
+			}
+			it = mRoots.find(pSeg);
+			if(it == mRoots.end()) it = mRoots.insert(std::make_pair(pSeg, std::make_pair(pSeg->getSrc(), pSeg->getTrg()))).first;
+		}
+		pR0 = it->second.first;
+		pR1 = it->second.second;
+	}
+	// pSeg, a piece of r0-r1, was split: so are its children.
+	void noteSplit(ConstraintSegment2* pSeg, Point2* pR0, Point2* pR1)
+	{
+		ConstraintSegment2* aChild[2] = {NULL, NULL};
+		Point2* pSplit(NULL);
+		pSeg->getChildrenAndSplitPoint(aChild[0], aChild[1], pSplit);
+		for(ConstraintSegment2* pC: aChild)
+		{
+			if(pC != NULL) mRoots[pC] = std::make_pair(pR0, pR1);
+		}
+	}
+	// An edge that doubles cannot split: refinement leaves it alone from now
+	// on. True the first time.
+	bool retire(Point2* pA, Point2* pB)
+	{
+		return sRetired.insert(orderedPair(pA, pB)).second;
+	}
+	bool isRetired(Point2* pA, Point2* pB) const
+	{
+		return !sRetired.empty() && sRetired.count(orderedPair(pA, pB)) != 0;
 	}
 	// In the order added: the order of the zone's flood, then of the
 	// insertions, which follow the mesh and never the records' addresses.
@@ -225,6 +296,8 @@ public:
 	size_t numInserted;
 
 private:
+	double minEdgeLength;
+	double sizeLimit;
 	double sizeScale;
 	double zoneArea;
 	double zoneEdgeLength;
@@ -239,6 +312,14 @@ private:
 		vZone.clear();
 	}
 
+	static std::pair<Point2*, Point2*> orderedPair(Point2* pA, Point2* pB)
+	{
+		return std::less<Point2*>()(pA, pB) ? std::make_pair(pA, pB) : std::make_pair(pB, pA);
+	}
+
+	std::unordered_map<const ConstraintSegment2*, std::pair<Point2*, Point2*> > mRoots;
+	std::set<const ConstraintGraph2*> sGraphsSeen;
+	std::set<std::pair<Point2*, Point2*> > sRetired;
 	Zone2* pZone;
 	std::vector<Triangle2*> vZone;
 	std::vector<Triangle2*> vChanged;
@@ -429,29 +510,38 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 			const int e(location);
 			Point2* pA(pReached->getCorner((e + 1) % 3));
 			Point2* pB(pReached->getCorner((e + 2) % 3));
+			if(work.isRetired(pA, pB)) continue;
 			ConstraintSegment2* pSeg(pConstraintMgr->getConstraintSegment(pA, pB));
 			Point2* p0(pA);
 			Point2* p1(pB);
+			Point2* pR0(pA);
+			Point2* pR1(pB);
 			if(pSeg != NULL)
 			{
 				p0 = pSeg->getSrc();
 				p1 = pSeg->getTrg();
+				work.getInputSegment(pSeg, pR0, pR1);
 			}
-			const Point2 m(pReached->getOppositeTriangle(e) != NULL ?
-				centerWithShift(*p0, *p1) :
-				getEdgeSplitPoint(pReached, e, geomPredicates));
-			if(m == *p0 || m == *p1)
+			Point2 m;
+			const bool bSplit(pReached->getOppositeTriangle(e) != NULL ?
+				getSegmentSplitPoint(*pR0, *pR1, *p0, *p1, m) :
+				getHullSplitPoint(*pR0, *pR1, pReached, e, work.getSplitFloor(), m));
+			if(!bSplit || m == *p0 || m == *p1)
 			{
-				printWarning("Dt2::refineTriangles()", "Double precision arithmetic does not allow to split a segment further, giving up");
-				for(int j = 0; j < 3; ++j)
+				// Retired: it would come back every pass.
+				if(work.retire(pA, pB))
 				{
-					std::cout << "EdgeLen2D(" << j << "): " << std::sqrt(pReached->getSquaredEdgeLength(j)) << std::endl;
+					printWarning("Dt2::refineTriangles()", "Double precision arithmetic does not allow to split a segment further, giving up");
+					for(int j = 0; j < 3; ++j)
+					{
+						std::cout << "EdgeLen2D(" << j << "): " << std::sqrt(pReached->getSquaredEdgeLength(j)) << std::endl;
+					}
 				}
 				continue;
 			}
 			pV = insert(m);
 			++work.numInserted;
-			if(pSeg != NULL) pSeg->split(pV);
+			if(pSeg != NULL && pSeg->split(pV)) work.noteSplit(pSeg, pR0, pR1);
 			removeNearbySteinerPoints(pV, sqDistance25D(*pV, *p0));
 		}
 		// A removal above may have taken pV's neighbourhood apart but never

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Bbox2.h"
 #include "ConstraintGraph2.h"
+#include "ConstraintSegment2.h"
 #include "Dt2.h"
+#include "GeomTest.h"
+#include "TrivaneTestData.h"
 #include "Zone2.h"
 #include "dt_oracle.h"
 #include "zone_oracle.h"
@@ -96,5 +100,215 @@ TEST(RefineUnits, SizeLimitHoldsAtEveryScale)
 			EXPECT_EQ(vV[i]->x(), vRefV[i]->x() * s);
 			EXPECT_EQ(vV[i]->y(), vRefV[i]->y() * s);
 		}
+	}
+}
+
+namespace {
+
+// The small triangle at map coordinates (degrees of longitude and latitude)
+// and the larger side of its bounding box.
+const std::vector<XY> mapTriangle = {{-73.98127, 41.324932}, {-73.961717, 41.348267}, {-74.0, 41.36}};
+const double mapExtent(0.039);
+
+// The double nearest to the exact coordinate that line a-b has at the other
+// coordinate of v (along x where a-b runs more along x), in GMP rationals.
+bool isRoundedPointOfLine(const XY& a, const XY& b, const XY& v)
+{
+	const bool bX(std::fabs(b.x - a.x) >= std::fabs(b.y - a.y));
+	const double au(bX ? a.x : a.y), av(bX ? a.y : a.x), bu(bX ? b.x : b.y), bv(bX ? b.y : b.x);
+	const double vu(bX ? v.x : v.y), vv(bX ? v.y : v.x);
+	mpq_t t, d, l, r;
+	mpq_inits(t, d, l, r, NULL);
+	mpq_set_d(t, vu);
+	mpq_set_d(d, au);
+	mpq_sub(t, t, d);
+	mpq_set_d(l, bv);
+	mpq_set_d(d, av);
+	mpq_sub(l, l, d);
+	mpq_mul(t, t, l);
+	mpq_set_d(l, bu);
+	mpq_set_d(d, au);
+	mpq_sub(l, l, d);
+	mpq_div(t, t, l);
+	mpq_set_d(d, av);
+	mpq_add(t, t, d); // the exact coordinate of the line
+	// vv is the nearest double: the line lies within half the gap to each
+	// neighbour of vv.
+	bool bNearest(true);
+	for(double n: {std::nextafter(vv, HUGE_VAL), std::nextafter(vv, -HUGE_VAL)})
+	{
+		mpq_set_d(l, vv);
+		mpq_set_d(r, n);
+		mpq_add(l, l, r);
+		mpq_set_d(r, 2.0);
+		mpq_div(l, l, r); // midpoint between vv and its neighbour
+		const int side(mpq_cmp(t, l));
+		bNearest = bNearest && (n > vv ? side <= 0 : side >= 0);
+	}
+	mpq_clears(t, d, l, r, NULL);
+	return bNearest;
+}
+
+// Exact distance of v from line a-b over the spacing of doubles at the
+// magnitude of the coordinates.
+double ulpsFromLine(const XY& a, const XY& b, const XY& v)
+{
+	mpq_t det;
+	mpq_init(det);
+	dtoracle::addTwiceArea(a, b, v, det);
+	const double dist(std::fabs(mpq_get_d(det)) / std::hypot(b.x - a.x, b.y - a.y));
+	mpq_clear(det);
+	const double M(std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y))));
+	return dist / ulpScale(M);
+}
+
+// For each input side of pG's ring (the polygon poly), the vertices of its
+// alive chain strictly between its ends.
+std::vector<std::vector<XY>> splitPointsPerSide(ConstraintGraph2* pG, const std::vector<XY>& poly)
+{
+	std::vector<std::vector<XY>> out(poly.size());
+	std::vector<ConstraintSegment2*> vChain;
+	pG->getAliveConstraintChain(vChain);
+	for(ConstraintSegment2* pS: vChain)
+	{
+		for(const Point2* pV: {pS->getSrc(), pS->getTrg()})
+		{
+			const XY v{pV->x(), pV->y()};
+			if(std::find(poly.begin(), poly.end(), v) != poly.end()) continue;
+			// The side it lies next to (within a millionth of the extent).
+			size_t best(0);
+			double bestUlps(HUGE_VAL);
+			for(size_t i = 0; i < poly.size(); ++i)
+			{
+				const double u(ulpsFromLine(poly[i], poly[(i + 1) % poly.size()], v));
+				if(u < bestUlps)
+				{
+					bestUlps = u;
+					best = i;
+				}
+			}
+			if(std::find(out[best].begin(), out[best].end(), v) == out[best].end()) out[best].push_back(v);
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+// Small triangles at map coordinates: circumcentres must be computed where
+// the triangle lies, not at the origin, or refinement places its vertices
+// wrongly without end. The triangle's sides are hull edges here.
+TEST(RefineUnits, MapCoordinatesEnd)
+{
+	Ring r(mapTriangle);
+	r.dt.refine(r.pZone, 20.7, 1e-3 * mapExtent, 0.03 * mapExtent, true);
+	const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));
+	EXPECT_LE(longestEdge(vZ), 0.03 * mapExtent);
+	EXPECT_LT(r.dt.numberOfPoints(), 5000u);
+	EXPECT_EQ(checkConstrainedMesh(r.dt), "");
+	std::vector<Triangle2*> vAll;
+	r.dt.getTrianglePointers(vAll);
+	EXPECT_EQ(vZ.size(), vAll.size());
+
+	// A map of 116 sides in a box of 0.6 by 0.45 degrees at 30 degrees.
+	std::vector<Segment2> raw, segs;
+	generateRandomPolygon(116, 0.0, 1.0, raw, 1);
+	for(const Segment2& s: raw)
+	{
+		segs.push_back(Segment2(Point2(-74.3 + 0.6 * s.getSrc().x(), 41.0 + 0.45 * s.getSrc().y()),
+			Point2(-74.3 + 0.6 * s.getTrg().x(), 41.0 + 0.45 * s.getTrg().y())));
+	}
+	Dt2 dt(100);
+	ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+	dt.applyConstraintsAndZones();
+	Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+	std::vector<Point2*> vInput;
+	dt.getVertexPointers(vInput);
+	Bbox2 box;
+	for(Point2* p: vInput) box.add(*p);
+	const double d(box.getMaxRange());
+	dt.refine(pZone, 30, 1e-3 * d, 0.0025 * d, true);
+	EXPECT_LE(longestEdge(trianglesOf(pZone)), 0.0025 * d);
+	EXPECT_EQ(checkConstrainedMesh(dt), "");
+}
+
+// Where doubles cannot split an edge any further, refinement leaves that
+// edge alone after one warning, and ends.
+TEST(RefineUnits, UnsplittableEdgeWarnsOnce)
+{
+	const double u(std::ldexp(1.0, -52));
+	Ring r({{1, 0}, {1 + 2 * u, 0}, {1 + u, std::ldexp(1.0, -60)}});
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	r.dt.refine(r.pZone, 20, 1e-300, 1e-300, true);
+	const std::string out(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr());
+	EXPECT_EQ(checkConstrainedMesh(r.dt), "");
+	const std::string warning("does not allow to split a segment further, giving up");
+	size_t numWarnings(0);
+	for(size_t at(out.find(warning)); at != std::string::npos; at = out.find(warning, at + 1)) ++numWarnings;
+	// Each triangle that asks for such a split is retired with one warning,
+	// not warned about again in each later sweep.
+	EXPECT_GT(numWarnings, 0u);
+	EXPECT_LE(numWarnings, trianglesOf(r.pZone).size()) << out;
+	EXPECT_LT(r.dt.numberOfPoints(), 20u);
+}
+
+// Split points of constraint segments: inside the mesh each is the double
+// nearest to a point of its input segment (exact rationals), however often
+// the segment was split, so the constraints stay straight and the zone keeps
+// the polygon's area. On the hull a split point may only lie on the side or
+// outside it (else a sliver would stay between hull and zone): it bends out
+// by no more than the later splits need.
+TEST(RefineUnits, SplitPointsStayOnTheirSegments)
+{
+	{
+		// The triangle inside a box: its sides are interior edges.
+		Dt2 dt(100);
+		std::vector<Point2> pts{Point2(-74.1, 41.2), Point2(-73.8, 41.2), Point2(-73.8, 41.5), Point2(-74.1, 41.5)};
+		for(const XY& p: mapTriangle) pts.push_back(Point2(p.x, p.y));
+		dt.insert(pts, NULL);
+		std::vector<Segment2> segs(polygonSegments(mapTriangle));
+		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+		dt.applyConstraintsAndZones();
+		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		dt.refine(pZone, 30, 1e-3 * mapExtent, 0.05 * mapExtent, true);
+		EXPECT_EQ(checkConstrainedMesh(dt), "");
+		const std::vector<std::vector<XY>> sides(splitPointsPerSide(pG, mapTriangle));
+		size_t numSplits(0);
+		for(size_t i = 0; i < sides.size(); ++i)
+		{
+			for(const XY& v: sides[i])
+			{
+				EXPECT_TRUE(isRoundedPointOfLine(mapTriangle[i], mapTriangle[(i + 1) % 3], v)) << i << ": " << v.x << " " << v.y;
+				++numSplits;
+			}
+		}
+		EXPECT_GT(numSplits, 40u);
+		const double area(shoelace(mapTriangle));
+		EXPECT_NEAR(exactArea(trianglesOf(pZone)), area, 1e-12 * area);
+	}
+	{
+		// The triangle alone: its sides are hull edges.
+		Ring r(mapTriangle);
+		r.dt.refine(r.pZone, 30, 1e-3 * mapExtent, 0.05 * mapExtent, true);
+		EXPECT_EQ(checkConstrainedMesh(r.dt), "");
+		const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));
+		std::vector<Triangle2*> vAll;
+		r.dt.getTrianglePointers(vAll);
+		EXPECT_EQ(vZ.size(), vAll.size());
+		const std::vector<std::vector<XY>> sides(splitPointsPerSide(r.pG, mapTriangle));
+		size_t numSplits(0);
+		for(size_t i = 0; i < sides.size(); ++i)
+		{
+			for(const XY& v: sides[i])
+			{
+				EXPECT_LE(dtoracle::orient(mapTriangle[i], mapTriangle[(i + 1) % 3], v), 0);
+				EXPECT_LE(ulpsFromLine(mapTriangle[i], mapTriangle[(i + 1) % 3], v), 16384.0) << i << ": " << v.x << " " << v.y;
+				++numSplits;
+			}
+		}
+		EXPECT_GT(numSplits, 40u);
+		const double area(shoelace(mapTriangle));
+		EXPECT_NEAR(exactArea(vZ), area, 5e-8 * area);
 	}
 }
