@@ -1,5 +1,5 @@
 // Photograph sheets: pieces read as the evidence panel reads its tiles, at
-// full and at the smallest scale.
+// full and at the smallest scale, and through the sheet's index.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "viewer/evidence_tiles.h"
 #include "viewer/photo_sheet.h"
+#include "viewer/sheet_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool quiet = (fuzz::silenceStdout(), true);
@@ -23,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SheetPieces sheet;
     std::string error;
     if (!readSheetPieces(path, pieces, d, d == 1, sheet, error)) return 0;
+  }
+  // Then each tile from its own bytes, as once the sheet is indexed.
+  SheetIndex index;
+  if (indexPhotoSheet(path, kEvidenceTileSize, index)) {
+    SheetPieces sheet;
+    std::string error;
+    readSheetPieces(path, pieces, 1, false, sheet, error, &index);
   }
   return 0;
 }

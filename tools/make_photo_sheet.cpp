@@ -203,6 +203,9 @@ int main(int argc, char** argv) {
     cinfo.comp_info[c].h_samp_factor = 1;
     cinfo.comp_info[c].v_samp_factor = 1;
   }
+  // A restart marker at each tile's share of a row of blocks: the viewer
+  // then decodes a tile from its own bytes alone.
+  cinfo.restart_interval = kTile / 8;
   jpeg_start_compress(&cinfo, TRUE);
 
   std::vector<unsigned char> band(static_cast<std::size_t>(kWidth) * kTile * 3);

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "viewer/sheet_index.h"
+
 namespace {
 
 // libjpeg reports errors through this manager: the message is kept and
@@ -49,10 +51,10 @@ bool pieceOnSheet(const SheetPiece& p, long long width, long long height) {
 }
 
 // Copies output row y (3 bytes per pixel) into every piece that holds it.
-void copyRow(const std::vector<SheetPiece>& pieces, int denominator, long long y, const unsigned char* row,
-             SheetPieces& out) {
+void copyRow(const std::vector<SheetPiece>& pieces, const std::vector<bool>& alone, int denominator, long long y,
+             const unsigned char* row, SheetPieces& out) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (out.pixels[i].empty()) continue;
+    if (out.pixels[i].empty() || alone[i]) continue;
     const long long side = pieces[i].size / denominator, top = pieces[i].y / denominator;
     if (y < top || y >= top + side) continue;
     std::memcpy(out.pixels[i].data() + (y - top) * side * 3, row + pieces[i].x / denominator * 3,
@@ -64,7 +66,7 @@ void copyRow(const std::vector<SheetPiece>& pieces, int denominator, long long y
 // this frame across the library calls, so the jump out of the library
 // skips no destructor.
 bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int denominator, bool checkAll,
-                  RowSpans& spans, SheetPieces& out, std::string& error) {
+                  const std::vector<bool>& alone, RowSpans& spans, SheetPieces& out, std::string& error) {
   jpeg_decompress_struct cinfo;
   SheetErrorManager manager;
   cinfo.err = jpeg_std_error(&manager.pub);
@@ -96,6 +98,7 @@ bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int de
       if (!pieceOnSheet(pieces[i], out.width, out.height)) continue;
       const std::size_t side = static_cast<std::size_t>(pieces[i].size / denominator);
       out.pixels[i].resize(side * side * 3);
+      if (alone[i]) continue;  // decoded from its own bytes
       const long long top = pieces[i].y / denominator;
       spans.emplace_back(top, top + static_cast<long long>(side));
     }
@@ -124,7 +127,7 @@ bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int de
       const long long y = cinfo.output_scanline;
       jpeg_read_scanlines(&cinfo, row, 1);
       ++out.rowsDecoded;
-      copyRow(pieces, denominator, y, row[0], out);
+      copyRow(pieces, alone, denominator, y, row[0], out);
     }
   }
   if (checkAll) {
@@ -144,6 +147,61 @@ bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int de
   return true;
 }
 
+// Decodes one piece written as a JPEG file of its own into `pixels` (side
+// x side RGB), under the same error handling as the sheet.
+bool decodePieceBytes(const std::string& jpeg, int denominator, std::vector<unsigned char>& pixels,
+                      std::string& error) {
+  jpeg_decompress_struct cinfo;
+  SheetErrorManager manager;
+  cinfo.err = jpeg_std_error(&manager.pub);
+  manager.pub.error_exit = sheetErrorExit;
+  manager.pub.emit_message = sheetMessage;
+  manager.message[0] = '\0';
+  if (setjmp(manager.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    error = manager.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kDecoderMemory;
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_start_decompress(&cinfo);
+  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+  if (stride * cinfo.output_height != pixels.size()) {
+    std::snprintf(manager.message, sizeof manager.message, "a piece decodes to %u x %u pixels", cinfo.output_width,
+                  cinfo.output_height);
+    refuseSheet(cinfo);
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// The pieces that the index lets decode alone, each from its own bytes.
+bool decodePiecesAlone(std::FILE* file, const SheetIndex& index, const std::vector<SheetPiece>& pieces,
+                       int denominator, const std::vector<bool>& alone, SheetPieces& out, std::string& error) {
+  std::string jpeg;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!alone[i] || out.pixels[i].empty()) continue;
+    if (!pieceJpeg(file, index, pieces[i].x, pieces[i].y, pieces[i].size, jpeg)) {
+      error = "its data ends before a photograph's";
+      return false;
+    }
+    if (!decodePieceBytes(jpeg, denominator, out.pixels[i], error)) return false;
+    out.rowsDecoded += pieces[i].size / denominator;
+    ++out.piecesAlone;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool photoSheetSizeAccepted(long long width, long long height) {
@@ -157,7 +215,7 @@ int sheetScaleDenominator(int size, int shown) {
 }
 
 bool readSheetPieces(const std::string& path, const std::vector<SheetPiece>& pieces, int denominator,
-                     bool checkAll, SheetPieces& out, std::string& error) {
+                     bool checkAll, SheetPieces& out, std::string& error, const SheetIndex* index) {
   out = SheetPieces();
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
     error = "scale 1/" + std::to_string(denominator) + " is not one libjpeg decodes at";
@@ -168,8 +226,13 @@ bool readSheetPieces(const std::string& path, const std::vector<SheetPiece>& pie
     error = std::strerror(errno);
     return false;
   }
+  std::vector<bool> alone(pieces.size(), false);
+  if (index && !checkAll)
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      alone[i] = pieceIndexed(*index, pieces[i].x, pieces[i].y, pieces[i].size);
   RowSpans spans;
-  bool read = decodePieces(file, pieces, denominator, checkAll, spans, out, error);
+  bool read = decodePieces(file, pieces, denominator, checkAll, alone, spans, out, error) &&
+              (!index || decodePiecesAlone(file, *index, pieces, denominator, alone, out, error));
   std::fclose(file);
   if (!read) out = SheetPieces();  // and its memory goes
   return read;

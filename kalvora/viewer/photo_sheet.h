@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct SheetIndex;
+
 // The largest sheet read, in pixels as its header states them: about twice
 // the demo sheet (12000 x 10560). A header beyond it is refused before any
 // data is decoded.
@@ -35,6 +37,7 @@ struct SheetPieces {
   // piece that is not wholly on the sheet.
   std::vector<std::vector<unsigned char>> pixels;
   int rowsDecoded = 0;  // rows decoded at the scale read; all others were skipped
+  int piecesAlone = 0;  // pieces decoded from their own bytes through the index
 };
 
 // Reads `pieces` of the sheet at `path` at 1/denominator of its size (1, 2,
@@ -44,6 +47,8 @@ struct SheetPieces {
 // the file so that damage anywhere in it is found. On failure `out` is left empty and `error`
 // says why: the file cannot be opened, is not a JPEG file, its size is out
 // of range, or its data is damaged (libjpeg's own warnings about corrupt
-// data count as damage).
+// data count as damage). With an `index` of the sheet (sheet_index.h) and
+// without `checkAll`, each piece it covers is decoded alone, reading none
+// of the sheet's other rows.
 bool readSheetPieces(const std::string& path, const std::vector<SheetPiece>& pieces, int denominator,
-                     bool checkAll, SheetPieces& out, std::string& error);
+                     bool checkAll, SheetPieces& out, std::string& error, const SheetIndex* index = nullptr);

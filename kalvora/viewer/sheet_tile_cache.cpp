@@ -56,11 +56,12 @@ bool fetchSheetTiles(SheetTileCache& cache, const std::vector<int>& wanted) {
   const bool first = cache.state == SheetTileCache::State::NotRead;
   ++cache.reads;
   if (!readSheetPieces(cache.path, pieces, sheetScaleDenominator(kEvidenceTileSize, cache.shownSize), first,
-                       read, cache.error)) {
+                       read, cache.error, cache.index.usable ? &cache.index : nullptr)) {
     cache.state = SheetTileCache::State::Unreadable;
     cache.tiles.clear();
     return false;
   }
+  if (first) indexPhotoSheet(cache.path, kEvidenceTileSize, cache.index);
   cache.state = SheetTileCache::State::Read;
   cache.rowsDecoded += read.rowsDecoded;
   for (std::size_t i = 0; i < missing.size(); ++i) {

@@ -91,12 +91,15 @@ TEST(SheetTileCache, KeptTilesAreNotDecodedAgain) {
   ASSERT_TRUE(fetchSheetTiles(cache, frame)) << cache.error;
   EXPECT_EQ(cache.reads, 1);
   EXPECT_EQ(cache.tilesDecoded, 15);
+  EXPECT_TRUE(cache.index.usable);  // the first read indexes the sheet
   ASSERT_TRUE(fetchSheetTiles(cache, frame));
   EXPECT_EQ(cache.reads, 1);
   frame.back() = 2399;
+  const long long rows = cache.rowsDecoded;
   ASSERT_TRUE(fetchSheetTiles(cache, frame));
   EXPECT_EQ(cache.reads, 2);
   EXPECT_EQ(cache.tilesDecoded, 16);
+  EXPECT_EQ(cache.rowsDecoded, rows + 120);  // the new tile's own rows
   for (int t : {0, 1050, 2399}) EXPECT_EQ(cachedTile(cache, t), decodedTile(t)) << t;
 }
 
