@@ -100,6 +100,13 @@ double nearestOnLine(const Point2& r0, const Point2& r1, double u, bool bAlongX)
 	return out;
 }
 
+// The spacing of doubles at the magnitude of M (M > 0), the same for M
+// scaled by any power of two.
+inline double spacing(double M)
+{
+	return M > 0.0 && std::isfinite(M) ? std::ldexp(1.0, std::ilogb(M) - 52) : 0.0;
+}
+
 // u strictly between a and b.
 inline bool isStrictlyInside(double u, double a, double b)
 {
@@ -121,7 +128,7 @@ bool isLineOfPiece(const Point2& r0, const Point2& r1, const Point2& p, const Po
 	const double hi(std::max(otherOf(p, bAlongX), otherOf(q, bAlongX)));
 	double M(0.0);
 	for(const Point2* pX: {&r0, &r1, &p, &q}) M = std::max(M, std::max(std::fabs(pX->x()), std::fabs(pX->y())));
-	const double slack(8.0 * ulpScale(M));
+	const double slack(8.0 * spacing(M));
 	return lo - slack <= v && v <= hi + slack;
 }
 
@@ -239,7 +246,7 @@ bool getHullSplitPoint(const Point2& r0, const Point2& r1, Triangle2* pT, int i,
 		return r;
 	};
 	const double M(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
-	const Real ulp(ulpScale(M));
+	const Real ulp(spacing(M));
 	const double dx(q.x() - p.x()), dy(q.y() - p.y());
 	const Real len(std::sqrt(Real(dx) * dx + Real(dy) * dy));
 	const Real ratio(lengthFloor > 0.0 ? len / lengthFloor : Real(1));

@@ -402,18 +402,12 @@ TEST(ScaleInvariance, Import)
 	EXPECT_EQ(joined(scaleFailures(OP_IMPORT)), "");
 }
 
-// Disabled until refinement no longer depends on the units: the dual
-// (circumcentre) computation of a triangle treats |D| < 1e-10 as nearly
-// degenerate, an absolute threshold on a product of two coordinate
-// differences, so scaled inputs refine differently (fewer vertices at small
-// scales, different ones at large scales). Enable both when that threshold
-// is gone.
-TEST(ScaleInvariance, DISABLED_RefineZone)
+TEST(ScaleInvariance, RefineZone)
 {
 	EXPECT_EQ(joined(scaleFailures(OP_REFINE_ZONE)), "");
 }
 
-TEST(ScaleInvariance, DISABLED_RefineGlobal)
+TEST(ScaleInvariance, RefineGlobal)
 {
 	EXPECT_EQ(joined(scaleFailures(OP_REFINE_GLOBAL)), "");
 }
