@@ -1,8 +1,9 @@
 // Every writer of the library tells its caller whether the file is on disk,
 // and no message claims a file that was not written: on a path that cannot
 // be written (a folder that is a plain file), on /dev/full and on a full
-// disk (a file-size limit), each returns false and says nothing of writing;
-// on a good path each returns true and the file is there.
+// disk (a file-size limit), each returns false, reports the failure and
+// says nothing of writing; on a good path each returns true and the file is
+// there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -129,6 +130,9 @@ TEST(WriterResults, UnwritablePathsGiveFalseAndNoClaimOfWriting)
 			const std::string out(testenv::captureStdout([&] { bResult = w.write(scene, path); }));
 			EXPECT_FALSE(bResult) << w.name << " on " << path;
 			EXPECT_FALSE(claimsAWrite(out)) << w.name << " on " << path << ":\n" << out;
+			// ... and says that it failed.
+			EXPECT_TRUE(out.find("WARNING") != std::string::npos || out.find("ERROR") != std::string::npos)
+				<< w.name << " on " << path << ":\n" << out;
 		}
 		// A good path: true and the file is there.
 		const std::string good(wd.path(std::string("good_") + std::to_string(&w - aWriters)));
