@@ -262,7 +262,8 @@ public:
 	///         by 3, non-finite, clockwise or overlapping triangles.
 	Zone2* importTriangles(std::vector<Point2>& vCorners, bool bReorient, bool bKeepFrame);
 	/// PostScript drawing of every edge once; constraint edges in red when
-	/// bWithConstraints. An existing file is replaced only by a complete one.
+	/// bWithConstraints (an empty page, with an error, when not 2D). An
+	/// existing file is replaced only by a complete one.
 	/// \return true when the file was written; false (with a warning) when
 	///         it could not be.
 	bool show(const std::string& filename, bool bWithConstraints) const;
