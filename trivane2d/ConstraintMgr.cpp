@@ -39,13 +39,17 @@ inline bool isStrictlyInside(const GeomTest& geomTest, const Point2& v, const Po
 	return geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
-// Puts the alive leaves of a dead segment on the stack so that they are
-// popped in tree order.
+// Puts the two children of a dead segment on the stack, the first on top:
+// a dead child is opened when it is popped, so the leaves come in tree
+// order, and a tree that is popped again (overlapping constraints share
+// pieces) costs no walk over all its leaves.
 inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
 {
-	const size_t first(vStack.size());
-	pSeg->getChildrenRec(vStack);
-	std::reverse(vStack.begin() + std::ptrdiff_t(first), vStack.end());
+	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+	Point2* pSplit(NULL);
+	pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+	vStack.push_back(pC1);
+	vStack.push_back(pC0);
 }
 
 // A triangle of the edge p-q, the one where it runs p->q when there is one;
@@ -471,10 +475,17 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 		vT.push_back(pT);
 	}
 	// The fan of each split vertex: its edges changed their constraint
-	// status (a crossing splits two segments at one vertex).
+	// status (a crossing splits two segments at one vertex). Once per
+	// vertex and apply: later splits there only make edges at it
+	// constraints, which no flip needs, and overlapping constraints split
+	// at one vertex of many edges again and again.
 	std::sort(vSplitVertices.begin(), vSplitVertices.end(), vertexLess);
 	vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
-	for(Point2* pSplit: vSplitVertices) pDt2->getIncidentTriangles(pSplit, vT);
+	for(Point2* pSplit: vSplitVertices)
+	{
+		if(bLogSplits && !sFanLegalized.insert(pSplit).second) continue;
+		pDt2->getIncidentTriangles(pSplit, vT);
+	}
 	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
 }
 
@@ -500,6 +511,12 @@ void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintS
 	});
 	std::sort(vNeighbours.begin(), vNeighbours.end(), vertexLess);
 	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
+	// The pairs of a vertex where many constraints end would cost the square
+	// of their number at every split there (overlapping constraints split
+	// at one vertex many times); apply's closing sweep over all pieces finds
+	// such a piece as well.
+	const size_t MAX_PAIRED_NEIGHBOURS(64);
+	if(vNeighbours.size() > MAX_PAIRED_NEIGHBOURS) return;
 	for(size_t i = 0; i < vNeighbours.size(); ++i)
 	{
 		for(size_t j = i + 1; j < vNeighbours.size(); ++j)
@@ -606,6 +623,7 @@ void ConstraintMgr::apply()
 	vSplitLog.clear();
 	vFlippedOut.clear();
 	numRecordsSeen = pDt2->numberOfVertexRecords();
+	sFanLegalized.clear();
 	bLogSplits = true;
 
 	// Insertion attempts are bounded by a budget far above what any input
@@ -729,6 +747,7 @@ void ConstraintMgr::apply()
 	bLogSplits = false;
 	vSplitLog.clear();
 	vFlippedOut.clear();
+	std::unordered_set<const Point2*>().swap(sFanLegalized);
 	if(!bOverBudget) bOverBudget = !conformKeepDelaunayPieces(vConform);
 	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();

@@ -168,6 +168,8 @@ private:
 	// constraint edges, and the pieces it found.
 	size_t numRecordsSeen;
 	std::vector<ConstraintSegment2*> vFlippedOut;
+	// Split vertices whose fans apply has legalised.
+	std::unordered_set<const Point2*> sFanLegalized;
 	// Scratch of the split bookkeeping, kept so that a split allocates
 	// nothing once the buffers have grown.
 	std::vector<Point2*> vNeighbourScratch, vSplitVertexScratch;

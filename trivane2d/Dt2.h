@@ -97,9 +97,10 @@ public:
 	void insertKeepingConstraints(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
 	void insertKeepingConstraints(int numPoints, double* xy, Point2** pHandles);
 	Point2* insertKeepingConstraints(const Point2& p);
-	// insert(p) for a point known to lie near pNear: when pNear's
-	// neighbourhood holds p strictly inside a triangle, the search for a
-	// start triangle is spared; the mesh is the one insert(p) makes.
+	// insert(p) for a point known to lie near pNear: the walk to p starts
+	// at pNear instead of the search for a start triangle. The mesh is the
+	// one insert(p) makes (for a point on an edge, up to ties of the
+	// empty-circle test).
 	Point2* insertNear(const Point2& p, Triangle2* pNear);
 	void insertIntoTriangle(Point2* pVtx, Triangle2* pT);
 	void flipEdge(Triangle2* pT, int ith);

@@ -216,9 +216,12 @@ Point2* Dt2::insertNear(const Point2& p, Triangle2* pNear)
 		const uint32_t key(keyOf(p));
 		vertexVault.addVertex(key, pVtx);
 		// A triangle that holds the point strictly inside is found from any
-		// start; on an edge or a vertex the usual start is kept, so that the
-		// same triangle is split.
+		// start. On an edge or a vertex the walk starts at pNear as well:
+		// the key's start can lie far away in a mesh whose coordinates span
+		// many magnitudes (all keys near one corner), and a walk there
+		// through slivers cost most of a constraint insertion.
 		Triangle2* pStartT(pNear != NULL ? findStrictlyContaining(pVtx, pNear) : NULL);
+		if(pStartT == NULL) pStartT = pNear;
 		if(pStartT == NULL) pStartT = vertexVault.getCloT(key);
 		if(pStartT == NULL) pStartT = getOneValidTriangle();
 		insertPoint(pVtx, pStartT);
