@@ -20,8 +20,8 @@ class Visualizer2;
 enum ZoneLocation : int
 {
 	ZL_GLOBAL = 0,                     ///< every triangle of the mesh
-	ZL_INSIDE = 1,                     ///< left of the segments of an oriented graph (inside a counter-clockwise ring, outside a clockwise one)
-	ZL_OUTSIDE = 2,                    ///< right of the segments, out to the convex hull
+	ZL_INSIDE = 1,                     ///< left of the segments of an oriented graph (inside a counter-clockwise ring, outside a clockwise one); a part run once each way is a slit, one run twice the same way is border
+	ZL_OUTSIDE = 2,                    ///< every triangle that ZL_INSIDE of the same graph leaves out
 	ZL_GROW = 3,                       ///< reached from seed points without crossing the graphs' constraint edges
 	ZL_RESULT_UNION = 4,               ///< zoneUnion
 	ZL_RESULT_INTERSECTION = 5,        ///< zoneIntersection
