@@ -115,7 +115,15 @@ Point2* neighbourAt(Point2* pVtx, const Point2& p)
 // overflows at any magnitude.
 struct HalfVector
 {
-	HalfVector(const Point2& p, const Point2& q): x(q.x() * 0.5 - p.x() * 0.5), y(q.y() * 0.5 - p.y() * 0.5), len(std::hypot(x, y)) {}
+	HalfVector(const Point2& p, const Point2& q): x(q.x() * 0.5 - p.x() * 0.5), y(q.y() * 0.5 - p.y() * 0.5), len(length(x, y)) {}
+	// The square root of the sum of squares where neither underflows nor
+	// overflows (the same value, scaled, at every power-of-two scale).
+	static double length(double x, double y)
+	{
+		const double m(std::max(std::fabs(x), std::fabs(y)));
+		if(m > 0x1p-450 && m < 0x1p450) return std::sqrt(x * x + y * y);
+		return std::hypot(x, y);
+	}
 	double x, y, len;
 };
 
@@ -764,8 +772,40 @@ double ConstraintMgr::shellBase(ConformRun& run, Point2* pApex, Point2* pOther) 
 	// cluster; the shortest of them sets the radii of the shells about
 	// pApex (half lengths here), once for all of its pieces. NaN: no
 	// cluster, the piece can be halved.
+	if(run.sNoCluster.count(pApex) != 0) return std::numeric_limits<double>::quiet_NaN();
 	std::unordered_map<const Point2*, double>::const_iterator it(run.mBase.find(pApex));
 	const HalfVector d(*pApex, *pOther);
+	// Whether any two pieces at pApex lie within 60 degrees, once for each
+	// apex: most have no cluster at all.
+	if(it == run.mBase.end())
+	{
+		std::vector<Point2*>& vEnds(run.vEnds);
+		vEnds.clear();
+		visitFan(pApex, [&](Triangle2* pT, int i) {
+			for(Point2* pW: {pT->getCorner(next3(i)), pT->getCorner(prev3(i))})
+			{
+				if(hasConstraintSegment(pApex, pW)) vEnds.push_back(pW);
+			}
+			return false;
+		});
+		std::sort(vEnds.begin(), vEnds.end());
+		vEnds.erase(std::unique(vEnds.begin(), vEnds.end()), vEnds.end());
+		bool bAnyPair(false);
+		for(size_t a = 0; a < vEnds.size() && !bAnyPair; ++a)
+		{
+			const HalfVector u(*pApex, *vEnds[a]);
+			for(size_t b = a + 1; b < vEnds.size() && !bAnyPair; ++b)
+			{
+				const HalfVector w(*pApex, *vEnds[b]);
+				bAnyPair = (u.x / u.len) * (w.x / w.len) + (u.y / u.len) * (w.y / w.len) > 0.5;
+			}
+		}
+		if(!bAnyPair)
+		{
+			run.sNoCluster.insert(pApex);
+			return std::numeric_limits<double>::quiet_NaN();
+		}
+	}
 	bool bCluster(false);
 	double shortest(d.len);
 	visitFan(pApex, [&](Triangle2* pT, int i) {
@@ -842,22 +882,21 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	return Point2(a.x() + af.x * (2.0 * t), a.y() + af.y * (2.0 * t));
 }
 
-void ConstraintMgr::requeueAround(Point2* pVtx, std::vector<ConstraintSegment2*>& vQueue) const
+void ConstraintMgr::requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<ConstraintSegment2*>& vQueue) const
 {
-	visitFan(pVtx, [this, pVtx, &vQueue](Triangle2* pT, int i) {
+	auto push = [this, &vQueue](Point2* pA, Point2* pB) {
+		ConstraintSegment2* pSeg(getConstraintSegment(pA, pB));
+		if(pSeg != NULL && pSeg->getInsertionStrategy() == CIS_KEEP_DELAUNAY) vQueue.push_back(pSeg);
+	};
+	visitFan(pVtx, [&](Triangle2* pT, int i) {
 		Point2* pR(pT->getCorner(next3(i)));
 		Point2* pL(pT->getCorner(prev3(i)));
-		const std::pair<Point2*, Point2*> aEdges[2] = {std::make_pair(pR, pL), std::make_pair(pVtx, pR)};
-		for(const std::pair<Point2*, Point2*>& e: aEdges)
+		push(pR, pL);
+		if(bWithSpokes)
 		{
-			ConstraintSegment2* pSeg(getConstraintSegment(e.first, e.second));
-			if(pSeg != NULL && pSeg->getInsertionStrategy() == CIS_KEEP_DELAUNAY) vQueue.push_back(pSeg);
-		}
-		// The spoke to the last corner of a hull vertex's fan.
-		if(pT->getOppositeTriangle(next3(i)) == NULL)
-		{
-			ConstraintSegment2* pSeg(getConstraintSegment(pVtx, pL));
-			if(pSeg != NULL && pSeg->getInsertionStrategy() == CIS_KEEP_DELAUNAY) vQueue.push_back(pSeg);
+			push(pVtx, pR);
+			// The spoke to the last corner of a hull vertex's fan.
+			if(pT->getOppositeTriangle(next3(i)) == NULL) push(pVtx, pL);
 		}
 		return false;
 	});
@@ -871,19 +910,18 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	// once none is left the mesh is Delaunay. The splits end by
 	// construction (shells about small angles); a split that doubles cannot
 	// place gives that piece up, and the bound below is a last guard.
-	// The pieces taken by this apply, or their alive leaves: pieces that
-	// were edges before are left as they are (refinement keeps its own
-	// vertices on them).
+	// The pieces taken by this apply, in the order taken, or their alive
+	// leaves: pieces that were edges before are left as they are
+	// (refinement keeps its own vertices on them). A piece listed twice is
+	// found Delaunay the second time.
 	if(vTaken.empty()) return true;
 	std::vector<ConstraintSegment2*> vQueue;
+	vQueue.reserve(vTaken.size());
 	for(ConstraintSegment2* pSeg: vTaken)
 	{
 		if(pSeg->isAlive()) vQueue.push_back(pSeg);
 		else pSeg->getChildrenRec(vQueue);
 	}
-	std::sort(vQueue.begin(), vQueue.end());
-	vQueue.erase(std::unique(vQueue.begin(), vQueue.end()), vQueue.end());
-	sortSegments(vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
 	const double u(ulpScale(geomTest.getMaxAbsCoordinate()));
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
@@ -934,7 +972,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 			vPair.assign(1, pT);
 			vPair.push_back(pN);
 			pDt2->legalizeConstraintEdges(vPair);
-			requeueAround(pNear, vQueue);
+			requeueAround(pNear, true, vQueue);
 			continue;
 		}
 		Point2* pS(bSplittable ? pDt2->splitConstraintEdge(pT, i, conformSplitPoint(run, p, q, pT->getCorner(i), pB), pSeg) : NULL);
@@ -945,7 +983,13 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		}
 		vRecentlySplit.clear();
 		run.sSteiner.insert(pS);
-		requeueAround(pS, vQueue);
+		// A new vertex's only constraint edges are the two pieces.
+		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
+		Point2* pSplit(NULL);
+		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		vQueue.push_back(pC0);
+		vQueue.push_back(pC1);
+		requeueAround(pS, false, vQueue);
 		// A long queue sheds its done part now and then.
 		if(head > 4096 && 2 * head > vQueue.size())
 		{

@@ -123,6 +123,9 @@ private:
 	{
 		std::unordered_set<const Point2*> sSteiner;
 		std::unordered_map<const Point2*, double> mBase;
+		// Apexes without two pieces within 60 degrees; scratch of shellBase.
+		std::unordered_set<const Point2*> sNoCluster;
+		std::vector<Point2*> vEnds;
 		bool isSteiner(const Point2* pVtx) const;
 	};
 	// The half length of the shortest piece in the cluster of pieces at
@@ -132,9 +135,9 @@ private:
 	// Where a keep-Delaunay piece p-q is split; pV0 and pV1 are the third
 	// corners of its two triangles.
 	Point2 conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const;
-	// Puts the keep-Delaunay pieces among the edges of pVtx's triangles in
-	// the queue.
-	void requeueAround(Point2* pVtx, std::vector<ConstraintSegment2*>& vQueue) const;
+	// Puts the keep-Delaunay pieces among the edges of pVtx's triangles
+	// opposite pVtx, and with bWithSpokes those at pVtx, in the queue.
+	void requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<ConstraintSegment2*>& vQueue) const;
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
 	// Every alive segment, by vertex pair: it answers every constraint-edge

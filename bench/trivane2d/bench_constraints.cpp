@@ -19,7 +19,9 @@
 //  - Conforming: a jittered 100 x 100 grid (10 000 points) and one diagonal
 //    per cell in a random direction plus the 199 edges of the outer rows
 //    (10 000 constraints, none crossing); the heap held by the finished
-//    triangulation is measured in a forked child for both libraries.
+//    triangulation is measured in a forked child for both libraries;
+//  - ConformingShort: 1e5 uniform points and 1e4 constraints between points
+//    0.005 to 0.015 apart, none crossing (time and heap as above).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -175,6 +177,76 @@ Input makeGridDiagonals(int side, unsigned seed)
 		in.edges.emplace_back(idx(i, side - 1), idx(i + 1, side - 1));
 	}
 	in.edges.emplace_back(idx(0, 0), idx(0, 1));
+	return in;
+}
+
+// n uniform points in the unit square and numSegs constraints between
+// points 0.005 to 0.015 apart, none crossing another (CGAL's conformer
+// takes no crossing constraints).
+Input makeShortConstraints(size_t n, size_t numSegs, unsigned seed)
+{
+	Input in;
+	std::mt19937_64 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	for(size_t i = 0; i < n; ++i) in.pts.emplace_back(u(rng), u(rng));
+	const int side(100);
+	auto cell = [side](double v) { return std::min(side - 1, int(v * side)); };
+	std::vector<std::vector<int>> vPointsIn(side * side), vSegsIn(side * side);
+	for(size_t i = 0; i < n; ++i) vPointsIn[cell(in.pts[i].second) * side + cell(in.pts[i].first)].push_back(int(i));
+	auto orient = [&](int a, int b, int c) {
+		const double d((in.pts[b].first - in.pts[a].first) * (in.pts[c].second - in.pts[a].second) - (in.pts[b].second - in.pts[a].second) * (in.pts[c].first - in.pts[a].first));
+		return d > 0 ? 1 : (d < 0 ? -1 : 0);
+	};
+	while(in.edges.size() < numSegs)
+	{
+		const int a(int(rng() % n));
+		const int cx(cell(in.pts[a].first)), cy(cell(in.pts[a].second));
+		int b(-1);
+		for(int dy = -1; dy <= 1 && b < 0; ++dy)
+		{
+			for(int dx = -1; dx <= 1 && b < 0; ++dx)
+			{
+				if(cx + dx < 0 || cx + dx >= side || cy + dy < 0 || cy + dy >= side) continue;
+				for(int c: vPointsIn[(cy + dy) * side + cx + dx])
+				{
+					const double ex(in.pts[c].first - in.pts[a].first), ey(in.pts[c].second - in.pts[a].second);
+					const double d2(ex * ex + ey * ey);
+					if(d2 >= 0.005 * 0.005 && d2 <= 0.015 * 0.015)
+					{
+						b = c;
+						break;
+					}
+				}
+			}
+		}
+		if(b < 0) continue;
+		bool bFree(true);
+		for(int dy = -2; dy <= 2 && bFree; ++dy)
+		{
+			for(int dx = -2; dx <= 2 && bFree; ++dx)
+			{
+				if(cx + dx < 0 || cx + dx >= side || cy + dy < 0 || cy + dy >= side) continue;
+				for(int k: vSegsIn[(cy + dy) * side + cx + dx])
+				{
+					const int c(in.edges[k].first), d(in.edges[k].second);
+					if(c == a || c == b || d == a || d == b)
+					{
+						bFree = !((c == a && d == b) || (c == b && d == a));
+						if(!bFree) break;
+						continue;
+					}
+					if(orient(a, b, c) * orient(a, b, d) <= 0 && orient(c, d, a) * orient(c, d, b) <= 0)
+					{
+						bFree = false;
+						break;
+					}
+				}
+			}
+		}
+		if(!bFree) continue;
+		vSegsIn[cy * side + cx].push_back(int(in.edges.size()));
+		in.edges.emplace_back(a, b);
+	}
 	return in;
 }
 
@@ -454,6 +526,7 @@ int main(int argc, char** argv)
 	static const Input longLines(makeLongLines(1000000, 300, 5));
 	static const Input grid(makeGridDiagonals(100, 9));
 	static const NewEnds newEnds(makeNewEnds(&longLines, 1000, 0.01, 6));
+	static const Input shortCons(makeShortConstraints(100000, 10000, 11));
 
 	// A run of a few microseconds is easily disturbed; on a busy machine the
 	// fastest repetition is the one least disturbed.
@@ -480,6 +553,14 @@ int main(int argc, char** argv)
 	benchmark::RegisterBenchmark("ConformingMemory/trivane", BM_TrivaneMemory, &grid, CIS_KEEP_DELAUNAY)->Iterations(1)->Unit(benchmark::kMillisecond);
 #ifdef HAVE_CGAL
 	benchmark::RegisterBenchmark("ConformingMemory/cgal", BM_CgalMemory, &grid, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+	benchmark::RegisterBenchmark("ConformingShort/trivane", BM_Trivane, &shortCons, CIS_KEEP_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond);
+#ifdef HAVE_CGAL
+	benchmark::RegisterBenchmark("ConformingShort/cgal", BM_Cgal, &shortCons, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+	benchmark::RegisterBenchmark("ConformingShortMemory/trivane", BM_TrivaneMemory, &shortCons, CIS_KEEP_DELAUNAY)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef HAVE_CGAL
+	benchmark::RegisterBenchmark("ConformingShortMemory/cgal", BM_CgalMemory, &shortCons, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 	benchmark::Initialize(&argc, argv);
