@@ -138,35 +138,6 @@ void copyFull(const Point2& src, Point2& out)
 	out.setIncidentTriangle(src.getIncidentTriangle());
 }
 
-struct Candidate
-{
-	Candidate(double d_, const Point2& p_): d(d_), p(p_) {}
-	double d;
-	Point2 p;
-};
-
-bool candidateLess(const Candidate& a, const Candidate& b)
-{
-	if(a.d < b.d) return true;
-	if(b.d < a.d) return false;
-	return a.p < b.p;
-}
-
-// The least candidate offered, the first one among equals (what a stable
-// sort would put first), kept without a list.
-struct FirstLeastCandidate
-{
-	FirstLeastCandidate(): bAny(false), best(0.0, Point2()) {}
-	void offer(double d, const Point2& p)
-	{
-		const Candidate c(d, p);
-		if(!bAny || candidateLess(c, best)) best = c;
-		bAny = true;
-	}
-	bool bAny;
-	Candidate best;
-};
-
 double angleBetween(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1)
 {
 	const Vector2 u(normalize(a1 - a0));
@@ -185,18 +156,6 @@ bool endpointFallback(const Point2& a0, const Point2& a1, const Point2& b0, cons
 	else if(b0.isBetween(b1, a1)) copyFull(a1, out);
 	else return false;
 	return true;
-}
-
-// Whether the closed segments a0a1 and b0b1 have a point in common (exact
-// orientations).
-bool segmentsMeet(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1)
-{
-	const GeomTest& exact(bisectionTest());
-	auto side = [&](const Point2& p, const Point2& q, const Point2& r) {
-		const Orientation2 o(exact.getOrientation2_robust(p, q, r));
-		return o == ORIENTATION2_CCW ? 1 : (o == ORIENTATION2_CW ? -1 : 0);
-	};
-	return side(a0, a1, b0) * side(a0, a1, b1) <= 0 && side(b0, b1, a0) * side(b0, b1, a1) <= 0;
 }
 
 // Ordering of ring keys: x, then y; NaN coordinates sort last and are
@@ -565,19 +524,10 @@ bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, 
 				return true;
 			}
 		}
+		// Where the segments meet, the exact crossing lies in both boxes,
+		// whose corners are doubles, so rounding keeps it there: inside both
+		// lenses of the betweenness test.
 		if(a0.isBetween(a1, out) && b0.isBetween(b1, out)) return true;
-		if(segmentsMeet(a0, a1, b0, b1))
-		{
-			// The exact crossing lies on both segments and rounding took it
-			// past an end: that end, the nearest one on the other segment.
-			FirstLeastCandidate cand;
-			if(b0.isBetween(b1, a0)) cand.offer(sqDistance25D(a0, out), a0);
-			if(b0.isBetween(b1, a1)) cand.offer(sqDistance25D(a1, out), a1);
-			if(a0.isBetween(a1, b0)) cand.offer(sqDistance25D(b0, out), b0);
-			if(a0.isBetween(a1, b1)) cand.offer(sqDistance25D(b1, out), b1);
-			if(cand.bAny) out = cand.best.p;
-			return true;
-		}
 		const double angle(angleBetween(a0, a1, b0, b1));
 		if(angle > 1.0 && angle < 179.0) return false;
 		return endpointFallback(a0, a1, b0, b1, out);

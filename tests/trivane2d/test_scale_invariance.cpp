@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ConstraintGraph2.h"
+#include "GeomTest.h"
 #include "GeomUtils.h"
 #include "Zone2.h"
 #include "constraint_testutil.h"
@@ -372,6 +373,25 @@ TEST(ScaleInvariance, SplitPointNearTheMiddle)
 	}
 }
 
+// The spacing of doubles at a magnitude, rounded up to a power of two,
+// which sets the give-up size of conforming splits and the reach of split
+// points beside the hull: exact at every power of two and its neighbours.
+TEST(ScaleInvariance, SpacingOfDoublesIsExactAtEveryScale)
+{
+	for(double x: {1.0, 3.0, 8.0, 0.1, 1.0000000000000002, 0.9999999999999999, 1e-300, 1e300, 4.9e-324 * 8.0})
+	{
+		for(int k = -1000; k <= 1000; ++k)
+		{
+			const double y(std::ldexp(x, k));
+			if(y == 0.0 || std::isinf(y) || y < DBL_MIN) continue;
+			// The smallest power of two at least y, times 2^-52.
+			int e(std::ilogb(y));
+			if(std::ldexp(1.0, e) < y) ++e;
+			EXPECT_EQ(ulpScale(y), std::ldexp(1.0, e - 52)) << x << " * 2^" << k;
+		}
+	}
+}
+
 TEST(ScaleInvariance, ForcedConstraints)
 {
 	EXPECT_EQ(joined(scaleFailures(OP_FORCED)), "");
@@ -410,4 +430,144 @@ TEST(ScaleInvariance, RefineZone)
 TEST(ScaleInvariance, RefineGlobal)
 {
 	EXPECT_EQ(joined(scaleFailures(OP_REFINE_GLOBAL)), "");
+}
+
+namespace {
+
+// The input moved by (dx, dy) in units of its box: each operation returns,
+// the mesh is constrained Delaunay by the exact oracle (every edge Delaunay
+// after conforming insertion), and every segment whose ends stay apart is a
+// chain of constraint edges (crossings are rounded: a few units in the last
+// place of the coordinates count as on the segment).
+typedef std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > Adjacency;
+
+// chainPresent of constraint_testutil.h on an adjacency built once per
+// mesh: a path of constraint edges from a to b, each step forward along ab
+// to a vertex within tol of its line.
+bool chainAlong(Tri2& tri, Adjacency& adj, Point2* a, Point2* b, double tol)
+{
+	const double scale(std::max(std::fabs(b->x() - a->x()), std::fabs(b->y() - a->y())));
+	const double dx((b->x() - a->x()) / scale), dy((b->y() - a->y()) / scale);
+	const double len(std::sqrt(dx * dx + dy * dy));
+	auto proj = [&](Point2* p) { return (p->x() - a->x()) / scale * dx + (p->y() - a->y()) / scale * dy; };
+	auto onLine = [&](Point2* p) { return std::fabs((p->x() - a->x()) * dy - (p->y() - a->y()) * dx) / len <= tol; };
+	std::vector<Point2*> vStack(1, a);
+	std::set<Point2*, std::less<Point2*> > sSeen;
+	while(!vStack.empty())
+	{
+		Point2* v(vStack.back());
+		vStack.pop_back();
+		if(v == b) return true;
+		if(!sSeen.insert(v).second) continue;
+		for(Point2* w: adj[v])
+		{
+			if(!tri.isConstraint(v, w)) continue;
+			if(w != b && (!onLine(w) || proj(w) <= proj(v) || proj(w) >= proj(b))) continue;
+			vStack.push_back(w);
+		}
+	}
+	return false;
+}
+
+// Whether both ends of ab lie on one edge line of the convex hull of the
+// points (exact orientations).
+bool onHull(const std::vector<Point2>& vPts, const Point2& a, const Point2& b)
+{
+	std::vector<XY> vXY;
+	for(const Point2& p: vPts) vXY.push_back(XY{p.x(), p.y()});
+	const std::vector<XY> vHull(dtoracle::convexHull(vXY));
+	for(size_t i = 0; i < vHull.size(); ++i)
+	{
+		const XY& p(vHull[i]);
+		const XY& q(vHull[(i + 1) % vHull.size()]);
+		if(dtoracle::orient(p, q, XY{a.x(), a.y()}) == 0 && dtoracle::orient(p, q, XY{b.x(), b.y()}) == 0) return true;
+	}
+	return false;
+}
+
+// bHullChains: segments on the convex hull are checked too; skip names
+// inputs left out.
+std::vector<std::string> translationFailures(Operation op, bool bHullChains = true, const std::set<std::string>& sSkip = std::set<std::string>())
+{
+	std::vector<std::string> vFail;
+	for(const Input& in: allInputs())
+	{
+		if(sSkip.count(in.name)) continue;
+		const double side(boxSide(in.vPoints));
+		for(const std::pair<double, double>& off: {std::make_pair(1000.125, -999.875), std::make_pair(3.0e6 + 0.3, 1.7e6 - 0.1)})
+		{
+			const double dx(off.first * side), dy(off.second * side);
+			Tri2 tri;
+			run(tri, in, op, 1.0, dx, dy);
+			const std::string where(in.name + ", offset " + std::to_string(off.first) + ": ");
+			const std::string mesh(checkMesh(tri, op == OP_CONFORMING));
+			if(!mesh.empty()) vFail.push_back(where + mesh);
+			if(op == OP_CUT || op == OP_CUT_MODE) continue; // cut segments are chains of their own kind
+			const std::vector<Point2> vPts(transformed(in.vPoints, 1.0, dx, dy));
+			double M(0.0);
+			for(const Point2& p: vPts) M = std::max(M, std::max(std::fabs(p.x()), std::fabs(p.y())));
+			const double minTol(32.0 * std::ldexp(1.0, std::ilogb(M) - 52));
+			Adjacency adj(adjacency(tri));
+			for(const std::pair<int, int>& e: in.vEdges)
+			{
+				const Point2& a(vPts[e.first]);
+				const Point2& b(vPts[e.second]);
+				if(a == b || (!bHullChains && onHull(vPts, a, b))) continue;
+				// A path of constraint edges forward along the segment: near a
+				// crossing of conforming constraints the split points of both
+				// lie within the tolerance of either.
+				Point2* pA(tri.dt()->getVertexAt(a));
+				Point2* pB(tri.dt()->getVertexAt(b));
+				const double tol(1e-9 * std::hypot(a.x() - b.x(), a.y() - b.y()) + minTol);
+				if(pA == NULL || pB == NULL || !chainAlong(tri, adj, pA, pB, tol))
+				{
+					vFail.push_back(where + "segment " + std::to_string(e.first) + "-" + std::to_string(e.second) + " is no chain");
+				}
+			}
+		}
+	}
+	return vFail;
+}
+
+} // namespace
+
+TEST(Translation, ForcedConstraints)
+{
+	EXPECT_EQ(joined(translationFailures(OP_FORCED)), "");
+}
+
+TEST(Translation, ConformingConstraints)
+{
+	EXPECT_EQ(joined(translationFailures(OP_CONFORMING)), "");
+}
+
+TEST(Translation, Cut)
+{
+	EXPECT_EQ(joined(translationFailures(OP_CUT_MODE)), "");
+}
+
+// Refinement far from the origin: it returns, the mesh is constrained
+// Delaunay and every constraint inside the hull stays a chain.
+TEST(Translation, RefineZone)
+{
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_ZONE, false)), "");
+}
+
+TEST(Translation, RefineGlobal)
+{
+	// The two largest refined meshes only slow the exact check down.
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL, false, {"hanging3.txt", "cdt_duplicates.txt"})), "");
+}
+
+// Disabled: refinement splits a constraint on the convex hull at a point
+// just outside it where no point on it keeps later splits possible, up to
+// 2^18 units in the last place of the coordinates away (about 2^20 seen).
+// Far from the origin that bends the constraint by 6e-8 of the input's box
+// at an offset of 1000 boxes (ditch, cdt, cdt_duplicates, guitar_no_box,
+// Hanging2, issue-142-double-hanging-edge, overlapping_constraints), more
+// than rounding explains. Enable when hull constraints keep their line.
+TEST(Translation, DISABLED_RefineHullConstraintsStayChains)
+{
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_ZONE)), "");
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL)), "");
 }
