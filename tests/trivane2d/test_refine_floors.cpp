@@ -1,10 +1,12 @@
-// Two limits of refinement near zone borders. A constraint piece is split
+// Limits of refinement. A triangle whose circumcentre lies inside it is
+// refined for its angle only when its circumradius reaches the minimum edge
+// length and its shortest edge a tenth of it; a constraint piece is split
 // only when it is at least twice the minimum edge length long, so no piece
 // shorter than the minimum appears (lengths chosen exactly representable,
-// so the boundary case is exact). And a vertex placed on a border edge of
+// so the boundary cases are exact). And a vertex placed on a border edge of
 // the zone (the circumcentre of a right triangle, on its hypotenuse) keeps
-// the zone to the triangles inside its ring (in every turn, mirror image
-// and start corner of the scene): checked by exact point-in-polygon of each
+// the zone to the triangles inside its ring (in every turn, mirror image and
+// start corner of the scene): checked by exact point-in-polygon of each
 // triangle's centroid and by the exact area.
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include "ConstraintGraph2.h"
 #include "ConstraintSegment2.h"
 #include "Dt2.h"
+#include "MeshGenParams.h"
+#include "RefineCandidate.h"
 #include "Zone2.h"
 #include "zone_oracle.h"
 
@@ -142,37 +146,43 @@ TEST(RefineFloors, PiecesBelowTwiceTheMinimumStayWhole)
 	};
 	for(const double scale: {1.0, 0x1p-30, 0x1p+30})
 	{
-		const std::vector<XY> ring = {{0, 0}, {3 * scale, 0}, {1.5 * scale, 1.5 * scale}};
+		std::vector<XY> ring = {{0, 0}, {3 * scale, 0}, {1.5 * scale, 1.5 * scale}};
 		const std::vector<XY> points = {{-10 * scale, -10 * scale}, {13 * scale, -10 * scale}, {13 * scale, 10 * scale}, {-10 * scale, 10 * scale},
 			{1.5 * scale, 0.5 * scale}};
-		for(const Case& c: cases)
+		// Each corner of the ring first: the long side in each place of the
+		// records.
+		for(int start = 0; start < 3; ++start)
 		{
-			const std::string where("scale " + std::to_string(scale) + " min " + std::to_string(c.minEdgeLength));
-			RingScene s(ring, points);
-			const size_t before(s.dt.numberOfPoints());
-			const double minLen(c.minEdgeLength * scale);
-			s.dt.refine(s.pZone, 20.0, minLen, DBL_MAX, true);
-			size_t numPieces(0);
-			ASSERT_TRUE(segmentIsConstraintChain(s.dt, ring[0], ring[1], &numPieces)) << where;
-			EXPECT_EQ(checkConstrainedMesh(s.dt), "") << where;
-			EXPECT_EQ(exactArea(trianglesOf(s.pZone)), shoelace(ring)) << where;
-			EXPECT_EQ(numPieces >= 2, c.bSplit) << where << ": " << numPieces << " pieces";
-			if(!c.bSplit)
+			std::rotate(ring.begin(), ring.begin() + 1, ring.end());
+			for(const Case& c: cases)
 			{
-				EXPECT_EQ(s.dt.numberOfPoints(), before) << where;
-			}
-			// Every piece that refinement made is at least the minimum long.
-			std::vector<ConstraintSegment2*> vChain;
-			s.pG->getAliveConstraintChain(vChain);
-			for(ConstraintSegment2* pS: vChain)
-			{
-				bool bInput(false);
-				for(size_t i = 0; i < ring.size(); ++i)
+				const std::string where("scale " + std::to_string(scale) + " start " + std::to_string(start) + " min " + std::to_string(c.minEdgeLength));
+				RingScene s(ring, points);
+				const size_t before(s.dt.numberOfPoints());
+				const double minLen(c.minEdgeLength * scale);
+				s.dt.refine(s.pZone, 20.0, minLen, DBL_MAX, true);
+				size_t numPieces(0);
+				ASSERT_TRUE(segmentIsConstraintChain(s.dt, XY{0, 0}, XY{3 * scale, 0}, &numPieces)) << where;
+				EXPECT_EQ(checkConstrainedMesh(s.dt), "") << where;
+				EXPECT_EQ(exactArea(trianglesOf(s.pZone)), shoelace(ring)) << where;
+				EXPECT_EQ(numPieces >= 2, c.bSplit) << where << ": " << numPieces << " pieces";
+				if(!c.bSplit)
 				{
-					const Point2 a(ring[i].x, ring[i].y), b(ring[(i + 1) % ring.size()].x, ring[(i + 1) % ring.size()].y);
-					bInput = bInput || (*pS->getSrc() == a && *pS->getTrg() == b) || (*pS->getSrc() == b && *pS->getTrg() == a);
+					EXPECT_EQ(s.dt.numberOfPoints(), before) << where;
 				}
-				EXPECT_TRUE(bInput || atLeast(*pS->getSrc(), *pS->getTrg(), minLen)) << where;
+				// Every piece that refinement made is at least the minimum long.
+				std::vector<ConstraintSegment2*> vChain;
+				s.pG->getAliveConstraintChain(vChain);
+				for(ConstraintSegment2* pS: vChain)
+				{
+					bool bInput(false);
+					for(size_t i = 0; i < ring.size(); ++i)
+					{
+						const Point2 a(ring[i].x, ring[i].y), b(ring[(i + 1) % ring.size()].x, ring[(i + 1) % ring.size()].y);
+						bInput = bInput || (*pS->getSrc() == a && *pS->getTrg() == b) || (*pS->getSrc() == b && *pS->getTrg() == a);
+					}
+					EXPECT_TRUE(bInput || atLeast(*pS->getSrc(), *pS->getTrg(), minLen)) << where;
+				}
 			}
 		}
 	}
@@ -237,6 +247,46 @@ TEST(RefineFloors, VertexOnTheHypotenuseKeepsOutsideTrianglesOut)
 				}
 			}
 		}
+	}
+}
+
+// Triangles whose circumcentre lies inside them, refined for their angle
+// only above both floors: the circumradius at least the minimum edge length,
+// the shortest edge at least a tenth of it. An acute triangle on the circle
+// of radius 65 about the origin (corners on lattice points, smallest angle
+// 15.25 degrees), and a thin isosceles one with a base of 2 and a
+// circumradius of 4097 / 128.
+TEST(RefineFloors, CircumradiusAndShortestEdgeFloors)
+{
+	const std::vector<Point2> onCircle = {Point2(65, 0), Point2(56, 33), Point2(-63, -16)};
+	const std::vector<Point2> thin = {Point2(0, 0), Point2(64, -1), Point2(64, 1)};
+	const struct
+	{
+		const std::vector<Point2>* pCorners;
+		double minEdgeLength;
+		bool bRefine;
+	} cases[] = {
+		{&onCircle, 64.0, true},
+		{&onCircle, 65.0, true},
+		{&onCircle, std::nextafter(65.0, 66.0), false},
+		{&onCircle, 100.0, false},
+		{&thin, 10.0, true},
+		{&thin, 20.0, true}, // the base is exactly a tenth
+		{&thin, 20.0 + 0x1p-40, false},
+		{&thin, 25.0, false},
+	};
+	for(const auto& c: cases)
+	{
+		Dt2 dt(10);
+		dt.insert(*c.pCorners, NULL);
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		ASSERT_EQ(vT.size(), 1u);
+		MeshGenParams p(NULL);
+		p.minEdgeLength = c.minEdgeLength;
+		RefineCandidate rc(&dt, vT[0]);
+		EXPECT_EQ(rc.getLocationCode(), -1);
+		EXPECT_EQ(rc.needRefinement(&p), c.bRefine) << c.pCorners->front().x() << " " << c.minEdgeLength;
 	}
 }
 
