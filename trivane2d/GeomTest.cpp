@@ -397,11 +397,14 @@ Orientation2 orientationOfScaled(const ScaledPoints& sp, mpz_t* z)
 
 double ulpScale(double x)
 {
-	if(!(x > 0.0) || std::isinf(x)) return std::pow(2.0, -52.0) * std::pow(2.0, std::ceil(std::log(x) / std::log(2.0)));
+	// What the logarithm gives where there is no finite magnitude.
+	if(x == 0.0) return 0.0;
+	if(x == HUGE_VAL) return x;
+	if(!(x > 0.0)) return std::nan(""); // negative or NaN
 	// The exponent read off exactly: a quotient of logarithms is not exact
 	// at powers of two, and its ceiling came out one too high for many of
 	// them, so scaled inputs got different spacings.
-	int e(0);
+	int e;
 	const double f(std::frexp(x, &e)); // x = f * 2^e, f in [0.5, 1)
 	return std::ldexp(1.0, (f == 0.5 ? e - 1 : e) - 52);
 }

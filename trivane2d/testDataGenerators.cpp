@@ -1,5 +1,6 @@
 #include "testDataGenerators.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -195,12 +196,15 @@ void generateSineSegments(int numSegments, int numPeriods, double xOffset, doubl
 	const double f(2.0 * numPeriods * PI / numSegments);
 	std::vector<Point2> vPoints;
 	vPoints.reserve(size_t(numSegments) + 1);
+	// The sine's residue at multiples of pi becomes 0: below 1e-13 of the
+	// curve's own size (amplitude or offset), not of the unit.
+	const double size(std::max(yFactor != 0.0 ? std::fabs(yFactor) : 1.0, std::fabs(yOffset)));
 	for(int i = 0; i <= numSegments; ++i)
 	{
 		const double a(i * f);
 		double y(yFactor != 0.0 ? std::sin(a) * yFactor : std::fabs(std::sin(a)));
 		y = y + yOffset;
-		if(std::fabs(y) < 1e-13) y = 0.0;
+		if(std::fabs(y) < 1e-13 * size) y = 0.0;
 		const double x(a * xFactor + xOffset);
 		vPoints.push_back(bSwapXY ? Point2(y, x) : Point2(x, y));
 	}

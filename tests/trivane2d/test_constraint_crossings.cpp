@@ -132,3 +132,28 @@ TEST(ConstraintCrossing, CutNearACornerIsTheSameAtEverySize)
 	const std::vector<std::pair<double, double> > vUnit(cutVertices(1.0));
 	for(int k: {-60, -20, 20, 60}) EXPECT_EQ(cutVertices(std::ldexp(1.0, k)), vUnit) << k;
 }
+
+// Segments that do not meet: nearly parallel ones (below 1 degree) fall
+// back on an endpoint on the other segment, others give no point; a shared
+// end is returned as itself even where the segments are collinear.
+TEST(ConstraintCrossing, IntersectionPointOfSegmentsThatDoNotCross)
+{
+	Point2 a0(0, 0), a1(10, 0), b0(1, 0.1);
+	a1.setCustomIndex(2);
+	b0.setCustomIndex(8);
+	Point2 out;
+	const double pi(3.141592653589793);
+	// 0.5 degrees, the lines cross left of both segments.
+	EXPECT_TRUE(getIntersectionPoint(a0, a1, b0, Point2(9, 0.1 + 8 * std::tan(0.5 * pi / 180)), out));
+	EXPECT_EQ(b0, out);
+	EXPECT_EQ(8, out.getCustomIndex());
+	// 1.2 degrees.
+	EXPECT_FALSE(getIntersectionPoint(a0, a1, b0, Point2(9, 0.1 + 8 * std::tan(1.2 * pi / 180)), out));
+	// Collinear, end to end.
+	Point2 b1(10, 0);
+	b1.setCustomIndex(9);
+	const std::string printed(testenv::captureStdout([&] { EXPECT_TRUE(getIntersectionPoint(a0, a1, Point2(20, 0), b1, out)); }));
+	EXPECT_EQ(a1, out);
+	EXPECT_EQ(2, out.getCustomIndex());
+	EXPECT_EQ(printed, "");
+}

@@ -390,6 +390,13 @@ TEST(ScaleInvariance, SpacingOfDoublesIsExactAtEveryScale)
 			EXPECT_EQ(ulpScale(y), std::ldexp(1.0, e - 52)) << x << " * 2^" << k;
 		}
 	}
+	// No magnitude: zero, infinity and no number keep what the logarithm
+	// gave them.
+	EXPECT_EQ(0.0, ulpScale(0.0));
+	EXPECT_EQ(HUGE_VAL, ulpScale(HUGE_VAL));
+	EXPECT_TRUE(std::isnan(ulpScale(-1.0)));
+	EXPECT_TRUE(std::isnan(ulpScale(-HUGE_VAL)));
+	EXPECT_TRUE(std::isnan(ulpScale(std::nan(""))));
 }
 
 TEST(ScaleInvariance, ForcedConstraints)
