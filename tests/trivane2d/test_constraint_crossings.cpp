@@ -147,8 +147,13 @@ TEST(ConstraintCrossing, IntersectionPointOfSegmentsThatDoNotCross)
 	EXPECT_TRUE(getIntersectionPoint(a0, a1, b0, Point2(9, 0.1 + 8 * std::tan(0.5 * pi / 180)), out));
 	EXPECT_EQ(b0, out);
 	EXPECT_EQ(8, out.getCustomIndex());
-	// 1.2 degrees.
+	// The same, reversed: 179.5 degrees, the new first end.
+	const Point2 c0(9, 0.1 + 8 * std::tan(0.5 * pi / 180));
+	EXPECT_TRUE(getIntersectionPoint(a0, a1, c0, b0, out));
+	EXPECT_EQ(c0, out);
+	// 1.2 and 178.8 degrees.
 	EXPECT_FALSE(getIntersectionPoint(a0, a1, b0, Point2(9, 0.1 + 8 * std::tan(1.2 * pi / 180)), out));
+	EXPECT_FALSE(getIntersectionPoint(a0, a1, Point2(9, 0.1 + 8 * std::tan(1.2 * pi / 180)), b0, out));
 	// Collinear, end to end.
 	Point2 b1(10, 0);
 	b1.setCustomIndex(9);
