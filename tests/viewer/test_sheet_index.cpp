@@ -26,11 +26,13 @@ struct Encoding {
   int sampling = 1;  // luma blocks per colour block, each way
   int restartInterval = 15;
   bool progressive = false;
+  int width = 480, height = 240;
+  int commentLength = 0;  // a comment segment before the frame, as cameras write long ones
 };
 
-// A textured sheet of 4 x 2 tiles of 120 pixels.
+// A textured sheet, 4 x 2 tiles of 120 pixels unless told otherwise.
 std::string sheetBytes(const Encoding& e) {
-  const int width = 480, height = 240;
+  const int width = e.width, height = e.height;
   std::vector<unsigned char> pixels(width * height * e.components);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -55,6 +57,10 @@ std::string sheetBytes(const Encoding& e) {
   cinfo.restart_interval = e.restartInterval;
   if (e.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (e.commentLength > 0) {
+    const std::string comment(e.commentLength, 'c');
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()), comment.size());
+  }
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = &pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * e.components];
     jpeg_write_scanlines(&cinfo, &row, 1);
@@ -64,6 +70,27 @@ std::string sheetBytes(const Encoding& e) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return bytes;
+}
+
+// The file with `bytes` put in at the start of the restart interval after
+// marker number `after` (0: the first).
+std::string insertAfterRestart(std::string jpeg, int after, const std::string& bytes) {
+  int seen = 0;
+  for (std::size_t i = jpeg.find("\xFF\xDA"); i + 1 < jpeg.size(); ++i)
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (static_cast<unsigned char>(jpeg[i + 1]) & 0xF8) == 0xD0 &&
+        seen++ == after)
+      return jpeg.insert(i + 2, bytes);
+  return jpeg;
+}
+
+// The file with the length of the first segment of kind `marker` set to
+// `length` (the bytes after it left as they are).
+std::string withSegmentLength(std::string jpeg, unsigned char marker, int length) {
+  std::size_t i = jpeg.find(std::string("\xFF") + static_cast<char>(marker));
+  if (i == std::string::npos) return jpeg;
+  jpeg[i + 2] = static_cast<char>(length >> 8);
+  jpeg[i + 3] = static_cast<char>(length & 0xFF);
+  return jpeg;
 }
 
 std::vector<SheetPiece> allTiles() {
@@ -81,8 +108,22 @@ TEST(SheetIndex, WhichSheetsHaveAnIndex) {
     bool usable;
   };
   const std::string grey = sheetBytes({1, 1, 15, false});
+  const std::string colour = sheetBytes({3, 1, 15, false});
+  Encoding commented;
+  commented.commentLength = 600;
+  Encoding uneven;
+  uneven.height = 233;  // a last block row of one pixel
+  std::string noSoi = colour;
+  noSoi[0] = 0;
   const std::vector<Case> cases = {
-      {"colour, one interval per tile row", sheetBytes({3, 1, 15, false}), true},
+      {"colour, one interval per tile row", colour, true},
+      {"long comment before the frame", sheetBytes(commented), true},
+      {"height not whole block rows", sheetBytes(uneven), true},
+      {"no start marker", noSoi, false},
+      {"a segment too short for its length field", withSegmentLength(colour, 0xDB, 1), false},
+      {"restart segment without its interval", withSegmentLength(colour, 0xDD, 2), false},
+      {"a comment inside the scan", insertAfterRestart(colour, 3, "\xFF\xFE\x00\x04zz"), false},
+      {"a restart marker out of turn", insertAfterRestart(colour, 3, "\xFF\xD7"), false},
       {"colour, three intervals per tile row", sheetBytes({3, 1, 5, false}), true},
       {"grey", grey, true},
       {"no restart markers", sheetBytes({3, 1, 0, false}), false},
@@ -105,6 +146,32 @@ TEST(SheetIndex, WhichSheetsHaveAnIndex) {
   }
   SheetIndex index;
   EXPECT_FALSE(indexPhotoSheet(processTempPath("no_such_sheet.jpg"), 120, index));
+}
+
+// Which pieces the index covers: whole restart intervals inside the sheet.
+TEST(SheetIndex, PiecesItCovers) {
+  Encoding narrow;  // one tile: one restart interval per block row
+  narrow.width = narrow.height = 120;
+  const std::string path = processTempPath("indexed_sheet.jpg");
+  for (const Encoding& e : {Encoding{}, narrow}) {
+    ASSERT_TRUE(sheets::writeBytes(path, sheetBytes(e)));
+    SheetIndex index;
+    ASSERT_TRUE(indexPhotoSheet(path, 120, index));
+    struct Case {
+      long long x, y;
+      int size;
+      bool covered;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 120, true},    {e.width - 120, e.height - 120, 120, true}, {0, 8, 112, false},
+        {0, 8, 120, e.height > 120}, {0, e.height - 112, 120, false}, {e.width, 0, 120, false},
+        {e.width - 120, 0, 240, false}, {60, 0, 120, false}, {-120, 0, 120, false}, {0, -8, 120, false},
+        {0, 4, 120, false},  {0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+      EXPECT_EQ(pieceIndexed(index, c.x, c.y, c.size), c.covered) << e.width << ": " << c.x << "," << c.y << " " << c.size;
+  }
+  std::remove(path.c_str());
 }
 
 // Through the index every tile is decoded alone, at every scale, into the
