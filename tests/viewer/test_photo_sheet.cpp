@@ -196,6 +196,39 @@ TEST(PhotoSheetReader, SizeLimit) {
   EXPECT_FALSE(photoSheetSizeAccepted(65500, 65500));
   EXPECT_FALSE(photoSheetSizeAccepted(0, 100));
   EXPECT_FALSE(photoSheetSizeAccepted(100, 0));
+  EXPECT_TRUE(photoSheetSizeAccepted(1, 1));
+}
+
+// Pieces whose pixels cannot be had are a refusal with a reason, not an
+// exception: here the process may map only 128 MB more than it has and
+// asks for 100000 tiles (4.3 GB).
+TEST(PhotoSheetReader, PiecesBeyondTheMemoryAreRefused) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
+#endif
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = processTempPath("sheet_beyond_memory.jpg");
+  ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, 3)));
+  EXPECT_EXIT(
+      {
+        const std::vector<SheetPiece> pieces(100000, SheetPiece{120, 0, 120});
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+        std::fclose(statm);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (128L << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        SheetPieces sheet;
+        std::string error;
+        bool read = readSheetPieces(path, pieces, 1, false, sheet, error);
+        std::fprintf(stderr, "%d %s\n", read, error.c_str());
+        std::exit(read || !sheet.pixels.empty() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "0 not enough memory for 100000 pieces");
+  std::remove(path.c_str());
 }
 
 // Tiles of the demo sheet are read within 64 MB more than the process has
