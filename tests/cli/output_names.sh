@@ -41,9 +41,12 @@ for log in "$logs"/log_par{1,2,3,4} "$logs"/log_seq{1,2,3}; do
   case "$name" in
     *-[0-9].pp3d) grep -q "^${name%-[0-9].pp3d}.pp3d is taken; the chain gets the name $name$" "$log" ||
       fail "$log does not say that the default name was taken" ;;
+    *) ! grep -q "is taken" "$log" || fail "$log says a name was taken but wrote the default name" ;;
   esac
   names+=("$name")
 done
+# The first run of each second keeps the default name itself.
+printf '%s\n' "${names[@]}" | grep -qv -- '-[0-9].pp3d$' || fail "no run kept the default name: ${names[*]}"
 [ "$(printf '%s\n' "${names[@]}" | sort -u | wc -l)" -eq 7 ] || fail "runs wrote to the same name: ${names[*]}"
 [ "$(ls wrestling_small--*.pp3d | wc -l)" -eq 7 ] || fail "not every chain is on disk: $(ls)"
 ! ls | grep -q '\.part-' || fail "a temporary file was left behind"
