@@ -259,10 +259,14 @@ void Dt2::growBbox()
 	vertexVault.rekeyAll();
 }
 
+// The order of this recursion (middle, lower half, upper half, short runs
+// in order) is replayed by the vertex store's insertion rank, which picks
+// the point of equal ones that gives their vertex: change one, change the
+// other.
 Triangle2* Dt2::insertRecursive(size_t first, size_t last, Triangle2* pStartT)
 {
 	const size_t count(last - first);
-	if(count <= 15)
+	if(count <= VertexVault::INSERTION_RUN)
 	{
 		Triangle2* pT(pStartT);
 		for(size_t i = first; i < last; ++i) pT = insertEntry(vertexVault.vertexAt(i), pT);

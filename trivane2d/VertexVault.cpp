@@ -170,14 +170,15 @@ namespace {
 
 // Position of entry e in the order in which Dt2::insertRecursive inserts
 // the entries [first, last): the middle one, then the lower half, then the
-// upper half, runs of at most 15 in order.
+// upper half, runs of at most VertexVault::INSERTION_RUN in order. A change
+// of that order there must be made here too.
 size_t insertionRank(size_t e, size_t first, size_t last)
 {
 	size_t base(0);
 	for(;;)
 	{
 		const size_t count(last - first);
-		if(count <= 15) return base + (e - first);
+		if(count <= VertexVault::INSERTION_RUN) return base + (e - first);
 		const size_t mid(first + count / 2);
 		if(e == mid) return base;
 		if(e < mid)
@@ -405,7 +406,7 @@ void VertexVault::removeVertex(Point2* pVtx)
 	pVtx->setIncidentTriangle(NULL);
 	if(vEntryOfVtx.empty()) rebuildEntryIndex();
 	const size_t idx(getIdxOfActiveVtx(pVtx));
-	if(idx != size_t(INT_MAX)) vIdxVtxAct[idx].bActive = false;
+	if(idx != NOT_FOUND) vIdxVtxAct[idx].bActive = false;
 	if(!bFullDimensional) compact(false);
 }
 
@@ -431,7 +432,7 @@ size_t VertexVault::findActiveEntry(uint32_t key, Match match) const
 	{
 		if(vIdxVtxAct[i].bActive && match(vIdxVtxAct[i])) return i;
 	}
-	return size_t(INT_MAX);
+	return NOT_FOUND;
 }
 
 size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
@@ -447,10 +448,10 @@ size_t VertexVault::getIdxOfActiveVtx(Point2* pVtx) const
 			if(i < vIdxVtxAct.size() && vIdxVtxAct[i].bActive && vIdxVtxAct[i].vtxIdx == q) return i;
 		}
 		const size_t i(findActiveEntry(pDt2->keyOf(*pVtx), [q](const IdxVtxAct& e) { return e.vtxIdx == q; }));
-		if(i != size_t(INT_MAX)) return i;
+		if(i != NOT_FOUND) return i;
 	}
 	printError("VertexVault::getIdxOfActiveVtx", "pQuery not found");
-	return size_t(INT_MAX);
+	return NOT_FOUND;
 }
 
 size_t VertexVault::getIdxByCoordinates(const Point2& p) const
@@ -462,7 +463,7 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
-	return idx == size_t(INT_MAX) ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
+	return idx == NOT_FOUND ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
 }
 
 Triangle2* VertexVault::getCloT(uint32_t key) const

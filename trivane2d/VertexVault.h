@@ -22,9 +22,9 @@ class Point2;
 class Triangle2;
 
 // Store entries are held in place in the store's vector (no record pool, no
-// pointer per entry) in 8 bytes: the key has 30 bits, so the flag shares
-// its word, and the vertex is named by its number in the triangulation's
-// vertex pool (VertexVault::vertexOf).
+// pointer per entry) in 8 bytes: the curve's keys have 30 bits (HC2), their
+// field 31, so the flag shares its word, and the vertex is named by its
+// number in the triangulation's vertex pool (VertexVault::vertexOf).
 struct IdxVtxAct
 {
 	uint32_t key : 31;
@@ -36,6 +36,17 @@ static_assert(sizeof(IdxVtxAct) == 8, "vertex store entries are 8 bytes");
 class VertexVault
 {
 public:
+	// Entry index of the lookups that find nothing. The value is kept as it
+	// was (INT_MAX, not SIZE_MAX): tests and callers compare with it.
+	static const size_t NOT_FOUND = size_t(INT_MAX);
+	// Dt2::insertRecursive inserts the entries [first, last) as the middle
+	// one, then the lower half, then the upper half, and runs of at most
+	// this many in order; the store's insertion rank (VertexVault.cpp)
+	// replays that order to make the vertex of equal points from the one
+	// insertion reaches first. Both read this one constant: they must agree,
+	// or duplicates keep another point's custom index.
+	static const size_t INSERTION_RUN = 15;
+
 	explicit VertexVault(Dt2* pDt2);
 	~VertexVault();
 
@@ -123,7 +134,7 @@ private:
 	template<class GetXY>
 	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
-	// The active entry of that key that match accepts; INT_MAX when none.
+	// The active entry of that key that match accepts; NOT_FOUND when none.
 	template<class Match>
 	size_t findActiveEntry(uint32_t key, Match match) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
