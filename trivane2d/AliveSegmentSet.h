@@ -35,7 +35,8 @@ public:
 	// False only for a vertex that ends no segment of the table.
 	bool mayHaveVertex(const Point2* p) const { return num != 0 && hasVertexBit(p); }
 
-	// The segment on the vertex pair (pLow, pHigh), pLow the lower address.
+	// The segment on the vertex pair (pLow, pHigh), pLow the end that comes
+	// first by coordinates (vertexLess).
 	ConstraintSegment2* find(const Point2* pLow, const Point2* pHigh) const
 	{
 		if(num == 0 || !hasVertexBit(pLow) || !hasVertexBit(pHigh)) return NULL;

@@ -73,7 +73,8 @@ void BodyModel::createCollisionWorld()
     // The world steps on the calling thread. It holds no joints and its
     // bodies no velocity, so a step does no work worth sharing: a pool of
     // stepping threads made each query twelve times slower (hand-over to
-    // the pool) and competed with the view scoring's OpenMP team.
+    // the pool) and competed with the workers of the view scoring's loops
+    // (sampler/parallel_loop.h).
 
     for (int k = 0; k < 2 * kProxies; ++k) {
         bodies[k] = dBodyCreate(world);

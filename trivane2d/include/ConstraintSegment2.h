@@ -25,13 +25,14 @@ class ConstraintGraph2;
 class CLASS_DECLSPEC ConstraintSegment2
 {
 public:
-	/// For the constraint manager. src should be the lower vertex address;
-	/// the manager and split keep that order.
+	/// For the constraint manager. src should be the end that comes first
+	/// by coordinates (x, then y); the manager and split keep that order.
 	ConstraintSegment2(Point2* pSrc, Point2* pTrg, ConstraintInsertionStrategy cis);
 	/// For the constraint manager.
 	~ConstraintSegment2();
 
-	/// The end vertex with the lower address (owned by the triangulation).
+	/// The end vertex that comes first by coordinates, x then y (owned by
+	/// the triangulation).
 	Point2* getSrc() const { return pSrc; }
 	/// The other end vertex.
 	Point2* getTrg() const { return pTrg; }
