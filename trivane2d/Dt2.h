@@ -145,6 +145,10 @@ public:
 	// Replaces the crossed triangles of the walk just done (cavity scratch)
 	// by the two filled sides of the new edge, then legalises.
 	void replaceCavity();
+	// Fills one side (vChain, used up) into vNewT: at once by
+	// fillCavityDelaunay where bDelaunayAround allows it, else by
+	// fillCavity. True when the side's new triangles need no flips.
+	bool fillCavitySide(CavityEdgeList& vChain, bool bDelaunayAround, CavityTriangleList& vNewT);
 	// Triangulates one side (vChain, used up) into vNewT by ear cutting.
 	void fillCavity(CavityEdgeList& vChain, CavityTriangleList& vNewT);
 	// Triangulates a short side (vChain, used up) into vNewT with its
@@ -165,6 +169,10 @@ public:
 	// makeEar of edges k and k + 1, which the new triangle's third edge
 	// replaces in the chain.
 	void cutEar(CavityEdgeList& vChain, size_t k, CavityTriangleList& vNewT);
+	// No candidate vertex other than the three corners lies in the closed
+	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
+	bool isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
+	// ---- flips after constraint insertion (Dt2_legalize.cpp)
 	// Flips around the triangles of vT until they are as Delaunay as the
 	// constraints allow. The scratch list overload uses vT up.
 	void legalizeConstraintEdges(const std::vector<Triangle2*>& vT);
@@ -178,9 +186,6 @@ public:
 	// tested.
 	template<class IsKnownLegal>
 	void legalizeEdgesIf(CavityTriangleList& vT, IsKnownLegal isKnownLegal);
-	// No candidate vertex other than the three corners lies in the closed
-	// triangle (pA, pB, pD); the candidates are sorted by x (bAlongX) or y.
-	bool isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX, Point2* pA, Point2* pB, Point2* pD) const;
 
 	// ---- zones (Dt2_zones.cpp)
 	// Zones are owned here until deleteZone or the destruction.

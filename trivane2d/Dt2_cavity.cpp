@@ -2,7 +2,7 @@
 // replaced by triangulations of the two sides of the new edge (each side at
 // once by its constrained Delaunay triangles where that is safe, else by ear
 // cutting), then flipped until they are as Delaunay as the constraints
-// allow.
+// allow (Dt2_legalize.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +10,6 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "GeomFilters.h"
-#include "TriangleNav.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -59,17 +58,10 @@ void Dt2::replaceCavity()
 	// While every edge that is no constraint is Delaunay, a short side gets
 	// its final triangles at once; see fillCavityDelaunay.
 	const bool bDelaunayAround(!bNonDelaunayEdgesPossible && !pConstraintMgr->hasUnlegalizedSplits());
-	const bool bRightInner(hasEdgeInsideCavity(cavity.vRight));
-	const bool bRightDirect(bDelaunayAround && fillCavityDelaunay(cavity.vRight, vNew));
-	if(!bRightDirect) fillCavity(cavity.vRight, vNew);
+	const bool bRightFinal(fillCavitySide(cavity.vRight, bDelaunayAround, vNew));
 	const size_t numRight(vNew.size());
 	std::reverse(cavity.vLeft.begin(), cavity.vLeft.end());
-	const bool bLeftInner(hasEdgeInsideCavity(cavity.vLeft));
-	const bool bLeftDirect(bDelaunayAround && fillCavityDelaunay(cavity.vLeft, vNew));
-	if(!bLeftDirect) fillCavity(cavity.vLeft, vNew);
-	// An edge inside the cavity joins a vertex that it encloses: a
-	// directly filled side keeps that edge, which may need a flip.
-	const bool bRightFinal(bRightDirect && !bRightInner), bLeftFinal(bLeftDirect && !bLeftInner);
+	const bool bLeftFinal(fillCavitySide(cavity.vLeft, bDelaunayAround, vNew));
 
 	// Each side ends as the single record p->q (q->p) of its last triangle.
 	const CavityEdge& right(cavity.vRight.front());
@@ -93,6 +85,17 @@ void Dt2::replaceCavity()
 	if(bLeftFinal) vNew.erase(vNew.begin() + std::ptrdiff_t(numRight), vNew.end());
 	if(bRightFinal) vNew.erase(vNew.begin(), vNew.begin() + std::ptrdiff_t(numRight));
 	legalizeCavity(bDelaunayAround);
+}
+
+bool Dt2::fillCavitySide(CavityEdgeList& vChain, bool bDelaunayAround, CavityTriangleList& vNewT)
+{
+	// Read before the fill, which uses the chain up.
+	const bool bInner(hasEdgeInsideCavity(vChain));
+	const bool bDirect(bDelaunayAround && fillCavityDelaunay(vChain, vNewT));
+	if(!bDirect) fillCavity(vChain, vNewT);
+	// An edge inside the cavity joins a vertex that it encloses: a
+	// directly filled side keeps that edge, which may need a flip.
+	return bDirect && !bInner;
 }
 
 bool Dt2::hasEdgeInsideCavity(const CavityEdgeList& vChain)
@@ -312,88 +315,6 @@ bool Dt2::isEmptyEar(const std::pmr::vector<Point2*>& vCandidates, bool bAlongX,
 		return false;
 	}
 	return true;
-}
-
-void Dt2::legalizeConstraintEdges(const std::vector<Triangle2*>& vT)
-{
-	// Doubling, as a push would: an exact fit for every longer list would
-	// leave ever more behind in the shared block.
-	if(vT.size() > cavity.vNew.capacity()) cavity.vNew.reserve(std::max(vT.size(), 2 * cavity.vNew.capacity()));
-	cavity.vNew.assign(vT.begin(), vT.end());
-	legalizeConstraintEdges(cavity.vNew);
-}
-
-void Dt2::legalizeConstraintEdges(CavityTriangleList& vT)
-{
-	legalizeEdgesIf(vT, [](const Triangle2*, int, const Triangle2*) { return false; });
-}
-
-void Dt2::legalizeCavity(bool bDelaunayAround)
-{
-	// The new edge p-q is a constraint: never flipped, so never tested.
-	// The edges to the triangles around the cavity need no test either
-	// while every edge that is no constraint is Delaunay (the mesh is then
-	// constrained Delaunay): the apex w of a new triangle on such an edge
-	// sees the triangle T across it through the cavity, whose edges were no
-	// constraints, so w is no vertex strictly inside T's circumcircle.
-	// Flips stay inside the cavity, where every triangle has its vertices.
-	// A short cavity's triangles are looked up by a scan.
-	const size_t SHORT_CAVITY(16);
-	const Point2* p(cavity.vRight.front().pA);
-	const Point2* q(cavity.vRight.front().pB);
-	auto isSegment = [p, q](const Triangle2* pT, int i) {
-		const Point2* pA(pT->getCorner(next3(i)));
-		const Point2* pB(pT->getCorner(prev3(i)));
-		return (pA == p && pB == q) || (pA == q && pB == p);
-	};
-	CavityTriangleList& vNew(cavity.vNew);
-	const bool bSkipBorder(bDelaunayAround && vNew.size() <= SHORT_CAVITY);
-	const Triangle2* aInside[SHORT_CAVITY];
-	const size_t numInside(bSkipBorder ? vNew.size() : 0);
-	std::copy(vNew.begin(), vNew.begin() + std::ptrdiff_t(numInside), aInside);
-	legalizeEdgesIf(vNew, [&](const Triangle2* pT, int i, const Triangle2* pN) {
-		return isSegment(pT, i) || (bSkipBorder && std::find(aInside, aInside + numInside, pN) == aInside + numInside);
-	});
-}
-
-template<class IsKnownLegal>
-void Dt2::legalizeEdgesIf(CavityTriangleList& vT, IsKnownLegal isKnownLegal)
-{
-	// In a short pass an edge between two triangles that no flip of the
-	// pass has touched was tested from the earlier of the two already, with
-	// the answer "keep": the exact in-circle sign is the same from either
-	// side, so the later one skips it (the lists are short enough to scan).
-	const size_t SHORT_PASS(16);
-	auto contains = [](CavityTriangleList::const_iterator first, CavityTriangleList::const_iterator last, const Triangle2* pT) {
-		return std::find(first, last, pT) != last;
-	};
-	CavityTriangleList& vNext(cavity.vNext);
-	while(!vT.empty())
-	{
-		vNext.clear();
-		const bool bShort(vT.size() <= SHORT_PASS);
-		for(size_t t = 0; t < vT.size(); ++t)
-		{
-			Triangle2* pT(vT[t]);
-			const bool bUntouched(bShort && !contains(vNext.begin(), vNext.end(), pT));
-			for(int i = 0; i < 3; ++i)
-			{
-				Triangle2* pN(pT->getOppositeTriangle(i));
-				if(pN == NULL || isKnownLegal(pT, i, pN)) continue;
-				if(bUntouched && contains(vT.begin(), vT.begin() + std::ptrdiff_t(t), pN) && !contains(vNext.begin(), vNext.end(), pN)) continue;
-				const int j(pN->getIntraTriangleIndex(pT));
-				// The in-circle test first: most edges pass it, and it is
-				// cheaper than the constraint lookup.
-				if(geomfilter::inCircleSign(geomPredicates, pT, pN->getCorner(j)) != 1) continue;
-				if(isConstraint(pT, i)) continue;
-				flipEdge(pT, i);
-				vNext.push_back(pT);
-				vNext.push_back(pN);
-				break;
-			}
-		}
-		vT.swap(vNext);
-	}
 }
 
 } // namespace ORVEL_TRIVANE2D
