@@ -91,28 +91,10 @@ bool Bbox2::add(const Point2& p)
 
 bool Bbox2::treatPointForValidBox(const Point2& p)
 {
-	bool bChanged(false);
-	if(p.x() < minX)
-	{
-		minX = p.x();
-		bChanged = true;
-	}
-	else if(p.x() > maxX)
-	{
-		maxX = p.x();
-		bChanged = true;
-	}
-	if(p.y() < minY)
-	{
-		minY = p.y();
-		bChanged = true;
-	}
-	else if(p.y() > maxY)
-	{
-		maxY = p.y();
-		bChanged = true;
-	}
-	return bChanged;
+	// Both axes always (no short cut).
+	const bool bChangedX(widen(p.x(), minX, maxX));
+	const bool bChangedY(widen(p.y(), minY, maxY));
+	return bChangedX || bChangedY;
 }
 
 void Bbox2::treatPointForInvalidBox(const Point2& p)
