@@ -13,6 +13,9 @@ namespace ORVEL_TRIVANE2D {
 
 bool Dt2::checkValidity(bool bCheckEmptyCircle, const std::string& name)
 {
+	// The console lines of the check, and its message texts (the trailing
+	// space of "Sphere inclusion test failed ", "Returning true"), are read
+	// by callers and by tests that match them: keep them as they stand.
 	std::cout << "CheckValidity has been started, name=" << name << std::endl;
 	if(!is2D())
 	{

@@ -82,6 +82,9 @@ bool Dt2::checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::strin
 	bool bOk(true);
 	double worst(DBL_MAX);
 	std::vector<Point2*> vBadCorners;
+	// The limits (aspect 10, pi as 3.14159), the "HHH" console lines and the
+	// special angles -999 and -1000 are the check's fixed behaviour,
+	// which callers and their logs read: keep them as they stand.
 	for(Triangle2* pT: vZoneT)
 	{
 		double len[3];

@@ -18,7 +18,9 @@ MeshGenParams::MeshGenParams(Zone2* pZone_):
 	auxLimit2(0.001),
 	auxLimit3(10.0)
 {
-	// A NULL zone is refused by the refinement itself.
+	// A NULL zone is refused by the refinement itself. The message, with the
+	// release it names and its blank lines, is the one callers know: it
+	// stays as it is.
 	if(pZone != NULL && pZone->getZoneLocation() != ZL_INSIDE && pZone->getZoneLocation() != ZL_BOUNDED)
 	{
 		std::cerr << "\n\n\nMeshGenParams::MeshGenParams(..), ERROR: \n\tNew behavior since Trivane 1.39: The zoneLocation must be ZL_INSIDE or ZL_BOUNDED. Please convert the zone using pZone->convertToBoundedZone(..)\n\n" << std::endl;

@@ -207,6 +207,8 @@ void Trivane_2D::applyConstraintsAndZones()
 {
 	if(!pImpl->is2D())
 	{
+		// "Trivane2D" without the underscore, unlike the other facade
+		// messages: callers match the text as it stands.
 		printWarning("Trivane2D::applyConstraintsAndZones()", "The triangulation is not 2D yet, can't apply the constraints");
 		return;
 	}
@@ -259,6 +261,9 @@ void Trivane_2D::refine(Zone2* pZone, double minAngleDegree, double minEdgeLengt
 		std::cerr << "\nWarning: Trivane_2D::refine(..) has been called with pZone==NULL\n" << std::endl;
 		return;
 	}
+	// The fixed 30 degree limit and these two messages on the error stream
+	// (not the message functions) are the facade's documented answers:
+	// callers rely on both as they stand.
 	if(minAngleDegree > 30.0)
 	{
 		std::cerr << "\nWarning: Trivane_2D::refine(..), minAngleDegree can't be >30\n" << std::endl;

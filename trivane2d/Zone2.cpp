@@ -443,6 +443,8 @@ Zone2* zoneUnion(Zone2* pZone0, Zone2* pZone1)
 	return combineZones(pZone0, pZone1, ZL_RESULT_UNION, "Zone2::zoneUnion(...)");
 }
 
+// The other set operations report under "zoneUnion(...)" too: the where
+// text of their error is kept as callers know it.
 Zone2* zoneIntersection(Zone2* pZone0, Zone2* pZone1)
 {
 	return combineZones(pZone0, pZone1, ZL_RESULT_INTERSECTION, "zoneUnion(...)");

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 namespace {
+// The "VERROR" line on standard output is the model's fixed report of a
+// bad index; the text stays as it is.
 void reportIllegalAccess(const char* what)
 {
     std::printf("VERROR %s\n", what);
