@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ConstraintMgr.h"
+#include "ConstraintSegment2.h"
 #include "Dt2.h"
 #include "MsgBase.h"
 #include "Trivane_2D.h"
@@ -81,9 +83,11 @@ inline std::string checkMesh(Tri2& tri, bool bAllDelaunay)
 }
 
 // Mesh adjacency: vertex -> neighbouring vertices.
-inline std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adjacency(Tri2& tri)
+typedef std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > Adjacency;
+
+inline Adjacency adjacency(Tri2& tri)
 {
-	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj;
+	Adjacency adj;
 	std::vector<Triangle2*> vT;
 	tri.getTrianglePointers(vT);
 	for(Triangle2* t: vT)
@@ -99,10 +103,10 @@ inline std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point
 
 // Whether a chain of constraint edges runs from a to b along the segment:
 // each step goes forward (projection onto ab grows) to a vertex exactly on
-// the line (tol 0) or within tol of it.
-inline bool chainPresent(Tri2& tri, Point2* a, Point2* b, double tol)
+// the line (tol 0) or within tol of it. adj: adjacency(tri), built once for
+// many segments of one mesh.
+inline bool chainPresent(Tri2& tri, Adjacency& adj, Point2* a, Point2* b, double tol)
 {
-	std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > adj(adjacency(tri));
 	// Scaled by the larger coordinate difference: no overflow at any
 	// magnitude.
 	const double scale(std::max(std::fabs(b->x() - a->x()), std::fabs(b->y() - a->y())));
@@ -129,6 +133,25 @@ inline bool chainPresent(Tri2& tri, Point2* a, Point2* b, double tol)
 		}
 	}
 	return false;
+}
+
+inline bool chainPresent(Tri2& tri, Point2* a, Point2* b, double tol)
+{
+	Adjacency adj(adjacency(tri));
+	return chainPresent(tri, adj, a, b, tol);
+}
+
+// Alive constraint segments that are no mesh edge.
+inline size_t piecesNotInMesh(Tri2& tri)
+{
+	std::vector<ConstraintSegment2*> vAlive;
+	tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+	size_t n(0);
+	for(ConstraintSegment2* s: vAlive)
+	{
+		if(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) == NULL && tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) == NULL) ++n;
+	}
+	return n;
 }
 
 // Proper crossing of two segments (interiors cross at one point).

@@ -28,18 +28,6 @@ struct TieCase
 	std::vector<std::pair<size_t, size_t> > segs; // indices into pts
 };
 
-size_t piecesMissing(Tri2& tri)
-{
-	std::vector<ConstraintSegment2*> vAlive;
-	tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
-	size_t n(0);
-	for(ConstraintSegment2* s: vAlive)
-	{
-		if(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) == NULL && tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) == NULL) ++n;
-	}
-	return n;
-}
-
 std::vector<Segment2> segmentsOf(const TieCase& c)
 {
 	std::vector<Segment2> v;
@@ -149,7 +137,7 @@ TEST(CavityTies, DirectFillMakesWhatEarCuttingMakes)
 		testing::internal::GetCapturedStdout();
 		EXPECT_EQ(dttest::meshKey(direct), dttest::meshKey(reference));
 		EXPECT_EQ(checkMesh(direct, false), "");
-		EXPECT_EQ(piecesMissing(direct), 0u);
+		EXPECT_EQ(piecesNotInMesh(direct), 0u);
 		numTied += c.name.rfind("circle", 0) == 0;
 	}
 	EXPECT_GT(numTied, 100u);

@@ -46,19 +46,6 @@ std::string applyConformingPairs(Tri2& tri, const std::vector<Point2>& vPts, con
 	return testing::internal::GetCapturedStdout();
 }
 
-// Alive constraint segments that are no mesh edge.
-size_t piecesNotInMesh(Tri2& tri)
-{
-	std::vector<ConstraintSegment2*> vAlive;
-	tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
-	size_t n(0);
-	for(ConstraintSegment2* s: vAlive)
-	{
-		if(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) == NULL && tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) == NULL) ++n;
-	}
-	return n;
-}
-
 // Runs f on a thread with a small stack: deep recursion shows as a crash
 // here, not only on inputs far larger than a test can afford. Under
 // AddressSanitizer every frame is several times larger.

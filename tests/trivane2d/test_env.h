@@ -1,9 +1,15 @@
-// Test surroundings: standard output captured around a call, and a fresh
+// Test surroundings: standard output captured around a call, a fresh
 // temporary working folder (the library writes its debug drawings into the
-// working directory).
+// working directory), and a child process whose files cannot grow (a full
+// disk).
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <string>
@@ -57,5 +63,27 @@ public:
 	bool exists(const std::string& name) const { return std::ifstream(path(name)).good(); }
 	std::string dir, old;
 };
+
+// Runs f in a child process whose files may not grow beyond limit bytes
+// (as on a full disk); the child's exit status is f's result.
+template<class F>
+int inChildWithFileLimit(rlim_t limit, F f)
+{
+	fflush(stdout);
+	const pid_t pid(fork());
+	if(pid == 0)
+	{
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit rl;
+		rl.rlim_cur = rl.rlim_max = limit;
+		if(setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
+		const int result(f());
+		fflush(stdout);
+		_exit(result);
+	}
+	int status(0);
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
 
 } // namespace testenv

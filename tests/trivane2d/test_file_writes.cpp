@@ -55,28 +55,6 @@ size_t countTemporaries(const std::string& dir)
 	return bRead ? size_t(std::stoul(buf)) : 999;
 }
 
-// Runs f in a child process whose files may not grow beyond limit bytes
-// (as on a full disk); the child's exit status is f's result.
-template<class F>
-int inChildWithFileLimit(rlim_t limit, F f)
-{
-	fflush(stdout);
-	const pid_t pid(fork());
-	if(pid == 0)
-	{
-		signal(SIGXFSZ, SIG_IGN);
-		struct rlimit rl;
-		rl.rlim_cur = rl.rlim_max = limit;
-		if(setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
-		const int result(f());
-		fflush(stdout);
-		_exit(result);
-	}
-	int status(0);
-	waitpid(pid, &status, 0);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 } // namespace
 
 TEST(ReplaceWhole, SymbolicLinksKeepTheirTargetAndFilesTheirMode)
@@ -174,7 +152,7 @@ TEST(ReplaceWhole, DrawingOnAFullDiskKeepsTheOldPage)
 	const std::string old(std::string("%!PS-Adobe-1.0\n% the old page\n") + std::string(20000, '%') + "\n");
 	writePlain(path, old);
 	// A drawing far larger than the 8 KB the child may write.
-	const int result(inChildWithFileLimit(8192, [&]() {
+	const int result(testenv::inChildWithFileLimit(8192, [&]() {
 		Visualizer2 vis(path);
 		for(int i = 0; i < 2000; ++i) vis.addObject(Segment2(Point2(i, 0), Point2(0, i)), Color());
 		return vis.writeFile() ? 0 : 1;

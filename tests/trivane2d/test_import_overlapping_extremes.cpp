@@ -48,18 +48,6 @@ std::vector<Point2> overlappingTriangles(unsigned seed, int numReplaced)
 	return vCorners;
 }
 
-size_t piecesNotInMesh(Tri2& tri)
-{
-	std::vector<ConstraintSegment2*> vAlive;
-	tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
-	size_t n(0);
-	for(ConstraintSegment2* s: vAlive)
-	{
-		if(tri.getAdjacentTriangle(s->getSrc(), s->getTrg()) == NULL && tri.getAdjacentTriangle(s->getTrg(), s->getSrc()) == NULL) ++n;
-	}
-	return n;
-}
-
 } // namespace
 
 TEST(ImportTriangles, OverlappingTrianglesAcrossTheDoubleRangeEndQuickly)

@@ -25,11 +25,13 @@
 #include "MeshGenParams.h"
 #include "RefineCandidate.h"
 #include "Zone2.h"
+#include "ring_scene.h"
 #include "zone_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
 using dtoracle::XY;
 using namespace zoneoracle;
+using refinetest::RingScene;
 
 namespace {
 
@@ -105,25 +107,6 @@ bool strictlyOutsideConvex(const XY& p, const std::vector<XY>& poly)
 	}
 	return false;
 }
-
-// A triangulation of the box's corners and a constraint ring inside it, with
-// the zone inside the ring.
-struct RingScene
-{
-	RingScene(const std::vector<XY>& ring, const std::vector<XY>& box): dt(100)
-	{
-		std::vector<Point2> v;
-		for(const XY& p: box) v.push_back(Point2(p.x, p.y));
-		dt.insert(v, NULL);
-		std::vector<Segment2> segs(polygonSegments(ring));
-		pG = dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true);
-		dt.applyConstraintsAndZones();
-		pZone = dt.createZone(pG, ZL_INSIDE);
-	}
-	Dt2 dt;
-	ConstraintGraph2* pG;
-	Zone2* pZone;
-};
 
 // A flat obtuse triangle inside the zone, its long side (3 units) on the
 // border: its circumcentre lies beyond that side, and with the angle limit

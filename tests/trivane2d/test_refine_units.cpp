@@ -19,11 +19,13 @@
 #include "TrivaneTestData.h"
 #include "Zone2.h"
 #include "dt_oracle.h"
+#include "ring_scene.h"
 #include "zone_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
 using dtoracle::XY;
 using namespace zoneoracle;
+using refinetest::RingScene;
 
 namespace {
 
@@ -36,25 +38,6 @@ double longestEdge(const std::vector<Triangle2*>& vT)
 	}
 	return m;
 }
-
-// A polygon whose sides are forced constraints and whose inside is the zone,
-// with no other vertex.
-struct Ring
-{
-	explicit Ring(const std::vector<XY>& poly): dt(100)
-	{
-		std::vector<Point2> pts;
-		for(const XY& p: poly) pts.push_back(Point2(p.x, p.y));
-		dt.insert(pts, NULL);
-		std::vector<Segment2> segs(polygonSegments(poly));
-		pG = dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true);
-		dt.applyConstraintsAndZones();
-		pZone = dt.createZone(pG, ZL_INSIDE);
-	}
-	Dt2 dt;
-	ConstraintGraph2* pG;
-	Zone2* pZone;
-};
 
 std::vector<XY> scaled(const std::vector<XY>& poly, double s)
 {
@@ -73,14 +56,14 @@ TEST(RefineUnits, SizeLimitHoldsAtEveryScale)
 	for(double s: {1e-4, 1e-10, 1e-50, 1e-100, 1e-130})
 	{
 		SCOPED_TRACE(s);
-		Ring r(rect(0, 0, s, s));
+		RingScene r(rect(0, 0, s, s));
 		r.dt.refine(r.pZone, 20.7, 0.001 * s, 0.02 * s, true);
 		const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));
 		EXPECT_LE(longestEdge(vZ), 0.02 * s);
 		EXPECT_EQ(checkConstrainedMesh(r.dt), "");
 	}
 	const std::vector<XY> unit(rect(0, 0, 1, 1));
-	Ring ref(unit);
+	RingScene ref(unit);
 	ref.dt.refine(ref.pZone, 20.7, 0.001, 0.03, true);
 	std::vector<Point2*> vRefV;
 	ref.dt.getVertexPointers(vRefV);
@@ -88,7 +71,7 @@ TEST(RefineUnits, SizeLimitHoldsAtEveryScale)
 	{
 		SCOPED_TRACE(e);
 		const double s(std::ldexp(1.0, e));
-		Ring r(scaled(unit, s));
+		RingScene r(scaled(unit, s));
 		r.dt.refine(r.pZone, 20.7, 0.001 * s, 0.03 * s, true);
 		const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));
 		EXPECT_EQ(exactArea(vZ), s * s);
@@ -200,7 +183,7 @@ std::vector<std::vector<XY>> splitPointsPerSide(ConstraintGraph2* pG, const std:
 // wrongly without end. The triangle's sides are hull edges here.
 TEST(RefineUnits, MapCoordinatesEnd)
 {
-	Ring r(mapTriangle);
+	RingScene r(mapTriangle);
 	r.dt.refine(r.pZone, 20.7, 1e-3 * mapExtent, 0.03 * mapExtent, true);
 	const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));
 	EXPECT_LE(longestEdge(vZ), 0.03 * mapExtent);
@@ -237,7 +220,7 @@ TEST(RefineUnits, MapCoordinatesEnd)
 TEST(RefineUnits, UnsplittableEdgeWarnsOnce)
 {
 	const double u(std::ldexp(1.0, -52));
-	Ring r({{1, 0}, {1 + 2 * u, 0}, {1 + u, std::ldexp(1.0, -60)}});
+	RingScene r({{1, 0}, {1 + 2 * u, 0}, {1 + u, std::ldexp(1.0, -60)}});
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
 	r.dt.refine(r.pZone, 20, 1e-300, 1e-300, true);
@@ -289,7 +272,7 @@ TEST(RefineUnits, SplitPointsStayOnTheirSegments)
 	}
 	{
 		// The triangle alone: its sides are hull edges.
-		Ring r(mapTriangle);
+		RingScene r(mapTriangle);
 		r.dt.refine(r.pZone, 30, 1e-3 * mapExtent, 0.05 * mapExtent, true);
 		EXPECT_EQ(checkConstrainedMesh(r.dt), "");
 		const std::vector<Triangle2*> vZ(trianglesOf(r.pZone));

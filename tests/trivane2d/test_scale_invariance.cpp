@@ -441,41 +441,6 @@ TEST(ScaleInvariance, RefineGlobal)
 
 namespace {
 
-// The input moved by (dx, dy) in units of its box: each operation returns,
-// the mesh is constrained Delaunay by the exact oracle (every edge Delaunay
-// after conforming insertion), and every segment whose ends stay apart is a
-// chain of constraint edges (crossings are rounded: a few units in the last
-// place of the coordinates count as on the segment).
-typedef std::map<Point2*, std::set<Point2*, std::less<Point2*> >, std::less<Point2*> > Adjacency;
-
-// chainPresent of constraint_testutil.h on an adjacency built once per
-// mesh: a path of constraint edges from a to b, each step forward along ab
-// to a vertex within tol of its line.
-bool chainAlong(Tri2& tri, Adjacency& adj, Point2* a, Point2* b, double tol)
-{
-	const double scale(std::max(std::fabs(b->x() - a->x()), std::fabs(b->y() - a->y())));
-	const double dx((b->x() - a->x()) / scale), dy((b->y() - a->y()) / scale);
-	const double len(std::sqrt(dx * dx + dy * dy));
-	auto proj = [&](Point2* p) { return (p->x() - a->x()) / scale * dx + (p->y() - a->y()) / scale * dy; };
-	auto onLine = [&](Point2* p) { return std::fabs((p->x() - a->x()) * dy - (p->y() - a->y()) * dx) / len <= tol; };
-	std::vector<Point2*> vStack(1, a);
-	std::set<Point2*, std::less<Point2*> > sSeen;
-	while(!vStack.empty())
-	{
-		Point2* v(vStack.back());
-		vStack.pop_back();
-		if(v == b) return true;
-		if(!sSeen.insert(v).second) continue;
-		for(Point2* w: adj[v])
-		{
-			if(!tri.isConstraint(v, w)) continue;
-			if(w != b && (!onLine(w) || proj(w) <= proj(v) || proj(w) >= proj(b))) continue;
-			vStack.push_back(w);
-		}
-	}
-	return false;
-}
-
 // Whether both ends of ab lie on one edge line of the convex hull of the
 // points (exact orientations).
 bool onHull(const std::vector<Point2>& vPts, const Point2& a, const Point2& b)
@@ -492,6 +457,11 @@ bool onHull(const std::vector<Point2>& vPts, const Point2& a, const Point2& b)
 	return false;
 }
 
+// The input moved by (dx, dy) in units of its box: each operation returns,
+// the mesh is constrained Delaunay by the exact oracle (every edge Delaunay
+// after conforming insertion), and every segment whose ends stay apart is a
+// chain of constraint edges (crossings are rounded: a few units in the last
+// place of the coordinates count as on the segment).
 // bHullChains: segments on the convex hull are checked too; skip names
 // inputs left out.
 std::vector<std::string> translationFailures(Operation op, bool bHullChains = true, const std::set<std::string>& sSkip = std::set<std::string>())
@@ -526,7 +496,7 @@ std::vector<std::string> translationFailures(Operation op, bool bHullChains = tr
 				Point2* pA(tri.dt()->getVertexAt(a));
 				Point2* pB(tri.dt()->getVertexAt(b));
 				const double tol(1e-9 * std::hypot(a.x() - b.x(), a.y() - b.y()) + minTol);
-				if(pA == NULL || pB == NULL || !chainAlong(tri, adj, pA, pB, tol))
+				if(pA == NULL || pB == NULL || !chainPresent(tri, adj, pA, pB, tol))
 				{
 					vFail.push_back(where + "segment " + std::to_string(e.first) + "-" + std::to_string(e.second) + " is no chain");
 				}

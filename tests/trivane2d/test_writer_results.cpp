@@ -6,11 +6,6 @@
 // there.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <functional>
 #include <string>
@@ -90,27 +85,6 @@ bool claimsAWrite(const std::string& out)
 		   out.find("Creating") != std::string::npos;
 }
 
-// Runs f in a child process whose files may not grow beyond a few bytes (a
-// full disk); the child's exit status is f's result.
-int inChildOnFullDisk(const std::function<int()>& f)
-{
-	fflush(stdout);
-	const pid_t pid(fork());
-	if(pid == 0)
-	{
-		signal(SIGXFSZ, SIG_IGN);
-		struct rlimit rl;
-		rl.rlim_cur = rl.rlim_max = 16;
-		if(setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
-		const int result(f());
-		fflush(stdout);
-		_exit(result);
-	}
-	int status(0);
-	waitpid(pid, &status, 0);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 } // namespace
 
 TEST(WriterResults, UnwritablePathsGiveFalseAndNoClaimOfWriting)
@@ -150,8 +124,9 @@ TEST(WriterResults, AFullDiskGivesFalseAndNoClaimOfWriting)
 	for(const Writer& w: aWriters)
 	{
 		const std::string path(wd.path(std::string("full_") + std::to_string(&w - aWriters)));
-		// 0: false and silent about writing; 1: claimed true; 2: claimed a write.
-		const int result(inChildOnFullDisk([&] {
+		// On a full disk (16 bytes may be written) 0: false and silent about
+		// writing; 1: claimed true; 2: claimed a write.
+		const int result(testenv::inChildWithFileLimit(16, [&] {
 			bool bResult(true);
 			const std::string out(testenv::captureStdout([&] { bResult = w.write(scene, path); }));
 			return bResult ? 1 : (claimsAWrite(out) ? 2 : 0);
