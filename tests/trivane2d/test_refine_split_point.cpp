@@ -1,0 +1,172 @@
+// Split points of refinement: inside the mesh the double nearest to a point
+// of the input segment (checked in exact rationals), however deep the
+// piece; on the hull never inside the hull and never hiding a hull vertex.
+#include <gtest/gtest.h>
+
+#include <gmp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Dt2.h"
+#include "RefineSplitPoint.h"
+#include "dt_oracle.h"
+
+using namespace ORVEL_TRIVANE2D;
+
+namespace {
+
+// The other coordinate of v is the double nearest to the one that line a-b
+// has at v's main coordinate (x where a-b runs more along x).
+bool isNearestOnLine(const Point2& a, const Point2& b, const Point2& v)
+{
+	const bool bX(std::fabs(b.x() - a.x()) >= std::fabs(b.y() - a.y()));
+	const double au(bX ? a.x() : a.y()), av(bX ? a.y() : a.x()), bu(bX ? b.x() : b.y()), bv(bX ? b.y() : b.x());
+	const double vu(bX ? v.x() : v.y()), vv(bX ? v.y() : v.x());
+	mpq_t t, d, l;
+	mpq_inits(t, d, l, NULL);
+	mpq_set_d(t, vu);
+	mpq_set_d(d, au);
+	mpq_sub(t, t, d);
+	mpq_set_d(l, bv);
+	mpq_set_d(d, av);
+	mpq_sub(l, l, d);
+	mpq_mul(t, t, l);
+	mpq_set_d(l, bu);
+	mpq_set_d(d, au);
+	mpq_sub(l, l, d);
+	mpq_div(t, t, l);
+	mpq_set_d(d, av);
+	mpq_add(t, t, d);
+	// |line - vv| <= |line - n| for both neighbours n of vv, and on a tie
+	// vv is the even one.
+	bool bNearest(true);
+	for(double n: {std::nextafter(vv, HUGE_VAL), std::nextafter(vv, -HUGE_VAL)})
+	{
+		mpq_set_d(l, vv);
+		mpq_set_d(d, n);
+		mpq_add(l, l, d);
+		mpq_div_2exp(l, l, 1);
+		const int side(mpq_cmp(t, l));
+		if(n > vv ? side > 0 : side < 0) bNearest = false;
+		uint64_t bits;
+		std::memcpy(&bits, &vv, sizeof bits);
+		if(side == 0 && (bits & 1u) != 0) bNearest = false;
+	}
+	mpq_clears(t, d, l, NULL);
+	return bNearest;
+}
+
+int orient(const Point2& a, const Point2& b, const Point2& c)
+{
+	return dtoracle::orient(dtoracle::XY{a.x(), a.y()}, dtoracle::XY{b.x(), b.y()}, dtoracle::XY{c.x(), c.y()});
+}
+
+} // namespace
+
+// Chains of splits of random segments at many scales: every point is the
+// nearest double to the input segment's line, lies strictly between the
+// piece's ends along the main axis, and is the same, scaled, for the
+// segment scaled by a power of two. Near a rounding boundary the rounding
+// is settled exactly.
+TEST(RefineSplitPoint, NearestPointOfTheInputSegment)
+{
+	std::mt19937_64 rng(11);
+	std::uniform_real_distribution<double> u(-1.0, 1.0);
+	size_t numPoints(0);
+	for(int i = 0; i < 1500; ++i)
+	{
+		const int e(int(u(rng) * 40));
+		const Point2 r0(std::ldexp(u(rng), e), std::ldexp(u(rng), e)), r1(std::ldexp(u(rng), e), std::ldexp(u(rng), e));
+		Point2 p(r0), q(r1);
+		for(int depth = 0; depth < 10; ++depth)
+		{
+			Point2 m;
+			if(!getSegmentSplitPoint(r0, r1, p, q, m)) break;
+			++numPoints;
+			ASSERT_TRUE(isNearestOnLine(r0, r1, m)) << r0 << r1 << m;
+			const bool bX(std::fabs(r1.x() - r0.x()) >= std::fabs(r1.y() - r0.y()));
+			const double pu(bX ? p.x() : p.y()), qu(bX ? q.x() : q.y()), mu(bX ? m.x() : m.y());
+			EXPECT_LT(std::min(pu, qu), mu);
+			EXPECT_LT(mu, std::max(pu, qu));
+			const double s(std::ldexp(1.0, 100 * (depth % 2 == 0 ? 1 : -1)));
+			Point2 ms;
+			ASSERT_TRUE(getSegmentSplitPoint(Point2(r0.x() * s, r0.y() * s), Point2(r1.x() * s, r1.y() * s), Point2(p.x() * s, p.y() * s),
+				Point2(q.x() * s, q.y() * s), ms));
+			EXPECT_EQ(ms.x(), m.x() * s);
+			EXPECT_EQ(ms.y(), m.y() * s);
+			if(u(rng) > 0.0) p = m;
+			else q = m;
+		}
+	}
+	EXPECT_GT(numPoints, 10000u);
+}
+
+// A piece whose ends are neighbouring doubles along its main axis cannot
+// be split; one a unit apart more can, at the double between.
+TEST(RefineSplitPoint, ShortestPieces)
+{
+	const double one(1.0), next(std::nextafter(1.0, 2.0)), next2(std::nextafter(next, 2.0));
+	Point2 m;
+	EXPECT_FALSE(getSegmentSplitPoint(Point2(one, 0.5), Point2(next, 0.5), Point2(one, 0.5), Point2(next, 0.5), m));
+	EXPECT_FALSE(getSegmentSplitPoint(Point2(3, one), Point2(3, next), Point2(3, one), Point2(3, next), m));
+	ASSERT_TRUE(getSegmentSplitPoint(Point2(one, 0.5), Point2(next2, 0.5), Point2(one, 0.5), Point2(next2, 0.5), m));
+	EXPECT_EQ(m, Point2(next, 0.5));
+	// A wrong input segment (far from the piece) gives way to the piece's
+	// own line.
+	ASSERT_TRUE(getSegmentSplitPoint(Point2(0, 5), Point2(10, 5), Point2(0, 0), Point2(4, 2), m));
+	EXPECT_EQ(m, Point2(2, 1));
+}
+
+// Hull edges of triangles with general slopes: the split point is never
+// strictly inside the triangle, the third corner still sees both ends as
+// hull corners, and the point lies near the middle, off the edge by no more
+// than the bend that later splits down to the floor length need (2^17
+// units in the last place at most). Along an axis it lies on the edge.
+TEST(RefineSplitPoint, HullSplitKeepsTheHull)
+{
+	std::mt19937 rng(23);
+	std::uniform_real_distribution<double> u(-100.0, 100.0);
+	int tested(0);
+	while(tested < 200)
+	{
+		std::vector<Point2> pts{Point2(u(rng), u(rng)), Point2(u(rng), u(rng)), Point2(u(rng), u(rng))};
+		if(tested % 4 == 0) pts[1] = Point2(pts[1].x(), pts[0].y());
+		if(orient(pts[0], pts[1], pts[2]) == 0) continue;
+		Dt2 dt(10);
+		dt.insert(pts, NULL);
+		std::vector<Triangle2*> vT;
+		dt.getTrianglePointers(vT);
+		ASSERT_EQ(vT.size(), 1u);
+		Triangle2* pT(vT[0]);
+		for(int i = 0; i < 3; ++i)
+		{
+			const Point2& p(*pT->getCorner((i + 1) % 3));
+			const Point2& q(*pT->getCorner((i + 2) % 3));
+			const Point2& r(*pT->getCorner(i));
+			const double len(std::hypot(q.x() - p.x(), q.y() - p.y()));
+			for(double floorLength: {len / 4, len / 64, 0.0})
+			{
+				Point2 s;
+				ASSERT_TRUE(getHullSplitPoint(p, q, pT, i, floorLength, s));
+				EXPECT_LE(orient(p, q, s), 0) << p << q << s;
+				EXPECT_GE(orient(r, p, s), 0);
+				EXPECT_GE(orient(s, q, r), 0);
+				const double M(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
+				const double ulp(std::ldexp(1.0, std::ilogb(M) - 52));
+				const double dist(std::fabs((q.x() - p.x()) * (s.y() - p.y()) - (q.y() - p.y()) * (s.x() - p.x())) / len);
+				const double ratio(floorLength > 0.0 ? std::max(1.0, len / floorLength) : 1.0);
+				EXPECT_LE(dist, 4.0 * ulp * std::min(131072.0, ratio * ratio)) << p << q << s;
+				EXPECT_LT(std::hypot(s.x() - (p.x() + q.x()) / 2, s.y() - (p.y() + q.y()) / 2), 0.01 * len);
+				if(p.y() == q.y())
+				{
+					EXPECT_EQ(s.y(), p.y());
+				}
+			}
+		}
+		++tested;
+	}
+}
