@@ -170,3 +170,46 @@ TEST(RefineSplitPoint, HullSplitKeepsTheHull)
 		++tested;
 	}
 }
+
+// A hull edge between hull edges that turn by almost nothing: the split
+// point may go outside only as far as the lines of the neighbouring hull
+// edges allow, or a neighbour would leave the hull. The neighbours are
+// found by rotating around the edge's ends through the mesh.
+TEST(RefineSplitPoint, HullSplitStaysInsideTheNeighboursWedge)
+{
+	const double tiny(std::ldexp(1.0, -40));
+	const Point2 z(-1, tiny), p(0, 0), q(1, 0), w(2, tiny);
+	std::vector<Point2> pts{z, p, q, w, Point2(-1, 1), Point2(2, 1), Point2(0.5, 0.5), Point2(0.2, 0.9)};
+	Dt2 dt(10);
+	dt.insert(pts, NULL);
+	std::vector<Triangle2*> vT;
+	dt.getTrianglePointers(vT);
+	size_t numHullEdges(0);
+	for(Triangle2* pT: vT)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			if(pT->getOppositeTriangle(i) != NULL) continue;
+			const Point2& a(*pT->getCorner((i + 1) % 3));
+			const Point2& b(*pT->getCorner((i + 2) % 3));
+			// Hull order: ... z, p, q, w ...; the edge's neighbours on the hull.
+			std::vector<Point2> hull{Point2(-1, 1), z, p, q, w, Point2(2, 1)};
+			size_t k(0);
+			while(k < hull.size() && !(hull[k] == a)) ++k;
+			ASSERT_LT(k, hull.size());
+			ASSERT_TRUE(hull[(k + 1) % hull.size()] == b);
+			const Point2& before(hull[(k + hull.size() - 1) % hull.size()]);
+			const Point2& after(hull[(k + 2) % hull.size()]);
+			for(double floorLength: {1e-3, 0.1})
+			{
+				Point2 s;
+				ASSERT_TRUE(getHullSplitPoint(a, b, pT, i, floorLength, s)) << a << b;
+				EXPECT_LE(orient(a, b, s), 0) << a << b << s;
+				EXPECT_GE(orient(before, a, s), 0) << a << b << s;
+				EXPECT_GE(orient(s, b, after), 0) << a << b << s;
+			}
+			++numHullEdges;
+		}
+	}
+	EXPECT_EQ(numHullEdges, 6u);
+}
