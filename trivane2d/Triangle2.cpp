@@ -88,8 +88,12 @@ int angleSign(const Point2& a, const Point2& b, const Point2& c)
 
 // The computed centre c of the nearly flat triangle t lies on the other side
 // of t's longest edge than the exact one.
-bool isCentreOnWrongSide(const Triangle2& t, const Point2& c, bool bCounterClockwise)
+bool isCentreOnWrongSide(const Triangle2& t, const Point2& c)
 {
+	GeomTest localTest; // zero bounds; never shared between threads
+	// The sign of D may be wrong here: the corners' order, exactly.
+	const Orientation2 turn(localTest.getOrientation2_exact(*t.getCorner(0), *t.getCorner(1), *t.getCorner(2)));
+	if(turn == ORIENTATION2_COLLINEAR) return false;
 	std::pair<double, int> edges[3];
 	for(int k = 0; k < 3; ++k) edges[k] = std::make_pair(t.getSquaredEdgeLength(k), k);
 	std::sort(edges, edges + 3);
@@ -102,13 +106,12 @@ bool isCentreOnWrongSide(const Triangle2& t, const Point2& c, bool bCounterClock
 	int side(det > 0.0 ? 1 : (det < 0.0 ? -1 : 0));
 	if(side == 0)
 	{
-		GeomTest localTest; // zero bounds; never shared between threads
 		const Orientation2 o(localTest.getOrientation2_exact(A, B, c));
 		side = o == ORIENTATION2_CCW ? 1 : (o == ORIENTATION2_CW ? -1 : 0);
 	}
 	// The third corner lies on the left of A->B in a counter-clockwise
 	// triangle; the centre lies on its side for an acute angle there.
-	const int cornerSide(bCounterClockwise ? 1 : -1);
+	const int cornerSide(turn == ORIENTATION2_CCW ? 1 : -1);
 	return side != 0 && (side == cornerSide) != (angle > 0);
 }
 
@@ -163,7 +166,7 @@ std::pair<Point2, bool> Triangle2::getDual() const
 	// whatever the scale): rounding may put the centre on the wrong side of
 	// the longest edge. It lies on the third corner's side exactly when the
 	// angle there is acute.
-	if(std::fabs(D) < 2e-10 * (std::fabs(bx * cy) + std::fabs(by * cx)) && isCentreOnWrongSide(*this, c, D > 0.0))
+	if(std::fabs(D) < 2e-10 * (std::fabs(bx * cy) + std::fabs(by * cx)) && isCentreOnWrongSide(*this, c))
 	{
 		return std::make_pair(Point2(-c.x(), -c.y()), false);
 	}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -110,6 +111,57 @@ TEST(Triangle2, DualIsScaleFree)
 		EXPECT_EQ(s, dual.first.x());
 		EXPECT_EQ(0.75 * s, dual.first.y());
 	}
+}
+
+// Nearly flat triangles in all corner orders, with the third corner near
+// the longest edge's middle (obtuse there) or near one of its ends (any
+// angle): a regular centre lies on the side of the longest edge where the
+// exact centre lies, a centre marked irregular was computed on the other
+// side (it comes back mirrored). Angles within a millionth of a right angle
+// are left out: there the centre lies on the edge within rounding.
+TEST(Triangle2, FlatDualSideMatchesTheExactCentre)
+{
+	std::mt19937_64 rng(29);
+	std::uniform_real_distribution<double> u(-1.0, 1.0);
+	size_t numRegular(0), numIrregular(0);
+	for(int i = 0; i < 40000; ++i)
+	{
+		const double ax(u(rng)), ay(u(rng)), bx(u(rng)), by(u(rng));
+		const double t(i % 2 == 0 ? 0.5 + 0.4 * u(rng) : std::ldexp(u(rng), -30));
+		double cx(ax + t * (bx - ax)), cy(ay + t * (by - ay));
+		cy = std::nextafter(cy, u(rng) > 0 ? 10.0 : -10.0);
+		Point2 v[3] = {Point2(ax, ay), Point2(bx, by), Point2(cx, cy)};
+		if(predoracle::orientation(ax, ay, bx, by, cx, cy) < 0) std::swap(v[1], v[2]);
+		if(predoracle::orientation(v[0].x(), v[0].y(), v[1].x(), v[1].y(), v[2].x(), v[2].y()) <= 0) continue;
+		const int rot(i % 3);
+		Triangle2 tri;
+		tri.setProperties(&v[rot], &v[(rot + 1) % 3], &v[(rot + 2) % 3]);
+		int k(0);
+		for(int j = 1; j < 3; ++j) k = tri.getSquaredEdgeLength(j) > tri.getSquaredEdgeLength(k) ? j : k;
+		const Point2& a(*tri.getCorner((k + 1) % 3));
+		const Point2& b(*tri.getCorner((k + 2) % 3));
+		const Point2& c(*tri.getCorner(k));
+		const double ux(a.x() - c.x()), uy(a.y() - c.y()), wx(b.x() - c.x()), wy(b.y() - c.y());
+		const double cosine((ux * wx + uy * wy) / (std::hypot(ux, uy) * std::hypot(wx, wy)));
+		if(std::fabs(cosine) < 1e-6) continue;
+		// The exact centre lies on the third corner's side (left of a->b)
+		// when the angle there is acute.
+		const int exactSide(cosine > 0.0 ? 1 : -1);
+		const std::pair<Point2, bool> dual(tri.getDual());
+		if(std::max(std::fabs(dual.first.x()), std::fabs(dual.first.y())) >= std::ldexp(1.0, 1022)) continue; // far point
+		if(dual.second)
+		{
+			++numRegular;
+			EXPECT_NE(predoracle::orientation(a.x(), a.y(), b.x(), b.y(), dual.first.x(), dual.first.y()), -exactSide) << a << b << c;
+		}
+		else
+		{
+			++numIrregular;
+			EXPECT_EQ(predoracle::orientation(a.x(), a.y(), b.x(), b.y(), -dual.first.x(), -dual.first.y()), -exactSide) << a << b << c;
+		}
+	}
+	EXPECT_GT(numRegular, 1000u);
+	EXPECT_GT(numIrregular, 0u);
 }
 
 TEST(Triangle2, NaNAreaWarns)
