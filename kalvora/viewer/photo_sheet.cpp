@@ -43,6 +43,27 @@ void sheetMessage(j_common_ptr cinfo, int level) {
 // progressive file); beyond it libjpeg refuses the file.
 constexpr long kDecoderMemory = 512L << 20;
 
+// The decoder reports its errors to the manager. The caller arms the
+// manager's jump (setjmp must run in the frame it returns to) before
+// createDecoder, and on the jump gives up with abandonDecoder.
+void watchDecoderErrors(jpeg_decompress_struct& cinfo, SheetErrorManager& manager) {
+  cinfo.err = jpeg_std_error(&manager.pub);
+  manager.pub.error_exit = sheetErrorExit;
+  manager.pub.emit_message = sheetMessage;
+  manager.message[0] = '\0';
+}
+
+void createDecoder(jpeg_decompress_struct& cinfo) {
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kDecoderMemory;
+}
+
+bool abandonDecoder(jpeg_decompress_struct& cinfo, const SheetErrorManager& manager, std::string& error) {
+  jpeg_destroy_decompress(&cinfo);
+  error = manager.message;
+  return false;
+}
+
 // The output rows [first, last) that some piece needs, in order, merged.
 using RowSpans = std::vector<std::pair<long long, long long>>;
 
@@ -69,17 +90,9 @@ bool decodePieces(std::FILE* file, const std::vector<SheetPiece>& pieces, int de
                   const std::vector<bool>& alone, RowSpans& spans, SheetPieces& out, std::string& error) {
   jpeg_decompress_struct cinfo;
   SheetErrorManager manager;
-  cinfo.err = jpeg_std_error(&manager.pub);
-  manager.pub.error_exit = sheetErrorExit;
-  manager.pub.emit_message = sheetMessage;
-  manager.message[0] = '\0';
-  if (setjmp(manager.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    error = manager.message;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kDecoderMemory;
+  watchDecoderErrors(cinfo, manager);
+  if (setjmp(manager.jump)) return abandonDecoder(cinfo, manager, error);
+  createDecoder(cinfo);
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
 
@@ -153,17 +166,9 @@ bool decodePieceBytes(const std::string& jpeg, int denominator, std::vector<unsi
                       std::string& error) {
   jpeg_decompress_struct cinfo;
   SheetErrorManager manager;
-  cinfo.err = jpeg_std_error(&manager.pub);
-  manager.pub.error_exit = sheetErrorExit;
-  manager.pub.emit_message = sheetMessage;
-  manager.message[0] = '\0';
-  if (setjmp(manager.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    error = manager.message;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kDecoderMemory;
+  watchDecoderErrors(cinfo, manager);
+  if (setjmp(manager.jump)) return abandonDecoder(cinfo, manager, error);
+  createDecoder(cinfo);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
