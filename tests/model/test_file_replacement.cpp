@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "comma_locale.h"
+#include "folder_test_support.h"
 #include "joint_angle_test_support.h"
 #include "platform/platform.h"
 
@@ -23,22 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t modeOf(const std::string& path) {

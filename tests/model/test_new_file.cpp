@@ -16,16 +16,11 @@
 #include "model/pose_files.h"
 #include "platform/platform.h"
 
+#include "folder_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class NewFile : public ::testing::Test {
  protected:
@@ -35,12 +30,7 @@ class NewFile : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return entriesOf(dir); }
   std::string dir;
 };
 

@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,13 +17,18 @@ namespace sheets {
 // it within a few levels (for sheets up to 240 x 240 pixels).
 inline unsigned char pattern(int x, int y, int c) { return static_cast<unsigned char>((x + y) / 3 + c * 40 + 20); }
 
-// A JPEG file of width x height pixels (1 or 3 components) of the pattern,
-// quality 100 without chroma subsampling, baseline or progressive.
-inline std::string encode(int width, int height, int components, bool progressive = false) {
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * components);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < components; ++c) pixels[(static_cast<std::size_t>(y) * width + x) * components + c] = pattern(x, y, c);
+// How encodePixels writes a file.
+struct JpegSettings {
+  int quality = 100;
+  int lumaSampling = 1;  // luma blocks per colour block, each way
+  int restartInterval = 0;
+  bool progressive = false;
+  int commentLength = 0;  // a comment segment before the frame, as cameras write long ones
+};
+
+// A JPEG file of width x height pixels (1 or 3 components, rows in order).
+inline std::string encodePixels(const std::vector<unsigned char>& pixels, int width, int height, int components,
+                                const JpegSettings& settings) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -35,12 +41,18 @@ inline std::string encode(int width, int height, int components, bool progressiv
   cinfo.input_components = components;
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_set_quality(&cinfo, settings.quality, TRUE);
+  for (int c = 0; c < cinfo.num_components; ++c)
+    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = c == 0 ? settings.lumaSampling : 1;
+  cinfo.restart_interval = settings.restartInterval;
+  if (settings.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (settings.commentLength > 0) {
+    const std::string comment(settings.commentLength, 'c');
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()), comment.size());
+  }
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * components];
+    JSAMPROW row = const_cast<unsigned char*>(&pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * components]);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -48,6 +60,30 @@ inline std::string encode(int width, int height, int components, bool progressiv
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return bytes;
+}
+
+// A JPEG file of width x height pixels (1 or 3 components) of the pattern,
+// quality 100 without chroma subsampling, baseline or progressive.
+inline std::string encode(int width, int height, int components, bool progressive = false) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * components);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < components; ++c) pixels[(static_cast<std::size_t>(y) * width + x) * components + c] = pattern(x, y, c);
+  JpegSettings settings;
+  settings.progressive = progressive;
+  return encodePixels(pixels, width, height, components, settings);
+}
+
+// Pixels textured like a photograph: fine detail in brightness, colour
+// changing slowly.
+inline std::vector<unsigned char> texturedPixels(int width, int height, int components) {
+  std::vector<unsigned char> pixels(width * height * components);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < components; ++c)
+        pixels[(y * width + x) * components + c] = static_cast<unsigned char>(
+            128 + 50 * std::sin(x / 6.0) * std::cos(y / 9.0) + 30 * std::sin((x + 2 * y) / 40.0 + c));
+  return pixels;
 }
 
 // The same file with the frame header's size replaced (baseline or

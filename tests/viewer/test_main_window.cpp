@@ -27,7 +27,6 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
-#include <jpeglib.h>
 
 #include "model/body_model.h"
 #include "model/pose_files.h"
@@ -45,6 +44,7 @@
 #include "main_window_support.h"
 #include "temp_paths.h"
 #include "playback_snapshot.h"
+#include "sheet_rows.h"
 
 // Last: the X headers define macros that clash with the ones above.
 #include <FL/x.H>
@@ -484,31 +484,7 @@ TEST_F(MainWindowTest, QuitKeysEndTheProgramWithStatusZero) {
 }
 
 // Pixels of one tile of the sheet, decoded independently of the program.
-std::vector<unsigned char> sheetTile(int t) {
-  std::vector<unsigned char> tile(120 * 120 * 3);
-  FILE* file = std::fopen(kEvidenceSheetPath, "rb");
-  if (!file) return {};
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-  std::vector<unsigned char> row(cinfo.output_width * cinfo.output_components);
-  int y0 = (t / 100) * 120, x0 = (t % 100) * 120;
-  while (cinfo.output_scanline < cinfo.output_height) {
-    int y = cinfo.output_scanline;
-    JSAMPROW r = row.data();
-    jpeg_read_scanlines(&cinfo, &r, 1);
-    if (y >= y0 && y < y0 + 120) std::copy(row.begin() + x0 * 3, row.begin() + (x0 + 120) * 3, tile.begin() + (y - y0) * 360);
-    if (y >= y0 + 120) break;
-  }
-  jpeg_abort_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-  return tile;
-}
+std::vector<unsigned char> sheetTile(int t) { return sheets::sheetTile(kEvidenceSheetPath, t); }
 
 // What the screen shows in box `box`, read back from the X server.
 std::vector<unsigned char> screenBox(int box) {

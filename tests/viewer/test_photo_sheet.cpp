@@ -20,6 +20,7 @@
 #include "viewer/photo_sheet.h"
 
 #include "damaged_sheets.h"
+#include "sheet_rows.h"
 #include "temp_paths.h"
 
 namespace {
@@ -36,35 +37,24 @@ struct DecodedTiles {
 
 DecodedTiles decode(const std::vector<int>& wanted) {
   DecodedTiles d;
-  FILE* file = std::fopen(kSheet.c_str(), "rb");
-  if (!file) return d;
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  for (int c = 0; c < cinfo.num_components; ++c)
-    if (cinfo.comp_info[c].h_samp_factor != 1 || cinfo.comp_info[c].v_samp_factor != 1) d.fullChroma = false;
-  jpeg_start_decompress(&cinfo);
-  d.width = cinfo.output_width;
-  d.height = cinfo.output_height;
-  d.components = cinfo.output_components;
+  sheets::SheetRows rows(kSheet, false);
+  if (!rows.opened()) return d;
+  for (int c = 0; c < rows.cinfo.num_components; ++c)
+    if (rows.cinfo.comp_info[c].h_samp_factor != 1 || rows.cinfo.comp_info[c].v_samp_factor != 1) d.fullChroma = false;
+  d.width = rows.cinfo.output_width;
+  d.height = rows.cinfo.output_height;
+  d.components = rows.cinfo.output_components;
   for (int t : wanted) d.tiles[t].assign(120 * 120 * 3, 0);
-  std::vector<unsigned char> row(static_cast<std::size_t>(d.width) * d.components);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    int y = cinfo.output_scanline;
-    JSAMPROW r = row.data();
-    jpeg_read_scanlines(&cinfo, &r, 1);
+  std::vector<unsigned char> row(rows.rowBytes());
+  while (rows.more()) {
+    int y = rows.y();
+    rows.read(row.data());
     for (auto& [t, pixels] : d.tiles) {
       int y0 = (t / 100) * 120, x0 = (t % 100) * 120;
       if (y >= y0 && y < y0 + 120 && d.components == 3)
         std::copy(row.begin() + x0 * 3, row.begin() + (x0 + 120) * 3, pixels.begin() + (y - y0) * 360);
     }
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
   return d;
 }
 

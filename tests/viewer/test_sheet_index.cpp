@@ -3,7 +3,6 @@
 // bytes through it are the pixels a read of the sheet gives.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -32,44 +31,14 @@ struct Encoding {
 
 // A textured sheet, 4 x 2 tiles of 120 pixels unless told otherwise.
 std::string sheetBytes(const Encoding& e) {
-  const int width = e.width, height = e.height;
-  std::vector<unsigned char> pixels(width * height * e.components);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < e.components; ++c)
-        pixels[(y * width + x) * e.components + c] = static_cast<unsigned char>(
-            128 + 50 * std::sin(x / 6.0) * std::cos(y / 9.0) + 30 * std::sin((x + 2 * y) / 40.0 + c));
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = e.components;
-  cinfo.in_color_space = e.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 92, TRUE);
-  for (int c = 0; c < cinfo.num_components; ++c)
-    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = c == 0 ? e.sampling : 1;
-  cinfo.restart_interval = e.restartInterval;
-  if (e.progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  if (e.commentLength > 0) {
-    const std::string comment(e.commentLength, 'c');
-    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()), comment.size());
-  }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * e.components];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
+  sheets::JpegSettings settings;
+  settings.quality = 92;
+  settings.lumaSampling = e.sampling;
+  settings.restartInterval = e.restartInterval;
+  settings.progressive = e.progressive;
+  settings.commentLength = e.commentLength;
+  return sheets::encodePixels(sheets::texturedPixels(e.width, e.height, e.components), e.width, e.height, e.components,
+                              settings);
 }
 
 // The file with `bytes` put in at the start of the restart interval after

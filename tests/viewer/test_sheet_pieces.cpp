@@ -4,7 +4,6 @@
 // and only the rows of the pieces are decoded.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "viewer/photo_sheet.h"
 
 #include "damaged_sheets.h"
+#include "sheet_rows.h"
 #include "temp_paths.h"
 
 namespace {
@@ -31,26 +31,12 @@ struct Image {
 // The whole file decoded by libjpeg, as RGB.
 Image fullDecode(const std::string& path) {
   Image image;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return image;
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  image.width = cinfo.output_width;
-  image.height = cinfo.output_height;
+  sheets::SheetRows rows(path, true);
+  if (!rows.opened()) return image;
+  image.width = rows.cinfo.output_width;
+  image.height = rows.cinfo.output_height;
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &image.rgb[static_cast<std::size_t>(cinfo.output_scanline) * image.width * 3];
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
+  while (rows.more()) rows.read(&image.rgb[static_cast<std::size_t>(rows.y()) * image.width * 3]);
   return image;
 }
 
@@ -58,37 +44,10 @@ Image fullDecode(const std::string& path) {
 // brightness, colour changing slowly; chroma at full resolution (as in the
 // demo sheet) or subsampled 2 x 2 (as cameras write it).
 std::string texturedSheet(int chromaSampling) {
-  const int width = 480, height = 240;
-  std::vector<unsigned char> pixels(width * height * 3);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c)
-        pixels[(y * width + x) * 3 + c] = static_cast<unsigned char>(
-            128 + 50 * std::sin(x / 6.0) * std::cos(y / 9.0) + 30 * std::sin((x + 2 * y) / 40.0 + c));
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = chromaSampling;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[static_cast<std::size_t>(cinfo.next_scanline) * width * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
+  sheets::JpegSettings settings;
+  settings.quality = 95;
+  settings.lumaSampling = chromaSampling;
+  return sheets::encodePixels(sheets::texturedPixels(480, 240, 3), 480, 240, 3, settings);
 }
 
 TEST(SheetPieces, ScaleDenominators) {

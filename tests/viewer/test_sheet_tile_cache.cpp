@@ -4,7 +4,6 @@
 // sheet give grey without decoding.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "viewer/evidence_tiles.h"
 #include "viewer/sheet_tile_cache.h"
 
+#include "sheet_rows.h"
 #include "temp_paths.h"
 
 namespace {
@@ -21,31 +21,7 @@ namespace {
 const std::string kSheet = std::string(KALVORA_DATA_DIR) + "/wrestling/wrestling.jpg";
 
 // Tile t of the demo sheet, decoded by libjpeg line by line.
-std::vector<unsigned char> decodedTile(int t) {
-  std::vector<unsigned char> tile(120 * 120 * 3);
-  std::FILE* file = std::fopen(kSheet.c_str(), "rb");
-  if (!file) return {};
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  std::vector<unsigned char> row(cinfo.output_width * 3);
-  const int y0 = (t / 100) * 120, x0 = (t % 100) * 120;
-  while (cinfo.output_scanline < static_cast<JDIMENSION>(y0 + 120)) {
-    const int y = cinfo.output_scanline;
-    JSAMPROW r = row.data();
-    jpeg_read_scanlines(&cinfo, &r, 1);
-    if (y >= y0) std::copy(row.begin() + x0 * 3, row.begin() + (x0 + 120) * 3, tile.begin() + (y - y0) * 360);
-  }
-  jpeg_abort_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-  return tile;
-}
+std::vector<unsigned char> decodedTile(int t) { return sheets::sheetTile(kSheet, t); }
 
 std::vector<unsigned char> cachedTile(const SheetTileCache& cache, int t) {
   const int side = cachedTileSide(cache);
