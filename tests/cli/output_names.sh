@@ -3,12 +3,7 @@
 # the same second each keep their chain under a name of their own and say
 # which; an output that is one of the run's own inputs, or a number where
 # the output name belongs, is refused with status 1 and nothing written.
-set -u
-exe=$(realpath "$1")
-data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/cli_setup.bash" "$@"
 
 # The runs write into the working directory: a folder of their own with the
 # small dataset and the program's data beside it.

@@ -3,12 +3,7 @@
 # names the file, the line and what is wrong: a wrong annotation count is
 # blamed on the annotation file, a NaN in any file is named as such, a seed
 # cut short or with a blank in its data name says so. No file is changed.
-set -u
-exe=$(realpath "$1")
-data=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/cli_setup.bash" "$@"
 cd "$data" || fail "no data folder $data"
 
 src=wrestling_small/wrestling_small

@@ -3,12 +3,7 @@
 # cannot write its matrices, or a refused retrieval, ends with status 1 at
 # once (no viewer opens, also where there is a display); a tool that did its
 # job on a machine without a display ends with status 0.
-set -u
-exe=$(realpath "$1")
-data=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/cli_setup.bash" "$@"
 mkdir "$work/run" "$work/logs"
 cd "$work/run" || fail "no work folder"
 logs=$work/logs
