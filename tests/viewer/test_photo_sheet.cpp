@@ -189,28 +189,45 @@ TEST(PhotoSheetReader, SizeLimit) {
   EXPECT_TRUE(photoSheetSizeAccepted(1, 1));
 }
 
+namespace {
+
+constexpr bool underAddressSanitizer() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// In a death test's child: the address space limited to what the process
+// has mapped and `more` bytes (the child ends with status 2 if that is not
+// known).
+void limitAddressSpace(long more) {
+  long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+  std::fclose(statm);
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + more;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+}  // namespace
+
 // Pieces whose pixels cannot be had are a refusal with a reason, not an
 // exception: here the process may map only 128 MB more than it has and
 // asks for 100000 tiles (4.3 GB).
 TEST(PhotoSheetReader, PiecesBeyondTheMemoryAreRefused) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
-#endif
-#endif
+  if (underAddressSanitizer())
+    GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = processTempPath("sheet_beyond_memory.jpg");
   ASSERT_TRUE(sheets::writeBytes(path, sheets::encode(240, 120, 3)));
   EXPECT_EXIT(
       {
         const std::vector<SheetPiece> pieces(100000, SheetPiece{120, 0, 120});
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
-        std::fclose(statm);
-        struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (128L << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        limitAddressSpace(128L << 20);
         SheetPieces sheet;
         std::string error;
         bool read = readSheetPieces(path, pieces, 1, false, sheet, error);
@@ -224,21 +241,12 @@ TEST(PhotoSheetReader, PiecesBeyondTheMemoryAreRefused) {
 // Tiles of the demo sheet are read within 64 MB more than the process has
 // mapped: the sheet is never decoded whole (that takes 380 MB).
 TEST(PhotoSheetReader, TilesOfALargeSheetNeedLittleMemory) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
-#endif
-#endif
+  if (underAddressSanitizer())
+    GTEST_SKIP() << "address-space limits mean nothing beside AddressSanitizer's shadow memory";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
-        std::fclose(statm);
-        struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (64L << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        limitAddressSpace(64L << 20);
         SheetPieces sheet;
         std::string error;
         bool read = readSheetPieces(kSheet, {{0, 0, 120}, {32 * 120, 87 * 120, 120}}, 1, true, sheet, error);
