@@ -3,61 +3,24 @@
 // piece; on the hull never inside the hull and never hiding a hull vertex.
 #include <gtest/gtest.h>
 
-#include <gmp.h>
-
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "Dt2.h"
 #include "RefineSplitPoint.h"
 #include "dt_oracle.h"
+#include "line_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
 
 namespace {
 
 // The other coordinate of v is the double nearest to the one that line a-b
-// has at v's main coordinate (x where a-b runs more along x).
+// has at v's main coordinate; on a tie v is the even one.
 bool isNearestOnLine(const Point2& a, const Point2& b, const Point2& v)
 {
-	const bool bX(std::fabs(b.x() - a.x()) >= std::fabs(b.y() - a.y()));
-	const double au(bX ? a.x() : a.y()), av(bX ? a.y() : a.x()), bu(bX ? b.x() : b.y()), bv(bX ? b.y() : b.x());
-	const double vu(bX ? v.x() : v.y()), vv(bX ? v.y() : v.x());
-	mpq_t t, d, l;
-	mpq_inits(t, d, l, NULL);
-	mpq_set_d(t, vu);
-	mpq_set_d(d, au);
-	mpq_sub(t, t, d);
-	mpq_set_d(l, bv);
-	mpq_set_d(d, av);
-	mpq_sub(l, l, d);
-	mpq_mul(t, t, l);
-	mpq_set_d(l, bu);
-	mpq_set_d(d, au);
-	mpq_sub(l, l, d);
-	mpq_div(t, t, l);
-	mpq_set_d(d, av);
-	mpq_add(t, t, d);
-	// |line - vv| <= |line - n| for both neighbours n of vv, and on a tie
-	// vv is the even one.
-	bool bNearest(true);
-	for(double n: {std::nextafter(vv, HUGE_VAL), std::nextafter(vv, -HUGE_VAL)})
-	{
-		mpq_set_d(l, vv);
-		mpq_set_d(d, n);
-		mpq_add(l, l, d);
-		mpq_div_2exp(l, l, 1);
-		const int side(mpq_cmp(t, l));
-		if(n > vv ? side > 0 : side < 0) bNearest = false;
-		uint64_t bits;
-		std::memcpy(&bits, &vv, sizeof bits);
-		if(side == 0 && (bits & 1u) != 0) bNearest = false;
-	}
-	mpq_clears(t, d, l, NULL);
-	return bNearest;
+	return lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), v.x(), v.y(), true);
 }
 
 int orient(const Point2& a, const Point2& b, const Point2& c)

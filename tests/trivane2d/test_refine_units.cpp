@@ -19,6 +19,7 @@
 #include "TrivaneTestData.h"
 #include "Zone2.h"
 #include "dt_oracle.h"
+#include "line_oracle.h"
 #include "ring_scene.h"
 #include "zone_oracle.h"
 
@@ -94,42 +95,11 @@ const std::vector<XY> mapTriangle = {{-73.98127, 41.324932}, {-73.961717, 41.348
 const double mapExtent(0.039);
 
 // The double nearest to the exact coordinate that line a-b has at the other
-// coordinate of v (along x where a-b runs more along x), in GMP rationals.
+// coordinate of v (along x where a-b runs more along x), in GMP rationals;
+// a tie may go either way.
 bool isRoundedPointOfLine(const XY& a, const XY& b, const XY& v)
 {
-	const bool bX(std::fabs(b.x - a.x) >= std::fabs(b.y - a.y));
-	const double au(bX ? a.x : a.y), av(bX ? a.y : a.x), bu(bX ? b.x : b.y), bv(bX ? b.y : b.x);
-	const double vu(bX ? v.x : v.y), vv(bX ? v.y : v.x);
-	mpq_t t, d, l, r;
-	mpq_inits(t, d, l, r, NULL);
-	mpq_set_d(t, vu);
-	mpq_set_d(d, au);
-	mpq_sub(t, t, d);
-	mpq_set_d(l, bv);
-	mpq_set_d(d, av);
-	mpq_sub(l, l, d);
-	mpq_mul(t, t, l);
-	mpq_set_d(l, bu);
-	mpq_set_d(d, au);
-	mpq_sub(l, l, d);
-	mpq_div(t, t, l);
-	mpq_set_d(d, av);
-	mpq_add(t, t, d); // the exact coordinate of the line
-	// vv is the nearest double: the line lies within half the gap to each
-	// neighbour of vv.
-	bool bNearest(true);
-	for(double n: {std::nextafter(vv, HUGE_VAL), std::nextafter(vv, -HUGE_VAL)})
-	{
-		mpq_set_d(l, vv);
-		mpq_set_d(r, n);
-		mpq_add(l, l, r);
-		mpq_set_d(r, 2.0);
-		mpq_div(l, l, r); // midpoint between vv and its neighbour
-		const int side(mpq_cmp(t, l));
-		bNearest = bNearest && (n > vv ? side <= 0 : side >= 0);
-	}
-	mpq_clears(t, d, l, r, NULL);
-	return bNearest;
+	return lineoracle::isNearestOnLine(a.x, a.y, b.x, b.y, v.x, v.y, false);
 }
 
 // Exact distance of v from line a-b over the spacing of doubles at the
