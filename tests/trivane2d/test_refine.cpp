@@ -29,12 +29,14 @@
 #include "WalkRandom.h"
 #include "Zone2.h"
 #include "dt_testutil.h"
+#include "ring_scene.h"
 #include "test_env.h"
 #include "zone_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
 using dtoracle::XY;
 using namespace zoneoracle;
+using refinetest::RingScene;
 
 namespace {
 
@@ -476,14 +478,10 @@ TEST(Refine, HullSplitsKeepEveryVertexOnTheHull)
 	for(const std::vector<XY>& tri: shapes)
 	{
 		SCOPED_TRACE(tri[2].x);
-		Dt2 dt(100);
-		std::vector<Point2> pts;
-		for(const XY& p: tri) pts.push_back(Point2(p.x, p.y));
-		dt.insert(pts, NULL);
-		std::vector<Segment2> segs(polygonSegments(tri));
-		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
-		dt.applyConstraintsAndZones();
-		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		RingScene s(tri);
+		Dt2& dt(s.dt);
+		ConstraintGraph2* pG(s.pG);
+		Zone2* pZone(s.pZone);
 		dt.refine(pZone, 20, 0.001, 0.02, true);
 		EXPECT_EQ(checkConstrainedMesh(dt), "");
 		EXPECT_TRUE(graphIsInMesh(dt, pG));

@@ -216,14 +216,12 @@ TEST(RefineUnits, SplitPointsStayOnTheirSegments)
 {
 	{
 		// The triangle inside a box: its sides are interior edges.
-		Dt2 dt(100);
-		std::vector<Point2> pts{Point2(-74.1, 41.2), Point2(-73.8, 41.2), Point2(-73.8, 41.5), Point2(-74.1, 41.5)};
-		for(const XY& p: mapTriangle) pts.push_back(Point2(p.x, p.y));
-		dt.insert(pts, NULL);
-		std::vector<Segment2> segs(polygonSegments(mapTriangle));
-		ConstraintGraph2* pG(dt.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
-		dt.applyConstraintsAndZones();
-		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		std::vector<XY> pts{{-74.1, 41.2}, {-73.8, 41.2}, {-73.8, 41.5}, {-74.1, 41.5}};
+		pts.insert(pts.end(), mapTriangle.begin(), mapTriangle.end());
+		RingScene s(mapTriangle, pts);
+		Dt2& dt(s.dt);
+		ConstraintGraph2* pG(s.pG);
+		Zone2* pZone(s.pZone);
 		dt.refine(pZone, 30, 1e-3 * mapExtent, 0.05 * mapExtent, true);
 		EXPECT_EQ(checkConstrainedMesh(dt), "");
 		const std::vector<std::vector<XY>> sides(splitPointsPerSide(pG, mapTriangle));
