@@ -31,6 +31,16 @@ double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double 
 // inside pT (orientations by the caller's test).
 Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test);
 
+// The hull vertex before pV (bBefore) or after it, where pT is a triangle
+// at pV next to a hull edge at pV: a rotation around pV away from that edge
+// to the other hull edge at pV. NULL when none is found (pV inside).
+Point2* hullNeighbour(Triangle2* pT, Point2* pV, bool bBefore);
+
+// Signed distance of (x, y) from the line a->b, positive on its left. In
+// long double: split points choose among distances far below a unit in the
+// last place of the coordinates.
+long double distLeft(const Point2& a, const Point2& b, long double x, long double y);
+
 // The crossing of the lines a0a1 and b0b1, each coordinate the double
 // nearest to the exact one; false when the lines are parallel.
 bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, double& x, double& y);

@@ -10,6 +10,8 @@
 #include <gmp.h>
 
 #include "GeomTest.h"
+#include "GeomUtils.h"
+#include "NearestDouble.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -25,31 +27,6 @@ inline Point2 fromAxes(double u, double v, bool bAlongX) { return bAlongX ? Poin
 bool isAlongX(const Point2& r0, const Point2& r1)
 {
 	return std::fabs(r1.x() - r0.x()) >= std::fabs(r1.y() - r0.y());
-}
-
-// The double nearest to q, ties to the even one.
-double nearestDouble(const mpq_t q)
-{
-	const int sign(mpq_sgn(q));
-	const double d(mpq_get_d(q)); // towards zero
-	if(sign == 0 || std::isinf(d)) return d;
-	const double other(std::nextafter(d, sign > 0 ? HUGE_VAL : -HUGE_VAL));
-	if(std::isinf(other)) return d;
-	mpq_t mid, tmp;
-	mpq_inits(mid, tmp, NULL);
-	mpq_set_d(mid, d);
-	mpq_set_d(tmp, other);
-	mpq_add(mid, mid, tmp);
-	mpz_mul_2exp(mpq_denref(mid), mpq_denref(mid), 1);
-	mpq_canonicalize(mid);
-	int c(mpq_cmp(q, mid));
-	if(sign < 0) c = -c; // c > 0: q lies beyond the midpoint, away from zero
-	mpq_clears(mid, tmp, NULL);
-	if(c > 0) return other;
-	if(c < 0) return d;
-	uint64_t bits;
-	std::memcpy(&bits, &d, sizeof bits);
-	return (bits & 1u) == 0 ? d : other;
 }
 
 // The double nearest to v when every value within err of v rounds to it.
@@ -130,38 +107,6 @@ bool isLineOfPiece(const Point2& r0, const Point2& r1, const Point2& p, const Po
 	for(const Point2* pX: {&r0, &r1, &p, &q}) M = std::max(M, std::max(std::fabs(pX->x()), std::fabs(pX->y())));
 	const double slack(8.0 * spacing(M));
 	return lo - slack <= v && v <= hi + slack;
-}
-
-// The hull vertex before pV (bBefore) or after it, where pT is a triangle
-// at pV next to a hull edge at pV: a rotation around pV away from that edge
-// to the other hull edge at pV. NULL when none is found (pV inside).
-Point2* hullNeighbour(Triangle2* pT, Point2* pV, bool bBefore)
-{
-	Triangle2* pX(pT);
-	for(int guard = 0; guard < 1 << 20 && pX != NULL; ++guard)
-	{
-		int k(0);
-		while(k < 3 && pX->getCorner(k) != pV) ++k;
-		if(k == 3) return NULL;
-		// Before pV the rotation goes counter-clockwise and crosses the edge
-		// opposite corner k+1; after it clockwise across the one opposite k+2.
-		const int across(bBefore ? (k + 1) % 3 : (k + 2) % 3);
-		Triangle2* pN(pX->getOppositeTriangle(across));
-		if(pN == NULL) return pX->getCorner(bBefore ? (k + 2) % 3 : (k + 1) % 3);
-		pX = pN;
-		if(pX == pT) return NULL;
-	}
-	return NULL;
-}
-
-// Signed distance of (x, y) from the line a->b, positive on its left. In
-// long double: the choice is among distances below a unit in the last
-// place of the coordinates.
-Real distLeft(const Point2& a, const Point2& b, Real x, Real y)
-{
-	const Real ux(Real(b.x()) - a.x()), uy(Real(b.y()) - a.y());
-	const Real l(std::sqrt(ux * ux + uy * uy));
-	return l > 0 ? (ux * (y - a.y()) - uy * (x - a.x())) / l : HUGE_VALL;
 }
 
 // Each thread tests with its own object (no filter bound: robust stages).
