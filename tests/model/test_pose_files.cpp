@@ -155,7 +155,9 @@ TEST_F(PoseFilesTest, DamagedSeedFiles) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadSeed(p, pair, name, extra, &reason), c.ok);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the caller reports it
-    if (*c.says) EXPECT_EQ(reason.find(c.says), 0u) << reason;
+    if (*c.says) {
+      EXPECT_EQ(reason.find(c.says), 0u) << reason;
+    }
     if (c.ok) {
       EXPECT_EQ(name, "judo");
       EXPECT_EQ(extra, Point3(1, 2, 3));

@@ -167,7 +167,10 @@ TEST(DuplicateWinner, TheCopyReachedFirstGivesTheVertex)
 			ASSERT_TRUE(h[k] != NULL);
 			EXPECT_EQ(h[k]->getCustomIndex(), int(winner[k])) << "point " << k;
 			const auto key(std::make_pair(b.pts[k].x(), b.pts[k].y()));
-			if(recordOf.count(key)) EXPECT_EQ(recordOf[key], h[k]) << "two records for point " << k;
+			if(recordOf.count(key))
+			{
+				EXPECT_EQ(recordOf[key], h[k]) << "two records for point " << k;
+			}
 			recordOf[key] = h[k];
 		}
 		EXPECT_EQ(dt.numberOfPoints(), recordOf.size());

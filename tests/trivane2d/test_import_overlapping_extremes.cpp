@@ -66,7 +66,10 @@ TEST(ImportTriangles, OverlappingTrianglesAcrossTheDoubleRangeEndQuickly)
 			EXPECT_TRUE(bValid) << name;
 			EXPECT_EQ(out.find("insufficient numeric accuracy"), std::string::npos) << name;
 			// A refused import (crossing borders) leaves its pieces pending.
-			if(pZone != NULL) EXPECT_EQ(piecesNotInMesh(tri), 0u) << name;
+			if(pZone != NULL)
+			{
+				EXPECT_EQ(piecesNotInMesh(tri), 0u) << name;
+			}
 		}
 	}
 }
