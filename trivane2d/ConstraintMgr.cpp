@@ -17,6 +17,7 @@
 #include "FileUtils.h"
 #include "GeomFilters.h"
 #include "GeomTest.h"
+#include "GeomUtils.h"
 #include "ScratchArray.h"
 #include "Segment2.h"
 #include "TriangleNav.h"
@@ -29,14 +30,6 @@ namespace {
 inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 {
 	return vertexLess(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
-}
-
-// v lies on the segment p-q and is neither end.
-inline bool isStrictlyInside(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q)
-{
-	if(v == p || v == q) return false;
-	if(!(std::min(p.x(), q.x()) <= v.x() && v.x() <= std::max(p.x(), q.x()) && std::min(p.y(), q.y()) <= v.y() && v.y() <= std::max(p.y(), q.y()))) return false;
-	return geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
 // Puts the two children of a dead segment on the stack, the first on top:
@@ -347,6 +340,8 @@ ConstraintGraph2* ConstraintMgr::createConstraint_oriented(std::vector<Segment2>
 		Point2* b(pDt2->insert(seg.getTrg()));
 		vPairs.push_back(std::make_pair(a, b));
 	}
+	// "ConstraingMgr" is spelled so on purpose: callers and stored logs match
+	// these message texts as they stand.
 	return createDirected(vPairs, cis, "ConstraingMgr::createConstraint_oriented(vSegments,...)");
 }
 
@@ -357,6 +352,7 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<TriangleEdge>& vEd
 	vPairs.reserve(vEdges.size());
 	for(const TriangleEdge& e: vEdges) vPairs.push_back(std::make_pair(e.getSrc(), e.getTrg()));
 	// Mesh edges are edges already: forcing them never changes the mesh.
+	// (The message keeps its "ConstraingMgr" spelling, as above.)
 	return createDirected(vPairs, CIS_IGNORE_DELAUNAY, "ConstraingMgr::createConstraint()");
 }
 
@@ -474,7 +470,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
 		if(std::binary_search(vNoEdgeWhenSplit.begin(), vNoEdgeWhenSplit.end(), pSeg, std::less<const ConstraintSegment2*>())) continue;
 		// A vertex strictly inside p-q leaves no room for that edge.
-		if(pSplit != NULL && isStrictlyInside(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
+		if(pSplit != NULL && isStrictlyInsideSegment(*pDt2->getGeomTest(), *pSplit, *p, *q)) continue;
 		if(getConstraintSegment(p, q) != NULL) continue;
 		// Mostly a piece through the split vertex took the edge away.
 		if(pSplit != NULL && crossedAtVertex(*pDt2->getGeomTest(), pSplit, *p, *q)) continue;

@@ -77,6 +77,8 @@ bool acceptableLimits(const MeshGenParams* pParams)
 
 // Passes of one sweep (each inserts at least one vertex). A refinement that
 // keeps inserting and removing the same points would otherwise never end.
+// Fixed on purpose, not scaled: the meshes made depend on it, and callers
+// and stored meshes rely on them staying the same.
 const unsigned MAX_PASSES_PER_SWEEP(1000);
 
 double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
@@ -225,6 +227,8 @@ public:
 	{
 		const double l(sizeScale);
 		if(!(l > 0.0)) return false;
+		// Factor and margin are fixed on purpose: where the bound stops a
+		// refinement, the mesh made depends on them.
 		const double bound(16.0 * (zoneArea / (l * l) + zoneEdgeLength / l) + 10000.0);
 		return double(numInserted) > bound;
 	}
@@ -380,6 +384,8 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	RefineWork work(pZone, pParams->minEdgeLength);
 	bool bWorkBound(false);
 	int quiet(0);
+	// At most 100 sweeps, fixed on purpose like the passes per sweep: the
+	// meshes made depend on it.
 	for(int sweep = 0; sweep < 100; ++sweep)
 	{
 		bool bChanged(false);
@@ -641,8 +647,6 @@ void Dt2::markConstraintVertices(const std::vector<Point2*>& vCandidates, std::v
 	{
 		Point2* p0(pSeg->getSrc());
 		Point2* p1(pSeg->getTrg());
-		const double xlo(std::min(p0->x(), p1->x())), xhi(std::max(p0->x(), p1->x()));
-		const double ylo(std::min(p0->y(), p1->y())), yhi(std::max(p0->y(), p1->y()));
 		for(size_t i = 0; i < vCandidates.size(); ++i)
 		{
 			if(vKeep[i]) continue;
@@ -652,11 +656,7 @@ void Dt2::markConstraintVertices(const std::vector<Point2*>& vCandidates, std::v
 				vKeep[i] = true;
 				continue;
 			}
-			if(pW->x() < xlo || pW->x() > xhi || pW->y() < ylo || pW->y() > yhi) continue;
-			if(geomPredicates.getOrientation2(*p0, *p1, *pW) == ORIENTATION2_COLLINEAR && !(*pW == *p0) && !(*pW == *p1))
-			{
-				vKeep[i] = true;
-			}
+			if(isStrictlyInsideSegment(geomPredicates, *pW, *p0, *p1)) vKeep[i] = true;
 		}
 	}
 }

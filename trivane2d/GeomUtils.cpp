@@ -28,6 +28,18 @@ bool Point2::isStrictlyBetween(const Point2& a, const Point2& b) const
 	return dPA > sqDistance25D(*this, b) && dPA > sqDistance25D(a, b);
 }
 
+bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q)
+{
+	if(q == a || q == b) return false;
+	return std::min(a.x(), b.x()) <= q.x() && q.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= q.y() &&
+		q.y() <= std::max(a.y(), b.y());
+}
+
+bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q)
+{
+	return isStrictlyInsideCollinear(p, q, v) && geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
+}
+
 void commonRange(double a0, double a1, double b0, double b1, double& lo, double& hi)
 {
 	if(a0 > a1) std::swap(a0, a1);

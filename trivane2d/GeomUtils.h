@@ -50,6 +50,13 @@ bool lineCrossing(const Point2& a0, const Point2& a1, const Point2& b0, const Po
 // False when no usable point exists.
 bool getIntersectionPoint(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& out);
 
+// q strictly inside the segment ab, for q exactly collinear with a and b:
+// decided on the coordinates, without rounded distances.
+bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q);
+
+// v lies on the segment p-q and is neither end (orientation by geomTest).
+bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q);
+
 // Edge-connected components of the triangle set (duplicates collapse).
 void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::vector<Triangle2*> >& components);
 

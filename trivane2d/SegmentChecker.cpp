@@ -31,13 +31,6 @@ inline bool isReported(SegmentIntersectionType sit, bool bWithEndpoints)
 
 } // namespace
 
-bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q)
-{
-	if(q == a || q == b) return false;
-	return std::min(a.x(), b.x()) <= q.x() && q.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= q.y() &&
-		q.y() <= std::max(a.y(), b.y());
-}
-
 void SegmentCheckerData::addSegments(const std::vector<Segment2*>& vSegs)
 {
 	for(size_t i = 0; i < vSegs.size(); ++i)
@@ -169,7 +162,7 @@ SegmentIntersectionType SegmentChecker::getIntersectionType_degeneratePart(Segme
 	if(p3 == p4)
 	{
 		if(p3 == p1 || p3 == p2) return SIT_ENDPOINT;
-		if(pSCD->pGeomTest->getOrientation2(p1, p2, p3) == ORIENTATION2_COLLINEAR && isStrictlyInsideCollinear(p1, p2, p3))
+		if(isStrictlyInsideSegment(*pSCD->pGeomTest, p3, p1, p2))
 		{
 			return SIT_POINT;
 		}

@@ -40,8 +40,4 @@ private:
 	SegmentCheckerData& operator=(const SegmentCheckerData&) = delete;
 };
 
-// q strictly inside the segment ab, for q exactly collinear with a and b:
-// decided on the coordinates, without rounded distances.
-bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q);
-
 } // namespace ORVEL_TRIVANE2D
