@@ -740,3 +740,33 @@ TEST(GeomUtils, ConnectedComponentsMatchUnionFind)
 		EXPECT_EQ(expected, got);
 	}
 }
+
+// A point strictly inside a segment: on its line, within its ends' box, and
+// neither end (the ends themselves, also with the other's coordinates
+// equal, and points beyond them or off the line are not inside).
+TEST(GeomUtils, StrictlyInsideSegment)
+{
+	GeomTest gt;
+	struct Case
+	{
+		Point2 v, p, q;
+		bool inside;
+	};
+	const Case cases[] = {
+		{Point2(1, 1), Point2(0, 0), Point2(2, 2), true},
+		{Point2(0, 0), Point2(0, 0), Point2(2, 2), false},	// an end
+		{Point2(2, 2), Point2(0, 0), Point2(2, 2), false},	// the other end
+		{Point2(3, 3), Point2(0, 0), Point2(2, 2), false},	// on the line, beyond an end
+		{Point2(1, 1.5), Point2(0, 0), Point2(2, 2), false}, // in the box, off the line
+		{Point2(0, 1), Point2(0, 0), Point2(0, 2), true},	// along an axis
+		{Point2(0, 2), Point2(0, 0), Point2(0, 2), false},	// its end, along an axis
+		{Point2(1, 1.0 / 3), Point2(0, 0), Point2(3, 1), false},	 // the rounded third is off the line
+	};
+	for(const Case& c: cases)
+	{
+		EXPECT_EQ(isStrictlyInsideSegment(gt, c.v, c.p, c.q), c.inside) << c.v.x() << "," << c.v.y();
+		EXPECT_EQ(isStrictlyInsideSegment(gt, c.v, c.q, c.p), c.inside) << "reversed " << c.v.x() << "," << c.v.y();
+	}
+	EXPECT_FALSE(isStrictlyInsideCollinear(Point2(0, 0), Point2(4, 0), Point2(4, 0)));
+	EXPECT_TRUE(isStrictlyInsideCollinear(Point2(0, 0), Point2(4, 0), Point2(1, 0)));
+}
