@@ -11,12 +11,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "model/geometry.h"
 #include "model/pose_files.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -183,16 +186,15 @@ int main(int argc, char** argv) {
     count = kPlaceholder;
   }
 
-  FILE* out = std::fopen(argv[2], "wb");
-  if (!out) {
-    std::fprintf(stderr, "Cannot write %s\n", argv[2]);
-    return 1;
-  }
+  // Compressed in memory and written whole: a failed write keeps the old
+  // sheet rather than leaving half a file that looks up to date.
+  unsigned char* jpeg = nullptr;
+  unsigned long jpegSize = 0;
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, out);
+  jpeg_mem_dest(&cinfo, &jpeg, &jpegSize);
   cinfo.image_width = kWidth;
   cinfo.image_height = kHeight;
   cinfo.input_components = 3;
@@ -227,8 +229,13 @@ int main(int argc, char** argv) {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  if (std::fclose(out) != 0) {
-    std::fprintf(stderr, "Cannot write %s\n", argv[2]);
+  std::string reason;
+  const bool written = kv::replaceFile(argv[2], [&](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(jpegSize));
+  }, &reason);
+  std::free(jpeg);
+  if (!written) {
+    std::fprintf(stderr, "Cannot write %s: %s\n", argv[2], reason.c_str());
     return 1;
   }
   std::printf("photograph sheet with %d annotations written to %s\n", count, argv[2]);
