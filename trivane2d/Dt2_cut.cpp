@@ -317,8 +317,8 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
 	// Candidates with the squared length of the mesh edges at them (the
 	// longest edge of the triangle holding p, or the shortest hull edge at a
 	// hull vertex): a corner is reused only where it lies within a small
-	// fraction of that length, so the answer does not depend on the units. Squares in long
-	// double: they overflow no double coordinates.
+	// fraction of that length, so the answer does not depend on the units.
+	// Squares in long double: they overflow no double coordinates.
 	auto sq = [](const Point2& u, const Point2& v) {
 		const long double dx((long double)u.x() - v.x()), dy((long double)u.y() - v.y());
 		return dx * dx + dy * dy;
