@@ -189,9 +189,8 @@ bool pointOutsideHullEdge(const Point2& p, const Point2& q, const Point2* pZ, co
 
 } // namespace
 
-Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test)
+Point2 getEdgeSplitPoint(Triangle2* pT, int i)
 {
-	(void)test;
 	Point2* pP(pT->getCorner((i + 1) % 3));
 	Point2* pQ(pT->getCorner((i + 2) % 3));
 	const Point2& p(*pP);

@@ -28,8 +28,8 @@ void getClampedLineIntersection(const Point2& p1, const Point2& p2, const Point2
 double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step);
 
 // A point on the edge of pT opposite corner i that does not lie strictly
-// inside pT (orientations by the caller's test).
-Point2 getEdgeSplitPoint(Triangle2* pT, int i, GeomTest& test);
+// inside pT (exact orientations: the point may lie beyond any filter bound).
+Point2 getEdgeSplitPoint(Triangle2* pT, int i);
 
 // The hull vertex before pV (bBefore) or after it, where pT is a triangle
 // at pV next to a hull edge at pV: a rotation around pV away from that edge

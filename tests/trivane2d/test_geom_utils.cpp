@@ -257,8 +257,6 @@ TEST(GeomUtils, EdgeSplitPointNotInside)
 {
 	std::mt19937 rng(17);
 	std::uniform_real_distribution<double> u(-100.0, 100.0);
-	GeomTest test;
-	test.setMaxAbsCoordinate(1e6);
 	int tested(0);
 	while(tested < 300)
 	{
@@ -271,7 +269,7 @@ TEST(GeomUtils, EdgeSplitPointNotInside)
 		{
 			const Point2& p(*lt.t.getCorner((i + 1) % 3));
 			const Point2& q(*lt.t.getCorner((i + 2) % 3));
-			const Point2 s(getEdgeSplitPoint(&lt.t, i, test));
+			const Point2 s(getEdgeSplitPoint(&lt.t, i));
 			EXPECT_LE(exactOrient(p, q, s), 0) << p << " " << q << " -> " << s;
 			// Off the edge by at most 2^18 units in the last place (room that
 			// later splits of a hull edge need to keep the hull convex), near
