@@ -119,7 +119,7 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 		case ZL_BOUNDED:
 		{
 			std::vector<Triangle2*> vStart;
-			initWorkspace(true, vStart);
+			initWorkspace(vStart);
 			floodFill(vStart, vTrianglesOut);
 			return;
 		}
@@ -130,7 +130,7 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 			// edge and to the right of another, and the two zones must
 			// neither share it nor both miss it.
 			std::vector<Triangle2*> vStart, vInside, vAll;
-			initWorkspace(true, vStart);
+			initWorkspace(vStart);
 			floodFill(vStart, vInside);
 			pDt->getTrianglePointers(vAll);
 			std::sort(vAll.begin(), vAll.end(), std::less<Triangle2*>());
@@ -153,7 +153,7 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 	}
 }
 
-void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
+void Zone2::initWorkspace(std::vector<Triangle2*>& vStartT) const
 {
 	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED)
 	{
@@ -201,7 +201,7 @@ void Zone2::initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const
 			for(Triangle2* pT: vFan)
 			{
 				const int k(pT->getIntraTriangleIndex(pA));
-				if(pT->getCorner((k + (bInside ? 1 : 2)) % 3) == pB)
+				if(pT->getCorner((k + 1) % 3) == pB)
 				{
 					vStartT.push_back(pT);
 					break;
@@ -254,7 +254,7 @@ void Zone2::markTriangles(std::vector<Triangle2*>& vOut) const
 	// The flood of floodFill with the state flag as its visited mark: no
 	// set to fill and no sort, which refinement would pay on every pass.
 	std::vector<Triangle2*> vStack;
-	initWorkspace(true, vStack);
+	initWorkspace(vStack);
 	for(Triangle2* pT: vStack)
 	{
 		if(pT->getState()) continue;

@@ -125,7 +125,9 @@ public:
 	void forgetInputZone(Zone2* pZone);
 
 protected:
-	void initWorkspace(bool bInside, std::vector<Triangle2*>& vStartT) const;
+	/// The triangles left of the graphs' passes in their net direction
+	/// (ZL_OUTSIDE is the rest of the mesh).
+	void initWorkspace(std::vector<Triangle2*>& vStartT) const;
 	void floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const;
 	void getTriangles_RESULT(std::vector<Triangle2*>& vOut) const;
 	/// Flags pT's neighbours across edges that are no border and were not
