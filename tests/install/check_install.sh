@@ -36,13 +36,10 @@ for h in "$inc"/trivane2d/*.h; do
   echo "#include <trivane2d/$(basename "$h")>" | "$cxx" -std=c++11 -Wall -Wextra -Werror -fsyntax-only -I"$inc" -x c++ - \
     || fail "header $(basename "$h") does not compile on its own"
 done
-# The console printers are exported for the library's own use and are not
-# part of its interface.
 missing=""
 for name in $(nm -DC --defined-only "$lib" | awk '$2 ~ /^[TWV]$/ { $1 = ""; $2 = ""; print }' \
               | sed -n 's/^ *\(typeinfo name for \|typeinfo for \|vtable for \)\{0,1\}ORVEL_TRIVANE2D::\([A-Za-z_][A-Za-z_0-9]*\).*/\2/p' \
               | sort -u); do
-  case "$name" in printError|printWarning|printInfo) continue ;; esac
   # A class definition (not a forward declaration) or a function declaration.
   grep -Eq "^(class|struct)( CLASS_DECLSPEC)? $name( *:.*| *\{.*|)$|\b$name[^;(]{0,3}\(" "$inc"/trivane2d/*.h \
     || missing="$missing $name"
