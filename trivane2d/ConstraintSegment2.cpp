@@ -15,6 +15,8 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
+typedef std::vector<std::pair<ConstraintGraph2*, bool> > OwnerList;
+
 // Owner-list entries ordered by the graph's address.
 struct OwnerLess
 {
@@ -23,62 +25,117 @@ struct OwnerLess
 
 } // namespace
 
-ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
-	pSrc(pSrc_), pTrg(pTrg_), pFirstOwner(NULL), pMoreOwners(NULL), adjacentArea(DBL_MAX), cis((unsigned char)(cis_)), bFirstReversed(false)
+struct ConstraintSegment2::Extra
 {
-	aChildren[0] = aChildren[1] = NULL;
+	// Every owner with its direction, in address order.
+	OwnerList vOwners;
+	double adjacentArea = DBL_MAX;
+	int cis = CIS_KEEP_DELAUNAY;
+	// NULL when child 1 is the record right behind child 0.
+	ConstraintSegment2* pChild1 = NULL;
+};
+
+ConstraintSegment2::ConstraintSegment2(Point2* pSrc_, Point2* pTrg_, ConstraintInsertionStrategy cis_):
+	pSrc(pSrc_), pTrg(pTrg_), pChild0(NULL), info(0)
+{
+	static_assert(alignof(ConstraintGraph2) > INFO_TAGS && alignof(Extra) > INFO_TAGS, "owner and Extra addresses leave the tag bits free");
+	if(cis_ == CIS_IGNORE_DELAUNAY) info = INFO_FORCED;
+	else if(cis_ != CIS_KEEP_DELAUNAY) makeExtra().cis = int(cis_);
+}
+
+ConstraintSegment2::~ConstraintSegment2()
+{
+	if((info & INFO_EXTRA) != 0) delete extra();
+}
+
+ConstraintSegment2::Extra& ConstraintSegment2::makeExtra()
+{
+	if((info & INFO_EXTRA) != 0) return *extra();
+	Extra* pExtra(new Extra);
+	pExtra->cis = (info & INFO_FORCED) != 0 ? CIS_IGNORE_DELAUNAY : CIS_KEEP_DELAUNAY;
+	if(inlineOwner() != NULL) pExtra->vOwners.push_back(std::make_pair(inlineOwner(), (info & INFO_REVERSED) != 0));
+	info = reinterpret_cast<uintptr_t>(pExtra) | INFO_EXTRA;
+	return *pExtra;
+}
+
+ConstraintInsertionStrategy ConstraintSegment2::extraStrategy() const
+{
+	return ConstraintInsertionStrategy(extra()->cis);
+}
+
+ConstraintGraph2* ConstraintSegment2::firstOwner() const
+{
+	if((info & INFO_EXTRA) == 0) return inlineOwner();
+	return extra()->vOwners.empty() ? NULL : extra()->vOwners.front().first;
+}
+
+ConstraintSegment2* ConstraintSegment2::child1() const
+{
+	if((info & INFO_EXTRA) != 0 && extra()->pChild1 != NULL) return extra()->pChild1;
+	return reinterpret_cast<ConstraintSegment2*>(reinterpret_cast<uintptr_t>(pChild0) + sizeof(ConstraintSegment2));
 }
 
 void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner, bool bReversed)
 {
-	if(pFirstOwner == NULL)
+	if((info & INFO_EXTRA) == 0)
 	{
-		pFirstOwner = pOwner;
-		bFirstReversed = bReversed;
-		return;
+		if(inlineOwner() == pOwner) return;
+		if(inlineOwner() == NULL)
+		{
+			info = reinterpret_cast<uintptr_t>(pOwner) | (info & INFO_FORCED) | (bReversed ? INFO_REVERSED : 0);
+			return;
+		}
 	}
-	if(pOwner == pFirstOwner) return;
-	std::pair<ConstraintGraph2*, bool> entry(pOwner, bReversed);
-	if(std::less<ConstraintGraph2*>()(pOwner, pFirstOwner))
-	{
-		entry = std::make_pair(pFirstOwner, bFirstReversed);
-		pFirstOwner = pOwner;
-		bFirstReversed = bReversed;
-	}
-	if(pMoreOwners == NULL) pMoreOwners = new OwnerList;
-	OwnerList::iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), entry.first, OwnerLess()));
-	if(it == pMoreOwners->end() || it->first != entry.first) pMoreOwners->insert(it, entry);
+	OwnerList& vOwners(makeExtra().vOwners);
+	OwnerList::iterator it(std::lower_bound(vOwners.begin(), vOwners.end(), pOwner, OwnerLess()));
+	if(it == vOwners.end() || it->first != pOwner) vOwners.insert(it, std::make_pair(pOwner, bReversed));
+}
+
+size_t ConstraintSegment2::getNumberOfOwners() const
+{
+	if((info & INFO_EXTRA) != 0) return extra()->vOwners.size();
+	return inlineOwner() != NULL ? 1 : 0;
 }
 
 void ConstraintSegment2::getOwners(std::vector<ConstraintGraph2*>& vOut) const
 {
 	vOut.clear();
-	if(pFirstOwner != NULL) vOut.push_back(pFirstOwner);
-	if(pMoreOwners == NULL) return;
-	for(const std::pair<ConstraintGraph2*, bool>& e: *pMoreOwners) vOut.push_back(e.first);
+	if((info & INFO_EXTRA) == 0)
+	{
+		if(inlineOwner() != NULL) vOut.push_back(inlineOwner());
+		return;
+	}
+	for(const std::pair<ConstraintGraph2*, bool>& e: extra()->vOwners) vOut.push_back(e.first);
 }
 
 bool ConstraintSegment2::isOwnedBy(const ConstraintGraph2* pOwner) const
 {
 	if(pOwner == NULL) return false;
-	if(pOwner == pFirstOwner) return true;
-	if(pMoreOwners == NULL) return false;
-	OwnerList::const_iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), pOwner, OwnerLess()));
-	return it != pMoreOwners->end() && it->first == pOwner;
+	if((info & INFO_EXTRA) == 0) return pOwner == inlineOwner();
+	const OwnerList& vOwners(extra()->vOwners);
+	OwnerList::const_iterator it(std::lower_bound(vOwners.begin(), vOwners.end(), pOwner, OwnerLess()));
+	return it != vOwners.end() && it->first == pOwner;
 }
 
 bool ConstraintSegment2::isReversedFor(const ConstraintGraph2* pOwner) const
 {
 	if(pOwner == NULL) return false;
-	if(pOwner == pFirstOwner) return bFirstReversed;
-	if(pMoreOwners == NULL) return false;
-	OwnerList::const_iterator it(std::lower_bound(pMoreOwners->begin(), pMoreOwners->end(), pOwner, OwnerLess()));
-	return it != pMoreOwners->end() && it->first == pOwner && it->second;
+	if((info & INFO_EXTRA) == 0) return pOwner == inlineOwner() && (info & INFO_REVERSED) != 0;
+	const OwnerList& vOwners(extra()->vOwners);
+	OwnerList::const_iterator it(std::lower_bound(vOwners.begin(), vOwners.end(), pOwner, OwnerLess()));
+	return it != vOwners.end() && it->first == pOwner && it->second;
 }
 
-ConstraintSegment2::~ConstraintSegment2()
+double ConstraintSegment2::getAdjacentArea() const
 {
-	delete pMoreOwners;
+	return (info & INFO_EXTRA) != 0 ? extra()->adjacentArea : DBL_MAX;
+}
+
+void ConstraintSegment2::setAdjacentArea(double area)
+{
+	// The value every segment starts with needs no record.
+	if((info & INFO_EXTRA) == 0 && area == DBL_MAX) return;
+	makeExtra().adjacentArea = area;
 }
 
 bool ConstraintSegment2::split(Point2* pSplit)
@@ -112,49 +169,52 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	// segment: at most one alive segment per vertex pair, and every segment
 	// stays known to the manager.
 	ConstraintMgr* pMgr(NULL);
-	if(pFirstOwner != NULL && pFirstOwner->getDt2() != NULL)
+	if(firstOwner() != NULL && firstOwner()->getDt2() != NULL)
 	{
-		pMgr = pFirstOwner->getDt2()->getConstraintMgr();
+		pMgr = firstOwner()->getDt2()->getConstraintMgr();
 	}
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
 	// Each owner runs through a child as through this segment, reversed
 	// where the child's vertex order is.
-	if(pMoreOwners == NULL)
+	if((info & INFO_EXTRA) == 0)
 	{
 		// One owner or none, the common case: no copy of the owner set.
-		ConstraintGraph2* pOwner(pFirstOwner);
+		ConstraintGraph2* pOwner(inlineOwner());
+		const bool f((info & INFO_REVERSED) != 0);
 		if(pOwner != NULL)
 		{
-			pC0->addOwner(pOwner, bReversed0 ? !bFirstReversed : bFirstReversed);
-			pC1->addOwner(pOwner, bReversed1 ? !bFirstReversed : bFirstReversed);
+			pC0->addOwner(pOwner, bReversed0 ? !f : f);
+			pC1->addOwner(pOwner, bReversed1 ? !f : f);
 		}
-		aChildren[0] = pC0;
-		aChildren[1] = pC1;
+		setChildren(pC0, pC1);
 		if(pOwner != NULL) pOwner->addSplitChildren(this, pC0, pC1);
 		return true;
 	}
 	// A copy: the graphs' bookkeeping must not see a changing owner set.
-	std::vector<ConstraintGraph2*> vOwnersNow;
-	getOwners(vOwnersNow);
-	for(ConstraintGraph2* pOwner: vOwnersNow)
+	const OwnerList vOwnersNow(extra()->vOwners);
+	for(const std::pair<ConstraintGraph2*, bool>& e: vOwnersNow)
 	{
-		const bool f(isReversedFor(pOwner));
-		pC0->addOwner(pOwner, bReversed0 ? !f : f);
-		pC1->addOwner(pOwner, bReversed1 ? !f : f);
+		pC0->addOwner(e.first, bReversed0 ? !e.second : e.second);
+		pC1->addOwner(e.first, bReversed1 ? !e.second : e.second);
 	}
-	aChildren[0] = pC0;
-	aChildren[1] = pC1;
+	setChildren(pC0, pC1);
 
-	for(ConstraintGraph2* pOwner: vOwnersNow) pOwner->addSplitChildren(this, pC0, pC1);
+	for(const std::pair<ConstraintGraph2*, bool>& e: vOwnersNow) e.first->addSplitChildren(this, pC0, pC1);
 	return true;
+}
+
+void ConstraintSegment2::setChildren(ConstraintSegment2* pC0, ConstraintSegment2* pC1)
+{
+	if(reinterpret_cast<uintptr_t>(pC1) != reinterpret_cast<uintptr_t>(pC0) + sizeof(ConstraintSegment2)) makeExtra().pChild1 = pC1;
+	pChild0 = pC0;
 }
 
 bool ConstraintSegment2::splitAndRemovePrev(Point2* pSplit)
 {
 	if(!split(pSplit)) return false;
-	if(pFirstOwner == NULL) return true;
-	Dt2* pDt2(pFirstOwner->getDt2());
+	if(firstOwner() == NULL) return true;
+	Dt2* pDt2(firstOwner()->getDt2());
 	if(pDt2 != NULL) pDt2->removeNearbySteinerPoints(pSplit, sqDistance25D(*pSrc, *pSplit));
 	return true;
 }
@@ -166,8 +226,8 @@ void ConstraintSegment2::getChildrenAndSplitPoint(ConstraintSegment2*& pC0, Cons
 		printWarning("ConstraintSegment2::getChildrenAndSplitPoint()", "*this is still alive!");
 		return;
 	}
-	pC0 = aChildren[0];
-	pC1 = aChildren[1];
+	pC0 = pChild0;
+	pC1 = child1();
 	pSplit = NULL;
 	if(pC0->pSrc == pC1->pSrc || pC0->pSrc == pC1->pTrg) pSplit = pC0->pSrc;
 	if(pC0->pTrg == pC1->pSrc || pC0->pTrg == pC1->pTrg) pSplit = pC0->pTrg;
@@ -178,16 +238,17 @@ void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) 
 	// Depth-first with an explicit stack: a segment split at many collinear
 	// vertices one after the other has a tree as deep as its piece count.
 	if(isAlive()) return;
-	if(aChildren[0]->isAlive() && aChildren[1]->isAlive())
+	ConstraintSegment2* pC1(child1());
+	if(pChild0->isAlive() && pC1->isAlive())
 	{
 		// Split once: no stack needed.
-		vOut.push_back(aChildren[0]);
-		vOut.push_back(aChildren[1]);
+		vOut.push_back(pChild0);
+		vOut.push_back(pC1);
 		return;
 	}
 	std::vector<ConstraintSegment2*> vStack;
-	vStack.push_back(aChildren[1]);
-	vStack.push_back(aChildren[0]);
+	vStack.push_back(pC1);
+	vStack.push_back(pChild0);
 	while(!vStack.empty())
 	{
 		ConstraintSegment2* pSeg(vStack.back());
@@ -197,8 +258,8 @@ void ConstraintSegment2::getChildrenRec(std::vector<ConstraintSegment2*>& vOut) 
 			vOut.push_back(pSeg);
 			continue;
 		}
-		vStack.push_back(pSeg->aChildren[1]);
-		vStack.push_back(pSeg->aChildren[0]);
+		vStack.push_back(pSeg->child1());
+		vStack.push_back(pSeg->pChild0);
 	}
 }
 

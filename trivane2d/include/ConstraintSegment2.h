@@ -2,6 +2,7 @@
 /// Constraint segments of a triangulation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <utility>
@@ -38,14 +39,17 @@ public:
 	Point2* getTrg() const { return pTrg; }
 	/// True while not split; an alive segment is an edge of the mesh once
 	/// the constraints are applied.
-	bool isAlive() const { return aChildren[0] == NULL; }
+	bool isAlive() const { return pChild0 == NULL; }
 	/// The strategy the segment was created with.
-	ConstraintInsertionStrategy getInsertionStrategy() const { return ConstraintInsertionStrategy(cis); }
+	ConstraintInsertionStrategy getInsertionStrategy() const
+	{
+		return (info & INFO_EXTRA) != 0 ? extraStrategy() : ConstraintInsertionStrategy((info & INFO_FORCED) != 0 ? CIS_IGNORE_DELAUNAY : CIS_KEEP_DELAUNAY);
+	}
 	/// Adds pOwner, which runs through this segment from trg to src when
 	/// bReversed; an owner already there keeps its direction.
 	void addOwner(ConstraintGraph2* pOwner, bool bReversed);
 	/// Number of graphs that own the segment.
-	size_t getNumberOfOwners() const { return (pFirstOwner != NULL ? 1 : 0) + (pMoreOwners != NULL ? pMoreOwners->size() : 0); }
+	size_t getNumberOfOwners() const;
 	/// Replaces vOut by the owner graphs, in address order.
 	void getOwners(std::vector<ConstraintGraph2*>& vOut) const;
 	/// pOwner is one of the owner graphs.
@@ -53,9 +57,9 @@ public:
 	/// The owner pOwner runs through this segment from trg to src; false for
 	/// a graph that does not own it.
 	bool isReversedFor(const ConstraintGraph2* pOwner) const;
-	/// A value the refinement keeps with the segment (0 at first).
-	double getAdjacentArea() const { return adjacentArea; }
-	void setAdjacentArea(double area) { adjacentArea = area; }
+	/// A value kept for the caller (DBL_MAX at first).
+	double getAdjacentArea() const;
+	void setAdjacentArea(double area);
 
 	/// For the triangulation: splits at the vertex pSplit (already in the
 	/// mesh); false, with a warning, at an endpoint or on a dead segment.
@@ -82,20 +86,36 @@ private:
 	ConstraintSegment2(const ConstraintSegment2&) = delete;
 	ConstraintSegment2& operator=(const ConstraintSegment2&) = delete;
 
-	typedef std::vector<std::pair<ConstraintGraph2*, bool> > OwnerList;
+	// What few segments need (a second owner, a caller's value, a child 1
+	// not stored right behind child 0, a strategy other than the two
+	// known ones), allocated only for those.
+	struct Extra;
+	// Tag bits of info. Graphs and Extra records are at least 8-aligned, so
+	// the low three bits of their addresses are free.
+	static constexpr uintptr_t INFO_EXTRA = 1;	 // the rest points to an Extra
+	static constexpr uintptr_t INFO_REVERSED = 2; // the single owner runs trg to src
+	static constexpr uintptr_t INFO_FORCED = 4;	 // CIS_IGNORE_DELAUNAY
+	static constexpr uintptr_t INFO_TAGS = 7;
+	Extra* extra() const { return reinterpret_cast<Extra*>(info & ~INFO_TAGS); }
+	// The single owner (NULL when none); no Extra.
+	ConstraintGraph2* inlineOwner() const { return reinterpret_cast<ConstraintGraph2*>(info & ~INFO_TAGS); }
+	Extra& makeExtra();
+	ConstraintInsertionStrategy extraStrategy() const;
+	ConstraintSegment2* child1() const;
+	// The owner with the lowest address, NULL when none.
+	ConstraintGraph2* firstOwner() const;
+	void setChildren(ConstraintSegment2* pC0, ConstraintSegment2* pC1);
 
+	// Four words a segment: a conforming insertion makes two for every
+	// vertex it adds, and every one stays until the triangulation goes.
 	Point2* pSrc;
 	Point2* pTrg;
-	/// Both NULL while alive; child 0 and child 1 after a split.
-	ConstraintSegment2* aChildren[2];
-	/// The owner graphs without repetitions, each with its direction: the
-	/// lowest address inline (almost every segment has a single owner), the
-	/// others in address order, allocated only when there are any.
-	ConstraintGraph2* pFirstOwner;
-	OwnerList* pMoreOwners;
-	double adjacentArea;
-	unsigned char cis;
-	bool bFirstReversed;
+	// NULL while alive. The manager makes the two children of a split one
+	// right after the other, so child 1 is usually the next record; the
+	// Extra holds it where it is not.
+	ConstraintSegment2* pChild0;
+	// The single owner (or NULL) with the tags, or the Extra with INFO_EXTRA.
+	uintptr_t info;
 };
 
 /// Orders segment pointers by their (src, trg) address pair.
