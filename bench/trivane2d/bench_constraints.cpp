@@ -7,11 +7,14 @@
 // CGAL's insert_constraint per segment (and make_conforming_Delaunay_2 for
 // the conforming case).
 //
+// Every run reports the vertices after insertion (points_after) and the
+// Steiner points it added (steiner).
+//
 // Inputs:
-//  - Forced/<file>: every constraint file (".txt": vertex count, edge count,
-//    the vertices, the edges as index pairs) in the data folder, given by
-//    --data=FOLDER, else the environment variable TRIVANE_CONSTRAINT_DATA,
-//    else the repository's tests/data/constraints;
+//  - Forced/<file> and Conforming/<file>: every constraint file (".txt":
+//    vertex count, edge count, the vertices, the edges as index pairs) in
+//    the data folder, given by --data=FOLDER, else the environment variable
+//    TRIVANE_CONSTRAINT_DATA, else the repository's tests/data/constraints;
 //  - ForcedLongLines: 1e6 uniform points and 300 segments between points at
 //    least 0.5 apart (crossing each other);
 //  - ForcedNewEnds: the same 1e6 points and 1000 segments of length 0.01
@@ -21,7 +24,13 @@
 //    (10 000 constraints, none crossing); the heap held by the finished
 //    triangulation is measured in a forked child for both libraries;
 //  - ConformingShort: 1e5 uniform points and 1e4 constraints between points
-//    0.005 to 0.015 apart, none crossing (time and heap as above).
+//    0.005 to 0.015 apart, none crossing (time and heap as above);
+//  - ConformingLarge and ForcedLarge: the contour map that tools/
+//    make_contour_map writes into the build tree (about 500 000 vertices
+//    on polylines that run close together and meet the sheet's border at
+//    small angles), given by --large=FILE, else the file named at build
+//    time; the memory runs report the heap held at the end (heap_MB) and
+//    the peak resident growth of the run (peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -37,14 +46,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Trivane_2D.h"
+#include "constraint_inputs.h"
 
 #ifdef HAVE_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -54,6 +61,7 @@
 #endif
 
 using namespace ORVEL_TRIVANE2D;
+using namespace bench_inputs;
 
 namespace {
 
@@ -64,222 +72,75 @@ double seconds(Clock::time_point a, Clock::time_point b)
 	return std::chrono::duration<double>(b - a).count();
 }
 
-// Points and constraints as index pairs; duplicate points are merged (an
-// edge refers to the first point with its coordinates).
-struct Input
-{
-	std::vector<std::pair<double, double>> pts;
-	std::vector<std::pair<int, int>> edges;
-};
-
-void mergeDuplicates(Input& in)
-{
-	std::map<std::pair<double, double>, int> first;
-	std::vector<int> remap(in.pts.size());
-	std::vector<std::pair<double, double>> unique;
-	for(size_t i = 0; i < in.pts.size(); ++i)
-	{
-		auto it(first.find(in.pts[i]));
-		if(it == first.end())
-		{
-			it = first.insert(std::make_pair(in.pts[i], int(unique.size()))).first;
-			unique.push_back(in.pts[i]);
-		}
-		remap[i] = it->second;
-	}
-	in.pts.swap(unique);
-	std::vector<std::pair<int, int>> edges;
-	for(const std::pair<int, int>& e: in.edges)
-	{
-		if(remap[e.first] != remap[e.second]) edges.emplace_back(remap[e.first], remap[e.second]);
-	}
-	in.edges.swap(edges);
-}
-
-bool readConstraintFile(const std::string& path, Input& in)
-{
-	std::ifstream f(path.c_str());
-	size_t nv(0), ne(0);
-	if(!(f >> nv >> ne)) return false;
-	for(size_t i = 0; i < nv; ++i)
-	{
-		double x, y;
-		if(!(f >> x >> y)) return false;
-		in.pts.emplace_back(x, y);
-	}
-	for(size_t i = 0; i < ne; ++i)
-	{
-		long a, b;
-		if(!(f >> a >> b) || a < 0 || b < 0 || size_t(a) >= nv || size_t(b) >= nv) return false;
-		in.edges.emplace_back(int(a), int(b));
-	}
-	mergeDuplicates(in);
-	return true;
-}
-
-Input makeLongLines(size_t n, size_t numLines, unsigned seed)
-{
-	Input in;
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 1.0);
-	for(size_t i = 0; i < n; ++i) in.pts.emplace_back(u(rng), u(rng));
-	while(in.edges.size() < numLines)
-	{
-		const int a(int(rng() % n)), b(int(rng() % n));
-		const double dx(in.pts[a].first - in.pts[b].first), dy(in.pts[a].second - in.pts[b].second);
-		if(dx * dx + dy * dy >= 0.25) in.edges.emplace_back(a, b);
-	}
-	return in;
-}
-
-// Segments given by coordinates, on top of the points of an Input.
-struct NewEnds
-{
-	const Input* pPoints;
-	std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> segs;
-};
-
-NewEnds makeNewEnds(const Input* pPoints, size_t numSegs, double length, unsigned seed)
-{
-	NewEnds ne;
-	ne.pPoints = pPoints;
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 1.0);
-	while(ne.segs.size() < numSegs)
-	{
-		const double x(u(rng)), y(u(rng)), a(6.283185307179586 * u(rng));
-		ne.segs.emplace_back(std::make_pair(x, y), std::make_pair(x + length * std::cos(a), y + length * std::sin(a)));
-	}
-	return ne;
-}
-
-Input makeGridDiagonals(int side, unsigned seed)
-{
-	Input in;
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(-0.3, 0.3);
-	for(int j = 0; j < side; ++j)
-	{
-		for(int i = 0; i < side; ++i) in.pts.emplace_back(i + u(rng), j + u(rng));
-	}
-	auto idx = [side](int i, int j) { return j * side + i; };
-	for(int j = 0; j + 1 < side; ++j)
-	{
-		for(int i = 0; i + 1 < side; ++i)
-		{
-			if(rng() % 2) in.edges.emplace_back(idx(i, j), idx(i + 1, j + 1));
-			else in.edges.emplace_back(idx(i + 1, j), idx(i, j + 1));
-		}
-	}
-	for(int i = 0; i + 1 < side; ++i)
-	{
-		in.edges.emplace_back(idx(i, 0), idx(i + 1, 0));
-		in.edges.emplace_back(idx(i, side - 1), idx(i + 1, side - 1));
-	}
-	in.edges.emplace_back(idx(0, 0), idx(0, 1));
-	return in;
-}
-
-// n uniform points in the unit square and numSegs constraints between
-// points 0.005 to 0.015 apart, none crossing another (CGAL's conformer
-// takes no crossing constraints).
-Input makeShortConstraints(size_t n, size_t numSegs, unsigned seed)
-{
-	Input in;
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 1.0);
-	for(size_t i = 0; i < n; ++i) in.pts.emplace_back(u(rng), u(rng));
-	const int side(100);
-	auto cell = [side](double v) { return std::min(side - 1, int(v * side)); };
-	std::vector<std::vector<int>> vPointsIn(side * side), vSegsIn(side * side);
-	for(size_t i = 0; i < n; ++i) vPointsIn[cell(in.pts[i].second) * side + cell(in.pts[i].first)].push_back(int(i));
-	auto orient = [&](int a, int b, int c) {
-		const double d((in.pts[b].first - in.pts[a].first) * (in.pts[c].second - in.pts[a].second) - (in.pts[b].second - in.pts[a].second) * (in.pts[c].first - in.pts[a].first));
-		return d > 0 ? 1 : (d < 0 ? -1 : 0);
-	};
-	while(in.edges.size() < numSegs)
-	{
-		const int a(int(rng() % n));
-		const int cx(cell(in.pts[a].first)), cy(cell(in.pts[a].second));
-		int b(-1);
-		for(int dy = -1; dy <= 1 && b < 0; ++dy)
-		{
-			for(int dx = -1; dx <= 1 && b < 0; ++dx)
-			{
-				if(cx + dx < 0 || cx + dx >= side || cy + dy < 0 || cy + dy >= side) continue;
-				for(int c: vPointsIn[(cy + dy) * side + cx + dx])
-				{
-					const double ex(in.pts[c].first - in.pts[a].first), ey(in.pts[c].second - in.pts[a].second);
-					const double d2(ex * ex + ey * ey);
-					if(d2 >= 0.005 * 0.005 && d2 <= 0.015 * 0.015)
-					{
-						b = c;
-						break;
-					}
-				}
-			}
-		}
-		if(b < 0) continue;
-		bool bFree(true);
-		for(int dy = -2; dy <= 2 && bFree; ++dy)
-		{
-			for(int dx = -2; dx <= 2 && bFree; ++dx)
-			{
-				if(cx + dx < 0 || cx + dx >= side || cy + dy < 0 || cy + dy >= side) continue;
-				for(int k: vSegsIn[(cy + dy) * side + cx + dx])
-				{
-					const int c(in.edges[k].first), d(in.edges[k].second);
-					if(c == a || c == b || d == a || d == b)
-					{
-						bFree = !((c == a && d == b) || (c == b && d == a));
-						if(!bFree) break;
-						continue;
-					}
-					if(orient(a, b, c) * orient(a, b, d) <= 0 && orient(c, d, a) * orient(c, d, b) <= 0)
-					{
-						bFree = false;
-						break;
-					}
-				}
-			}
-		}
-		if(!bFree) continue;
-		vSegsIn[cy * side + cx].push_back(int(in.edges.size()));
-		in.edges.emplace_back(a, b);
-	}
-	return in;
-}
-
 // ------------------------------------------------------------ memory
 
-// Runs 'build' in a child process and returns the heap it holds at its end
-// (the triangulation with its constraints, before deletion), in bytes. A
-// child keeps the parent's earlier allocations out of the figure.
-template<class F>
-double childHeapBytes(F build)
+// Resident set size (VmRSS) or its peak (VmHWM) of this process, in bytes.
+double residentBytes(const char* field)
 {
+	std::FILE* f(std::fopen("/proc/self/status", "r"));
+	if(f == NULL) return -1;
+	char line[256];
+	double kB(-1);
+	const size_t n(std::strlen(field));
+	while(std::fgets(line, sizeof(line), f) != NULL)
+	{
+		if(std::strncmp(line, field, n) == 0 && line[n] == ':') kB = std::atof(line + n + 1);
+	}
+	std::fclose(f);
+	return kB * 1024.0;
+}
+
+struct ChildMemory
+{
+	double heapBytes; // held at the end
+	double peakBytes; // peak resident growth during the run
+};
+
+// Runs 'build' in a child process and returns the heap it holds at its end
+// (the triangulation with its constraints, before deletion) and the peak
+// growth of its resident set. A child keeps the parent's earlier
+// allocations out of both figures; the free memory it inherits is returned
+// to the system first so that reusing it does not hide growth.
+template<class F>
+ChildMemory childMemory(F build)
+{
+	ChildMemory result = {-1, -1};
 	int fd[2];
-	if(pipe(fd) != 0) return -1;
+	if(pipe(fd) != 0) return result;
 	const pid_t pid(fork());
 	if(pid == 0)
 	{
 		close(fd[0]);
+		malloc_trim(0);
+		const double rssBefore(residentBytes("VmRSS"));
 		const struct mallinfo2 before(mallinfo2());
-		double bytes(0);
+		ChildMemory mem = {0, 0};
 		build([&]() {
 			const struct mallinfo2 now(mallinfo2());
-			bytes = double(now.uordblks + now.hblkhd) - double(before.uordblks + before.hblkhd);
+			mem.heapBytes = double(now.uordblks + now.hblkhd) - double(before.uordblks + before.hblkhd);
+			mem.peakBytes = residentBytes("VmHWM") - rssBefore;
 		});
-		if(write(fd[1], &bytes, sizeof(bytes)) != sizeof(bytes)) _exit(1);
+		if(write(fd[1], &mem, sizeof(mem)) != sizeof(mem)) _exit(1);
 		_exit(0);
 	}
 	close(fd[1]);
-	double bytes(-1);
-	if(read(fd[0], &bytes, sizeof(bytes)) != sizeof(bytes)) bytes = -1;
+	if(read(fd[0], &result, sizeof(result)) != sizeof(result)) result.heapBytes = result.peakBytes = -1;
 	close(fd[0]);
 	int status(0);
 	waitpid(pid, &status, 0);
-	return bytes;
+	return result;
+}
+
+void reportMemory(benchmark::State& state, const ChildMemory& mem)
+{
+	state.counters["heap_MB"] = mem.heapBytes / 1048576.0;
+	state.counters["peak_MB"] = mem.peakBytes / 1048576.0;
+}
+
+void reportPoints(benchmark::State& state, size_t numBefore, size_t numAfter)
+{
+	state.counters["points_after"] = double(numAfter);
+	state.counters["steiner"] = double(numAfter) - double(numBefore);
 }
 
 // ---------------------------------------------------------------- trivane2d
@@ -335,7 +196,7 @@ struct QuietStdout
 template<class SetUp>
 void timeTrivane(benchmark::State& state, SetUp setUp, ConstraintInsertionStrategy cis)
 {
-	size_t numPoints(0);
+	size_t numBefore(0), numPoints(0);
 	QuietStdout quiet;
 	for(auto _: state)
 	{
@@ -346,6 +207,7 @@ void timeTrivane(benchmark::State& state, SetUp setUp, ConstraintInsertionStrate
 			state.SkipWithError("not 2D");
 			return;
 		}
+		numBefore = run.dt->numberOfPoints();
 		const Clock::time_point t0(Clock::now());
 		trivaneConstrain(run, cis);
 		const Clock::time_point t1(Clock::now());
@@ -353,7 +215,7 @@ void timeTrivane(benchmark::State& state, SetUp setUp, ConstraintInsertionStrate
 		delete run.dt;
 		state.SetIterationTime(seconds(t0, t1));
 	}
-	state.counters["points_after"] = double(numPoints);
+	reportPoints(state, numBefore, numPoints);
 }
 
 void BM_Trivane(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
@@ -373,10 +235,10 @@ void BM_TrivaneNewEnds(benchmark::State& state, const NewEnds* ne)
 
 void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsertionStrategy cis)
 {
-	double bytes(0);
+	ChildMemory mem = {0, 0};
 	for(auto _: state)
 	{
-		bytes = childHeapBytes([&](const std::function<void()>& measure) {
+		mem = childMemory([&](const std::function<void()>& measure) {
 			QuietStdout quiet;
 			TrivaneRun run(trivaneSetUp(*in));
 			trivaneConstrain(run, cis);
@@ -387,7 +249,7 @@ void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsert
 			delete run.dt;
 		});
 	}
-	state.counters["heap_MB"] = bytes / 1048576.0;
+	reportMemory(state, mem);
 }
 
 // -------------------------------------------------------------------- CGAL
@@ -425,10 +287,11 @@ void cgalConstrain(CgalRun& run, const Input& in, bool bConforming)
 
 void BM_Cgal(benchmark::State& state, const Input* in, bool bConforming)
 {
-	size_t numPoints(0);
+	size_t numBefore(0), numPoints(0);
 	for(auto _: state)
 	{
 		CgalRun run(cgalSetUp(*in));
+		numBefore = run.cdt->number_of_vertices();
 		const Clock::time_point t0(Clock::now());
 		cgalConstrain(run, *in, bConforming);
 		const Clock::time_point t1(Clock::now());
@@ -436,15 +299,16 @@ void BM_Cgal(benchmark::State& state, const Input* in, bool bConforming)
 		delete run.cdt;
 		state.SetIterationTime(seconds(t0, t1));
 	}
-	state.counters["points_after"] = double(numPoints);
+	reportPoints(state, numBefore, numPoints);
 }
 
 void BM_CgalNewEnds(benchmark::State& state, const NewEnds* ne)
 {
-	size_t numPoints(0);
+	size_t numBefore(0), numPoints(0);
 	for(auto _: state)
 	{
 		CgalRun run(cgalSetUp(*ne->pPoints));
+		numBefore = run.cdt->number_of_vertices();
 		const Clock::time_point t0(Clock::now());
 		for(const auto& s: ne->segs) run.cdt->insert_constraint(K::Point_2(s.first.first, s.first.second), K::Point_2(s.second.first, s.second.second));
 		const Clock::time_point t1(Clock::now());
@@ -452,47 +316,58 @@ void BM_CgalNewEnds(benchmark::State& state, const NewEnds* ne)
 		delete run.cdt;
 		state.SetIterationTime(seconds(t0, t1));
 	}
-	state.counters["points_after"] = double(numPoints);
+	reportPoints(state, numBefore, numPoints);
 }
 
 void BM_CgalMemory(benchmark::State& state, const Input* in, bool bConforming)
 {
-	double bytes(0);
+	ChildMemory mem = {0, 0};
 	for(auto _: state)
 	{
-		bytes = childHeapBytes([&](const std::function<void()>& measure) {
+		mem = childMemory([&](const std::function<void()>& measure) {
 			CgalRun run(cgalSetUp(*in));
 			cgalConstrain(run, *in, bConforming);
 			measure();
 			delete run.cdt;
 		});
 	}
-	state.counters["heap_MB"] = bytes / 1048576.0;
+	reportMemory(state, mem);
 }
 #endif
 
-std::string dataFolder(int& argc, char** argv)
+// The value of the option "--NAME=VALUE" (removed from the arguments), or
+// "" without it.
+std::string takeOption(int& argc, char** argv, const std::string& name)
 {
-	std::string folder;
+	const std::string prefix("--" + name + "=");
 	for(int i = 1; i < argc; ++i)
 	{
-		if(std::strncmp(argv[i], "--data=", 7) != 0) continue;
-		folder = argv[i] + 7;
+		if(std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0) continue;
+		const std::string value(argv[i] + prefix.size());
 		for(int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
 		--argc;
-		break;
+		return value;
 	}
+	return std::string();
+}
+
+std::string dataFolder(int& argc, char** argv)
+{
+	std::string folder(takeOption(argc, argv, "data"));
 	if(folder.empty() && std::getenv("TRIVANE_CONSTRAINT_DATA") != NULL) folder = std::getenv("TRIVANE_CONSTRAINT_DATA");
-	if(folder.empty())
-	{
-		// This file lies in bench/trivane2d of the repository.
-		std::string self(__FILE__);
-		self = self.substr(0, self.find_last_of('/'));
-		self = self.substr(0, self.find_last_of('/'));
-		self = self.substr(0, self.find_last_of('/'));
-		folder = self + "/tests/data/constraints";
-	}
+#ifdef TRIVANE_CONSTRAINT_DIR
+	if(folder.empty()) folder = TRIVANE_CONSTRAINT_DIR;
+#endif
 	return folder;
+}
+
+std::string largeFile(int& argc, char** argv)
+{
+	std::string path(takeOption(argc, argv, "large"));
+#ifdef TRIVANE_CONTOUR_MAP
+	if(path.empty()) path = TRIVANE_CONTOUR_MAP;
+#endif
+	return path;
 }
 
 std::vector<std::string> constraintFiles(const std::string& folder)
@@ -508,6 +383,30 @@ std::vector<std::string> constraintFiles(const std::string& folder)
 	closedir(dir);
 	std::sort(names.begin(), names.end());
 	return names;
+}
+
+typedef benchmark::internal::Benchmark Bench;
+
+// Registers the constraint phase of both libraries on one input, named
+// prefix/trivane<suffix> and prefix/cgal<suffix>; 'tune' sets each one's
+// unit and counts.
+template<class Tune>
+void registerTimes(const std::string& prefix, const std::string& suffix, const Input* in, ConstraintInsertionStrategy cis, Tune tune)
+{
+	tune(benchmark::RegisterBenchmark((prefix + "/trivane" + suffix).c_str(), BM_Trivane, in, cis)->UseManualTime());
+#ifdef HAVE_CGAL
+	tune(benchmark::RegisterBenchmark((prefix + "/cgal" + suffix).c_str(), BM_Cgal, in, cis == CIS_KEEP_DELAUNAY)->UseManualTime());
+#endif
+}
+
+// The heap held after the constraint phase, and the run's peak, for both
+// libraries (one child process each).
+void registerMemory(const std::string& prefix, const Input* in, ConstraintInsertionStrategy cis)
+{
+	benchmark::RegisterBenchmark((prefix + "/trivane").c_str(), BM_TrivaneMemory, in, cis)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef HAVE_CGAL
+	benchmark::RegisterBenchmark((prefix + "/cgal").c_str(), BM_CgalMemory, in, cis == CIS_KEEP_DELAUNAY)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 }
 
 } // namespace
@@ -527,41 +426,34 @@ int main(int argc, char** argv)
 	static const Input grid(makeGridDiagonals(100, 9));
 	static const NewEnds newEnds(makeNewEnds(&longLines, 1000, 0.01, 6));
 	static const Input shortCons(makeShortConstraints(100000, 10000, 11));
+	const std::string largePath(largeFile(argc, argv));
+	static Input largeMap;
+	if(largePath.empty() || !readConstraintFile(largePath, largeMap)) std::fprintf(stderr, "no large constraint file%s%s (give --large=FILE)\n", largePath.empty() ? "" : " ", largePath.c_str());
 
 	// A run of a few microseconds is easily disturbed; on a busy machine the
 	// fastest repetition is the one least disturbed.
 	auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-	for(const std::pair<std::string, Input>& f: files)
-	{
-		benchmark::RegisterBenchmark(("Forced/trivane/" + f.first).c_str(), BM_Trivane, &f.second, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-#ifdef HAVE_CGAL
-		benchmark::RegisterBenchmark(("Forced/cgal/" + f.first).c_str(), BM_Cgal, &f.second, false)->UseManualTime()->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-#endif
-	}
-	benchmark::RegisterBenchmark("ForcedLongLines/trivane", BM_Trivane, &longLines, CIS_IGNORE_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-#ifdef HAVE_CGAL
-	benchmark::RegisterBenchmark("ForcedLongLines/cgal", BM_Cgal, &longLines, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-#endif
+	auto small = [&fastest](Bench* b) { b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest); };
+	auto large = [](Bench* b) { b->Unit(benchmark::kMillisecond); };
+	auto fiveTimes = [](Bench* b) { b->Unit(benchmark::kMillisecond)->Iterations(5); };
+	auto once = [](Bench* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); };
+	for(const std::pair<std::string, Input>& f: files) registerTimes("Forced", "/" + f.first, &f.second, CIS_IGNORE_DELAUNAY, small);
+	for(const std::pair<std::string, Input>& f: files) registerTimes("Conforming", "/" + f.first, &f.second, CIS_KEEP_DELAUNAY, small);
+	registerTimes("ForcedLongLines", "", &longLines, CIS_IGNORE_DELAUNAY, fiveTimes);
 	benchmark::RegisterBenchmark("ForcedNewEnds/trivane", BM_TrivaneNewEnds, &newEnds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #ifdef HAVE_CGAL
 	benchmark::RegisterBenchmark("ForcedNewEnds/cgal", BM_CgalNewEnds, &newEnds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif
-	benchmark::RegisterBenchmark("Conforming/trivane", BM_Trivane, &grid, CIS_KEEP_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond);
-#ifdef HAVE_CGAL
-	benchmark::RegisterBenchmark("Conforming/cgal", BM_Cgal, &grid, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-#endif
-	benchmark::RegisterBenchmark("ConformingMemory/trivane", BM_TrivaneMemory, &grid, CIS_KEEP_DELAUNAY)->Iterations(1)->Unit(benchmark::kMillisecond);
-#ifdef HAVE_CGAL
-	benchmark::RegisterBenchmark("ConformingMemory/cgal", BM_CgalMemory, &grid, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-#endif
-	benchmark::RegisterBenchmark("ConformingShort/trivane", BM_Trivane, &shortCons, CIS_KEEP_DELAUNAY)->UseManualTime()->Unit(benchmark::kMillisecond);
-#ifdef HAVE_CGAL
-	benchmark::RegisterBenchmark("ConformingShort/cgal", BM_Cgal, &shortCons, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-#endif
-	benchmark::RegisterBenchmark("ConformingShortMemory/trivane", BM_TrivaneMemory, &shortCons, CIS_KEEP_DELAUNAY)->Iterations(1)->Unit(benchmark::kMillisecond);
-#ifdef HAVE_CGAL
-	benchmark::RegisterBenchmark("ConformingShortMemory/cgal", BM_CgalMemory, &shortCons, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-#endif
+	registerTimes("Conforming", "", &grid, CIS_KEEP_DELAUNAY, large);
+	registerMemory("ConformingMemory", &grid, CIS_KEEP_DELAUNAY);
+	registerTimes("ConformingShort", "", &shortCons, CIS_KEEP_DELAUNAY, large);
+	registerMemory("ConformingShortMemory", &shortCons, CIS_KEEP_DELAUNAY);
+	if(!largeMap.edges.empty())
+	{
+		registerTimes("ForcedLarge", "", &largeMap, CIS_IGNORE_DELAUNAY, once);
+		registerTimes("ConformingLarge", "", &largeMap, CIS_KEEP_DELAUNAY, once);
+		registerMemory("ConformingLargeMemory", &largeMap, CIS_KEEP_DELAUNAY);
+	}
 
 	benchmark::Initialize(&argc, argv);
 	if(benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
