@@ -237,6 +237,23 @@ public:
 	// pieces do not drift from it. Segments split before this refinement
 	// are found in their graphs' split trees once; a piece made since by
 	// constraint insertion stands for itself.
+	// A piece of overlapping input segments lies on all of their lines; the
+	// longest one (then the one with the smaller ends) stands for them, so
+	// that the choice does not follow the order in which they were found.
+	void offerRoot(ConstraintSegment2* pPiece, const std::pair<Point2*, Point2*>& ends)
+	{
+		std::pair<std::unordered_map<const ConstraintSegment2*, std::pair<Point2*, Point2*> >::iterator, bool> at(mRoots.insert(std::make_pair(pPiece, ends)));
+		if(!at.second && isPreferredRoot(ends, at.first->second)) at.first->second = ends;
+	}
+	static bool isPreferredRoot(const std::pair<Point2*, Point2*>& a, const std::pair<Point2*, Point2*>& b)
+	{
+		const double la(sqDistance25D(*a.first, *a.second)), lb(sqDistance25D(*b.first, *b.second));
+		if(la != lb) return la > lb;
+		const Point2* a0(vertexLess(a.first, a.second) ? a.first : a.second);
+		const Point2* b0(vertexLess(b.first, b.second) ? b.first : b.second);
+		if(!(*a0 == *b0)) return vertexLess(a0, b0);
+		return vertexLess(a.first == a0 ? a.second : a.first, b.first == b0 ? b.second : b.first);
+	}
 	void getInputSegment(ConstraintSegment2* pSeg, Point2*& pR0, Point2*& pR1)
 	{
 		std::unordered_map<const ConstraintSegment2*, std::pair<Point2*, Point2*> >::const_iterator it(mRoots.find(pSeg));
@@ -254,12 +271,12 @@ public:
 					const std::pair<Point2*, Point2*> ends(pO->getSrc(), pO->getTrg());
 					if(pO->isAlive())
 					{
-						mRoots.insert(std::make_pair(pO, ends));
+						offerRoot(pO, ends);
 						continue;
 					}
 					vPieces.clear();
 					pO->getChildrenRec(vPieces);
-					for(ConstraintSegment2* pPiece: vPieces) mRoots.insert(std::make_pair(pPiece, ends));
+					for(ConstraintSegment2* pPiece: vPieces) offerRoot(pPiece, ends);
 				}
 			}
 			it = mRoots.find(pSeg);

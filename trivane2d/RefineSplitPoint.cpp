@@ -12,6 +12,7 @@
 #include "GeomTest.h"
 #include "GeomUtils.h"
 #include "NearestDouble.h"
+#include "OutwardChain.h"
 
 namespace ORVEL_TRIVANE2D {
 
@@ -163,9 +164,32 @@ bool getHullSplitPoint(const Point2& r0, const Point2& r1, Triangle2* pT, int i,
 	const Point2& a(bRoot ? r0 : p);
 	const Point2& b(bRoot ? r1 : q);
 	GeomTest& exact(exactTest());
+	const Point2* pZ(hullNeighbour(pT, pP, true));
+	const Point2* pW(hullNeighbour(pT, pQ, false));
+	// On the edge or outside, and every hull vertex stays one.
+	auto keepsHull = [&](const Point2& m) {
+		return exact.getOrientation2_robust(p, q, m) != ORIENTATION2_CCW &&
+			(pZ == NULL || exact.getOrientation2_robust(*pZ, p, m) != ORIENTATION2_CW) &&
+			(pW == NULL || exact.getOrientation2_robust(m, q, *pW) != ORIENTATION2_CW);
+	};
 
-	// Along an axis the middle lies on the edge, and so do the middles of
-	// its halves: every hull vertex stays, and the edge stays straight.
+	// The segment's rounded points in convex position: the interior lies
+	// to the left of p->q, so the chain bulges to the right of a->b when
+	// both run the same way.
+	const bool bSameWay((Real(b.x()) - a.x()) * (Real(q.x()) - p.x()) + (Real(b.y()) - a.y()) * (Real(q.y()) - p.y()) > 0);
+	const OutwardChain chain(a, b, !bSameWay);
+	Point2 m;
+	if(chain.getPointBetween(p, q, m) && !(m == p) && !(m == q) && isStrictlyInside(mainOf(m, bAlongX), pu, qu) && keepsHull(m))
+	{
+		out = m;
+		return true;
+	}
+
+	// No chain point: the ends lie on no common grid (the segment crosses a
+	// power of two), the piece is shorter than the chain's spacing, or a
+	// neighbouring hull edge is in the way. Along an axis the middle lies on
+	// the edge, and so do the middles of its halves: every hull vertex
+	// stays, and the edge stays straight.
 	const Point2 mid(fromAxes(um, nearestOnLine(a, b, um, bAlongX), bAlongX));
 	const bool bMidOnEdge(!(mid == p) && !(mid == q) && exact.getOrientation2_robust(p, q, mid) == ORIENTATION2_COLLINEAR);
 	if(bMidOnEdge && (p.x() == q.x() || p.y() == q.y()))
@@ -182,8 +206,6 @@ bool getHullSplitPoint(const Point2& r0, const Point2& r1, Triangle2* pT, int i,
 	// lengthFloor, which need one unit in the last place; at most 2^18 units
 	// in the last place, and no more than a third of the room that the
 	// neighbouring hull edges leave.
-	const Point2* pZ(hullNeighbour(pT, pP, true));
-	const Point2* pW(hullNeighbour(pT, pQ, false));
 	auto room = [&](Real x, Real y) {
 		Real r(HUGE_VALL);
 		if(pZ != NULL) r = std::min(r, distLeft(*pZ, p, x, y));
@@ -237,9 +259,7 @@ bool getHullSplitPoint(const Point2& r0, const Point2& r1, Triangle2* pT, int i,
 	std::stable_sort(vCand.begin(), vCand.end(), [](const Cand& x, const Cand& y) { return x.score > y.score; });
 	for(const Cand& c: vCand)
 	{
-		if(exact.getOrientation2_robust(p, q, c.m) == ORIENTATION2_CCW) continue;
-		if(pZ != NULL && exact.getOrientation2_robust(*pZ, p, c.m) == ORIENTATION2_CW) continue;
-		if(pW != NULL && exact.getOrientation2_robust(c.m, q, *pW) == ORIENTATION2_CW) continue;
+		if(!keepsHull(c.m)) continue;
 		out = Point2(c.m.x(), c.m.y());
 		return true;
 	}

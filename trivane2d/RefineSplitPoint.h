@@ -19,11 +19,11 @@ bool getSegmentSplitPoint(const Point2& r0, const Point2& r1, const Point2& p, c
 // The edge of pT opposite corner i lies on the convex hull and is a piece
 // of r0-r1. out is a point near the middle of the edge on its line or just
 // outside the hull that keeps every hull vertex on the hull, so that no
-// triangle is left between the new vertex's two edges and the hull: the
-// double nearest to the segment's point where that lies exactly on the
-// edge and the halves can be split so again, else a point bent outwards
-// just enough that splits down to pieces of lengthFloor find room. False
-// when none exists.
+// triangle is left between the new vertex's two edges and the hull: a
+// point of the segment's outward chain (OutwardChain.h), the segment's
+// point rounded to doubles, where the chain has one near the middle; else
+// a point bent outwards just enough that splits down to pieces of
+// lengthFloor find room. False when none exists.
 bool getHullSplitPoint(const Point2& r0, const Point2& r1, Triangle2* pT, int i, double lengthFloor, Point2& out);
 
 } // namespace ORVEL_TRIVANE2D

@@ -536,14 +536,9 @@ TEST(Translation, RefineGlobal)
 	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL, false, {"hanging3.txt", "cdt_duplicates.txt"})), "");
 }
 
-// Disabled: refinement splits a constraint on the convex hull at a point
-// just outside it where no point on it keeps later splits possible, up to
-// 2^18 units in the last place of the coordinates away (about 2^20 seen).
-// Far from the origin that bends the constraint by 6e-8 of the input's box
-// at an offset of 1000 boxes (ditch, cdt, cdt_duplicates, guitar_no_box,
-// Hanging2, issue-142-double-hanging-edge, overlapping_constraints), more
-// than rounding explains. Enable when hull constraints keep their line.
-TEST(Translation, DISABLED_RefineHullConstraintsStayChains)
+// Constraints on the convex hull far from the origin: refinement splits
+// them at rounded points of their lines, so they stay chains too.
+TEST(Translation, RefineHullConstraintsStayChains)
 {
 	EXPECT_EQ(joined(translationFailures(OP_REFINE_ZONE)), "");
 	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL)), "");

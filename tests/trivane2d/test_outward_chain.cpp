@@ -1,0 +1,249 @@
+// Split points of segments on the convex hull: rounded points of the
+// segment (exact rationals decide), on it or outside, in convex position
+// with its ends, so that refinement keeps both the segments' lines and the
+// hull; and a triangle at map coordinates refined with its sides so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OutwardChain.h"
+#include "dt_oracle.h"
+#include "line_oracle.h"
+#include "ring_scene.h"
+
+using namespace ORVEL_TRIVANE2D;
+using dtoracle::XY;
+
+namespace {
+
+int orient(const Point2& a, const Point2& b, const Point2& c)
+{
+	return dtoracle::orient(XY{a.x(), a.y()}, XY{b.x(), b.y()}, XY{c.x(), c.y()});
+}
+
+bool alongX(const Point2& a, const Point2& b)
+{
+	return std::fabs(b.x() - a.x()) >= std::fabs(b.y() - a.y());
+}
+
+double mainOf(const Point2& p, bool bX)
+{
+	return bX ? p.x() : p.y();
+}
+
+// Splits a-b in halves through the chain, depth levels deep, and checks
+// every point: strictly between its piece's ends, the nearest double to the
+// segment's line at its main coordinate, on the line or on the outward
+// side, and all of them with a and b in convex position. Returns the
+// problems; numPoints counts the points and numUnsplit the pieces longer
+// than minPiece of the segment's length that got none.
+std::string checkChain(const Point2& a, const Point2& b, bool bOutwardLeft, int depth, double minPiece, size_t& numPoints, size_t& numUnsplit)
+{
+	const OutwardChain chain(a, b, bOutwardLeft);
+	if(!chain.isValid()) return "no chain";
+	const bool bX(alongX(a, b));
+	const double length(std::fabs(mainOf(b, bX) - mainOf(a, bX)));
+	std::vector<Point2> vChain{a, b};
+	std::vector<std::pair<Point2, Point2> > vPieces{std::make_pair(a, b)};
+	numPoints = numUnsplit = 0;
+	for(int level = 0; level < depth; ++level)
+	{
+		std::vector<std::pair<Point2, Point2> > vNext;
+		for(const std::pair<Point2, Point2>& piece: vPieces)
+		{
+			Point2 m;
+			if(!chain.getPointBetween(piece.first, piece.second, m))
+			{
+				if(std::fabs(mainOf(piece.second, bX) - mainOf(piece.first, bX)) > minPiece * length) ++numUnsplit;
+				continue;
+			}
+			const double lo(std::min(mainOf(piece.first, bX), mainOf(piece.second, bX)));
+			const double hi(std::max(mainOf(piece.first, bX), mainOf(piece.second, bX)));
+			if(!(lo < mainOf(m, bX) && mainOf(m, bX) < hi)) return "a point outside its piece";
+			if(!lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), m.x(), m.y(), false)) return "a point not rounded from the line";
+			if(orient(a, b, m) == (bOutwardLeft ? -1 : 1)) return "a point on the inner side";
+			vChain.push_back(m);
+			vNext.push_back(std::make_pair(piece.first, m));
+			vNext.push_back(std::make_pair(m, piece.second));
+		}
+		vPieces.swap(vNext);
+	}
+	numPoints = vChain.size() - 2;
+	// Convex position: walked from a to b, the chain never turns towards
+	// the inner side.
+	const bool bIncreasing(mainOf(b, bX) > mainOf(a, bX));
+	std::sort(vChain.begin(), vChain.end(), [&](const Point2& p, const Point2& q) {
+		return bIncreasing ? mainOf(p, bX) < mainOf(q, bX) : mainOf(p, bX) > mainOf(q, bX);
+	});
+	for(size_t i = 2; i < vChain.size(); ++i)
+	{
+		if(orient(vChain[i - 2], vChain[i - 1], vChain[i]) == (bOutwardLeft ? 1 : -1)) return "the chain turns inwards";
+	}
+	return "";
+}
+
+} // namespace
+
+// Segments of many slopes and places, each coordinate of both ends in one
+// binade: the chain holds only rounded points in convex position, and it
+// is fine enough that pieces down to 2^-12 of the segment split.
+TEST(OutwardChain, RoundedPointsInConvexPosition)
+{
+	struct Case { const char* what; double x0, y0, dx, dy; };
+	const Case table[] = {
+		{"unit square", 0.5, 0.5, 0.49, 0.49},
+		{"map coordinates", -74.0, 41.3, 0.06, 0.06},
+		{"metres of a part", 0.00100, 0.00110, 0.00002, 0.00002},
+		{"far away", 3.0e6, 1.7e6, 1e4, 1e4},
+	};
+	std::mt19937_64 rng(5);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	for(const Case& c: table)
+	{
+		for(int i = 0; i < 20; ++i)
+		{
+			const Point2 a(c.x0 + c.dx * u(rng), c.y0 + c.dy * u(rng));
+			const Point2 b(c.x0 + c.dx * u(rng), c.y0 + c.dy * u(rng));
+			if(a == b) continue;
+			const bool bLeft(i % 2 == 0);
+			size_t numPoints(0), numUnsplit(0);
+			EXPECT_EQ(checkChain(a, b, bLeft, 12, std::ldexp(1.0, -12), numPoints, numUnsplit), "") << c.what << " " << a << b;
+			EXPECT_EQ(numUnsplit, 0u) << c.what << " " << a << b;
+			EXPECT_GE(numPoints, 2000u) << c.what << " " << a << b;
+		}
+	}
+	// Slopes that doubles meet exactly: along the axes, at 45 degrees and
+	// at 1:3 every chain point lies on the segment.
+	const std::pair<Point2, Point2> exact[] = {
+		{Point2(1.0, 1.5), Point2(1.875, 1.5)},
+		{Point2(-3.25, 2.0), Point2(-3.25, 3.75)},
+		{Point2(1.0, 1.0), Point2(1.75, 1.75)},
+		{Point2(1.0, 1.0), Point2(1.75, 1.25)},
+	};
+	for(const std::pair<Point2, Point2>& s: exact)
+	{
+		const OutwardChain chain(s.first, s.second, true);
+		Point2 m;
+		ASSERT_TRUE(chain.getPointBetween(s.first, s.second, m)) << s.first << s.second;
+		EXPECT_EQ(orient(s.first, s.second, m), 0) << s.first << s.second << m;
+		size_t numPoints(0), numUnsplit(0);
+		EXPECT_EQ(checkChain(s.first, s.second, false, 12, std::ldexp(1.0, -12), numPoints, numUnsplit), "");
+		EXPECT_EQ(numUnsplit, 0u);
+	}
+}
+
+// The chain does not depend on units or on which end comes first.
+TEST(OutwardChain, SameChainScaledAndReversed)
+{
+	std::mt19937_64 rng(9);
+	std::uniform_real_distribution<double> u(1.0, 2.0);
+	for(int i = 0; i < 100; ++i)
+	{
+		const Point2 a(u(rng), u(rng)), b(u(rng), u(rng));
+		Point2 p(a), q(b);
+		for(int level = 0; level < 6; ++level)
+		{
+			const OutwardChain chain(a, b, true), reversed(b, a, false);
+			Point2 m, r;
+			ASSERT_TRUE(chain.getPointBetween(p, q, m));
+			ASSERT_TRUE(reversed.getPointBetween(q, p, r));
+			EXPECT_EQ(m, r);
+			for(int k: {-300, -40, 7, 300})
+			{
+				const double s(std::ldexp(1.0, k));
+				const OutwardChain scaled(Point2(a.x() * s, a.y() * s), Point2(b.x() * s, b.y() * s), true);
+				Point2 ms;
+				ASSERT_TRUE(scaled.getPointBetween(Point2(p.x() * s, p.y() * s), Point2(q.x() * s, q.y() * s), ms));
+				EXPECT_EQ(ms, Point2(m.x() * s, m.y() * s)) << k;
+			}
+			q = m;
+		}
+	}
+}
+
+// Ends of finer spacing on both sides of a power of two share no grid: no
+// chain (the caller bends its point instead). Ends on the coarser grid do.
+TEST(OutwardChain, EndsOnOneGrid)
+{
+	EXPECT_FALSE(OutwardChain(Point2(0.75 + std::ldexp(1.0, -53), 0.3), Point2(1.5, 0.7), true).isValid());
+	EXPECT_FALSE(OutwardChain(Point2(0.1, 0.3), Point2(0.1, 0.3), true).isValid());
+	EXPECT_FALSE(OutwardChain(Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7), true).isValid());
+	const Point2 a(0.75, 0.25), b(1.5, 0.625);
+	const OutwardChain chain(a, b, true);
+	ASSERT_TRUE(chain.isValid());
+	size_t numPoints(0), numUnsplit(0);
+	EXPECT_EQ(checkChain(a, b, true, 10, std::ldexp(1.0, -10), numPoints, numUnsplit), "");
+	EXPECT_EQ(numUnsplit, 0u);
+}
+
+namespace {
+
+// The corners of a triangle at map coordinates and its sides' constraint
+// chains after refinement: every vertex on a side is the nearest double to
+// the side's line, on it or outside the triangle, and no triangle is left
+// outside the zone.
+void expectSidesKept(const std::vector<XY>& corners, double minAngle, double maxEdgeOfBox)
+{
+	refinetest::RingScene r(corners);
+	double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+	for(const XY& c: corners)
+	{
+		lo[0] = std::min(lo[0], c.x);
+		hi[0] = std::max(hi[0], c.x);
+		lo[1] = std::min(lo[1], c.y);
+		hi[1] = std::max(hi[1], c.y);
+	}
+	const double d(std::max(hi[0] - lo[0], hi[1] - lo[1]));
+	r.dt.refine(r.pZone, minAngle, 1e-3 * d, maxEdgeOfBox * d, true);
+	std::vector<Triangle2*> vAll, vZone;
+	r.dt.getTrianglePointers(vAll);
+	r.pZone->getTriangles(vZone);
+	EXPECT_EQ(vZone.size(), vAll.size());
+	std::vector<Point2*> vV;
+	r.dt.getVertexPointers(vV);
+	size_t numOnSides(0);
+	for(Point2* pV: vV)
+	{
+		for(size_t i = 0; i < corners.size(); ++i)
+		{
+			const Point2 a(corners[i].x, corners[i].y), b(corners[(i + 1) % corners.size()].x, corners[(i + 1) % corners.size()].y);
+			if(*pV == a || *pV == b) continue;
+			const bool bX(alongX(a, b));
+			const double u(mainOf(*pV, bX));
+			if(!(std::min(mainOf(a, bX), mainOf(b, bX)) < u && u < std::max(mainOf(a, bX), mainOf(b, bX)))) continue;
+			if(!lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), pV->x(), pV->y(), false)) continue;
+			++numOnSides;
+			// The ring runs counter-clockwise: outside is on the right.
+			EXPECT_LE(orient(a, b, *pV), 0) << *pV;
+		}
+	}
+	// Each side is split: the chains hold the side's vertices, and every
+	// hull vertex lies on a side.
+	std::vector<Point2> vHull;
+	for(Triangle2* pT: vAll)
+	{
+		for(int e = 0; e < 3; ++e)
+		{
+			if(pT->getOppositeTriangle(e) == NULL) vHull.push_back(*pT->getCorner((e + 1) % 3));
+		}
+	}
+	EXPECT_EQ(numOnSides + corners.size(), vHull.size());
+}
+
+} // namespace
+
+TEST(OutwardChain, MapTriangleKeepsItsSides)
+{
+	const std::vector<XY> mapTriangle = {{-73.98127, 41.324932}, {-73.961717, 41.348267}, {-74.0, 41.36}};
+	expectSidesKept(mapTriangle, 30, 0.05);
+	expectSidesKept(mapTriangle, 20.7, 0.01);
+	// Moved far away, where one unit in the last place is large.
+	std::vector<XY> far;
+	for(const XY& c: mapTriangle) far.push_back(XY{c.x * 1e5 + 3.0e7, c.y * 1e5 - 1.0e7});
+	expectSidesKept(far, 25, 0.02);
+}
