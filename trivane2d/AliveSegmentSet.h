@@ -1,6 +1,6 @@
 // The alive constraint segments of a triangulation by their vertex pair:
-// an open-addressing table of segment pointers (8 bytes a slot, at most 70%
-// full) and a bit per hashed vertex that tells most vertices without any
+// an open-addressing table of segment handles (4 bytes a slot, half a
+// pointer, at most 70% full) and a bit per hashed vertex that tells most vertices without any
 // constraint apart before the table is probed. The mesh code asks for
 // every edge it walks over or flips whether it is a constraint, and nearly
 // all answers are no.
@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "ConstraintSegment2.h"
+#include "SegmentStore.h"
 
 namespace ORVEL_TRIVANE2D {
 
 class AliveSegmentSet
 {
 public:
-	AliveSegmentSet(): pSlots(aInlineSlots), numSlots(0), pBits(aInlineBits), numBitWords(0), num(0), numErased(0) {}
+	// The segments come from store, which outlives the set.
+	explicit AliveSegmentSet(const SegmentStore& store_): store(store_), pSlots(aInlineSlots), numSlots(0), pBits(aInlineBits), numBitWords(0), num(0), numErased(0) {}
 	// The table may lie inside the object.
 	AliveSegmentSet(const AliveSegmentSet&) = delete;
 	AliveSegmentSet& operator=(const AliveSegmentSet&) = delete;
@@ -43,9 +45,11 @@ public:
 		const size_t mask(numSlots - 1);
 		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(pSlots[i]);
-			if(pSlot == NULL) return NULL;
-			if(pSlot != erasedMark() && pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
+			const Slot slot(pSlots[i]);
+			if(slot == EMPTY) return NULL;
+			if(slot == ERASED) continue;
+			ConstraintSegment2* pSeg(segmentIn(slot));
+			if(pSeg->getSrc() == pLow && pSeg->getTrg() == pHigh) return pSeg;
 		}
 	}
 
@@ -88,11 +92,11 @@ public:
 		const size_t mask(numSlots - 1);
 		for(size_t i = pairHash(pSeg->getSrc(), pSeg->getTrg()) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(pSlots[i]);
-			if(pSlot == NULL) return;
-			if(pSlot == pSeg)
+			const Slot slot(pSlots[i]);
+			if(slot == EMPTY) return;
+			if(slot != ERASED && segmentIn(slot) == pSeg)
 			{
-				pSlots[i] = erasedMark();
+				pSlots[i] = ERASED;
 				--num;
 				++numErased;
 				return;
@@ -105,13 +109,18 @@ public:
 	{
 		for(size_t i = 0; i < numSlots; ++i)
 		{
-			ConstraintSegment2* pSlot(pSlots[i]);
-			if(pSlot != NULL && pSlot != erasedMark()) f(pSlot);
+			const Slot slot(pSlots[i]);
+			if(slot != EMPTY && slot != ERASED) f(segmentIn(slot));
 		}
 	}
 
 private:
-	static ConstraintSegment2* erasedMark() { return reinterpret_cast<ConstraintSegment2*>(uintptr_t(1)); }
+	// A slot holds the segment's handle, or one of two values that no
+	// handle takes.
+	typedef SegmentStore::Handle Slot;
+	static constexpr Slot EMPTY = SegmentStore::NO_HANDLE;
+	static constexpr Slot ERASED = SegmentStore::NO_HANDLE - 1;
+	ConstraintSegment2* segmentIn(Slot slot) const { return store.at(slot); }
 	static uint64_t mix(uint64_t h)
 	{
 		h ^= h >> 31;
@@ -128,24 +137,31 @@ private:
 		free = numSlots;
 		for(size_t i = pairHash(pLow, pHigh) & mask;; i = (i + 1) & mask)
 		{
-			ConstraintSegment2* pSlot(pSlots[i]);
-			if(pSlot == NULL)
+			const Slot slot(pSlots[i]);
+			if(slot == EMPTY)
 			{
 				if(free == numSlots) free = i;
 				return NULL;
 			}
-			if(pSlot == erasedMark())
+			if(slot == ERASED)
 			{
 				if(free == numSlots) free = i;
 				continue;
 			}
-			if(pSlot->getSrc() == pLow && pSlot->getTrg() == pHigh) return pSlot;
+			ConstraintSegment2* pSeg(segmentIn(slot));
+			if(pSeg->getSrc() == pLow && pSeg->getTrg() == pHigh) return pSeg;
 		}
 	}
 	void place(size_t slot, ConstraintSegment2* pSeg)
 	{
-		if(pSlots[slot] == erasedMark()) --numErased;
-		pSlots[slot] = pSeg;
+		const SegmentStore::Handle h(store.handleOf(pSeg));
+		TRIVANE_ASSERT(h != SegmentStore::NO_HANDLE);
+		putSlot(slot, h, pSeg);
+	}
+	void putSlot(size_t slot, Slot value, const ConstraintSegment2* pSeg)
+	{
+		if(pSlots[slot] == ERASED) --numErased;
+		pSlots[slot] = value;
 		++num;
 		setVertexBit(pSeg->getSrc());
 		setVertexBit(pSeg->getTrg());
@@ -172,7 +188,7 @@ private:
 	{
 		size_t cap(16);
 		while(cap < 2 * (n + 1)) cap *= 2;
-		std::vector<ConstraintSegment2*> vOld(pSlots, pSlots + numSlots);
+		std::vector<Slot> vOld(pSlots, pSlots + numSlots);
 		if(cap <= INLINE_SLOTS)
 		{
 			pSlots = aInlineSlots;
@@ -180,7 +196,7 @@ private:
 		}
 		else
 		{
-			vHeapSlots.assign(cap, NULL);
+			vHeapSlots.assign(cap, EMPTY);
 			vHeapBits.assign(cap / 8, 0);
 			pSlots = vHeapSlots.data();
 			pBits = vHeapBits.data();
@@ -189,21 +205,27 @@ private:
 		// Eight bits per slot: about a tenth of the vertices without a
 		// constraint pass the bit test.
 		numBitWords = cap / 8;
-		std::fill(pSlots, pSlots + numSlots, static_cast<ConstraintSegment2*>(NULL));
+		std::fill(pSlots, pSlots + numSlots, EMPTY);
 		std::fill(pBits, pBits + numBitWords, uint64_t(0));
 		num = numErased = 0;
-		for(ConstraintSegment2* pSlot: vOld)
+		// The same order and probes as inserting the segments anew, without
+		// looking their handles up again.
+		for(Slot slot: vOld)
 		{
-			if(pSlot != NULL && pSlot != erasedMark()) insert(pSlot);
+			if(slot == EMPTY || slot == ERASED) continue;
+			const ConstraintSegment2* pSeg(segmentIn(slot));
+			size_t free(0);
+			if(probe(pSeg->getSrc(), pSeg->getTrg(), free) == NULL) putSlot(free, slot, pSeg);
 		}
 	}
 
 	static const size_t INLINE_SLOTS = 64;
-	ConstraintSegment2* aInlineSlots[INLINE_SLOTS];
+	const SegmentStore& store;
+	Slot aInlineSlots[INLINE_SLOTS];
 	uint64_t aInlineBits[INLINE_SLOTS / 8];
-	std::vector<ConstraintSegment2*> vHeapSlots;
+	std::vector<Slot> vHeapSlots;
 	std::vector<uint64_t> vHeapBits;
-	ConstraintSegment2** pSlots;
+	Slot* pSlots;
 	size_t numSlots;
 	uint64_t* pBits;
 	size_t numBitWords;

@@ -156,7 +156,7 @@ int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): pDt2(pDt2_), numInLastBlock(0), numSplits(0), bLogSplits(false), numRecordsSeen(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_): sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0)
 {
 }
 
@@ -164,13 +164,6 @@ ConstraintMgr::~ConstraintMgr()
 {
 	for(ConstraintGraph2* pGraph: vGraphs) delete pGraph;
 	vGraphs.clear();
-	for(size_t b = 0; b < numBlocks(); ++b)
-	{
-		ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(blockMemory(b)));
-		const size_t n(b + 1 < numBlocks() ? blockCapacity(b) : numInLastBlock);
-		for(size_t i = 0; i < n; ++i) pBlock[i].~ConstraintSegment2();
-	}
-	vSegmentBlocks.clear();
 }
 
 ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) const
@@ -181,16 +174,7 @@ ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) 
 
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
-	// Segments live in blocks until the manager goes: one allocation for
-	// many segments, and no per-segment allocation overhead.
-	if(numInLastBlock == blockCapacity(numBlocks() - 1))
-	{
-		vSegmentBlocks.emplace_back(new unsigned char[blockCapacity(numBlocks()) * sizeof(ConstraintSegment2)]);
-		numInLastBlock = 0;
-	}
-	void* pMem(blockMemory(numBlocks() - 1) + numInLastBlock * sizeof(ConstraintSegment2));
-	++numInLastBlock;
-	return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
+	return store.make(pLow, pHigh, cis);
 }
 
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)

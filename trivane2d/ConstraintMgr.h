@@ -16,6 +16,7 @@
 
 #include "AliveSegmentSet.h"
 #include "ConstraintSegment2.h"
+#include "SegmentStore.h"
 #include "TrivaneTypes.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -140,26 +141,14 @@ private:
 	void requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<ConstraintSegment2*>& vQueue) const;
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where);
 
+	// Every segment made, alive or dead.
+	SegmentStore store;
 	// Every alive segment, by vertex pair: it answers every constraint-edge
 	// test of the mesh code. Where an order matters (apply's work list, the
 	// listing) it is the (src, trg) order by vertex coordinates.
 	AliveSegmentSet sAlive;
 	Dt2* pDt2;
 	std::vector<ConstraintGraph2*> vGraphs;
-	// Storage of every segment made, alive or dead (a vertex pair that
-	// carries a dead segment can get a new one): numBlocks() blocks, full
-	// but the last one, which holds numInLastBlock segments. Block b holds
-	// blockCapacity(b) segments: small first blocks keep a few constraints
-	// cheap, and the first one is part of the manager (no allocation at all
-	// for a small edit).
-	static const size_t SEGMENTS_IN_FIRST_BLOCK = 16;
-	static const size_t SEGMENTS_PER_BLOCK = 256;
-	static size_t blockCapacity(size_t b) { return b < 4 ? SEGMENTS_IN_FIRST_BLOCK << b : SEGMENTS_PER_BLOCK; }
-	size_t numBlocks() const { return 1 + vSegmentBlocks.size(); }
-	unsigned char* blockMemory(size_t b) { return b == 0 ? aFirstBlock : vSegmentBlocks[b - 1].get(); }
-	alignas(ConstraintSegment2) unsigned char aFirstBlock[SEGMENTS_IN_FIRST_BLOCK * sizeof(ConstraintSegment2)];
-	std::vector<std::unique_ptr<unsigned char[]> > vSegmentBlocks; // blocks 1, 2, ...
-	size_t numInLastBlock;
 	// Splits registered so far: apply's measure of progress.
 	uint64_t numSplits;
 	// Segments split since their former edges were last legalised.

@@ -63,16 +63,19 @@ ConstraintInsertionStrategy ConstraintSegment2::extraStrategy() const
 	return ConstraintInsertionStrategy(extra()->cis);
 }
 
-ConstraintGraph2* ConstraintSegment2::firstOwner() const
+ConstraintGraph2* ConstraintSegment2::extraFirstOwner() const
 {
-	if((info & INFO_EXTRA) == 0) return inlineOwner();
 	return extra()->vOwners.empty() ? NULL : extra()->vOwners.front().first;
 }
 
-ConstraintSegment2* ConstraintSegment2::child1() const
+void ConstraintSegment2::setFarChild1(ConstraintSegment2* pC1)
 {
-	if((info & INFO_EXTRA) != 0 && extra()->pChild1 != NULL) return extra()->pChild1;
-	return reinterpret_cast<ConstraintSegment2*>(reinterpret_cast<uintptr_t>(pChild0) + sizeof(ConstraintSegment2));
+	makeExtra().pChild1 = pC1;
+}
+
+ConstraintSegment2* ConstraintSegment2::extraChild1() const
+{
+	return extra()->pChild1 != NULL ? extra()->pChild1 : pChild0->nextRecord();
 }
 
 void ConstraintSegment2::addOwner(ConstraintGraph2* pOwner, bool bReversed)
@@ -169,9 +172,10 @@ bool ConstraintSegment2::split(Point2* pSplit)
 	// segment: at most one alive segment per vertex pair, and every segment
 	// stays known to the manager.
 	ConstraintMgr* pMgr(NULL);
-	if(firstOwner() != NULL && firstOwner()->getDt2() != NULL)
+	ConstraintGraph2* pFirstOwner(firstOwner());
+	if(pFirstOwner != NULL && pFirstOwner->getDt2() != NULL)
 	{
-		pMgr = firstOwner()->getDt2()->getConstraintMgr();
+		pMgr = pFirstOwner->getDt2()->getConstraintMgr();
 	}
 	ConstraintSegment2* pC0(pMgr != NULL ? pMgr->getOrMakeChild(a0, b0, getInsertionStrategy()) : new ConstraintSegment2(a0, b0, getInsertionStrategy()));
 	ConstraintSegment2* pC1(pMgr != NULL ? pMgr->getOrMakeChild(a1, b1, getInsertionStrategy()) : new ConstraintSegment2(a1, b1, getInsertionStrategy()));
@@ -184,8 +188,8 @@ bool ConstraintSegment2::split(Point2* pSplit)
 		const bool f((info & INFO_REVERSED) != 0);
 		if(pOwner != NULL)
 		{
-			pC0->addOwner(pOwner, bReversed0 ? !f : f);
-			pC1->addOwner(pOwner, bReversed1 ? !f : f);
+			pC0->inheritOwner(pOwner, bReversed0 ? !f : f);
+			pC1->inheritOwner(pOwner, bReversed1 ? !f : f);
 		}
 		setChildren(pC0, pC1);
 		if(pOwner != NULL) pOwner->addSplitChildren(this, pC0, pC1);
@@ -202,12 +206,6 @@ bool ConstraintSegment2::split(Point2* pSplit)
 
 	for(const std::pair<ConstraintGraph2*, bool>& e: vOwnersNow) e.first->addSplitChildren(this, pC0, pC1);
 	return true;
-}
-
-void ConstraintSegment2::setChildren(ConstraintSegment2* pC0, ConstraintSegment2* pC1)
-{
-	if(reinterpret_cast<uintptr_t>(pC1) != reinterpret_cast<uintptr_t>(pC0) + sizeof(ConstraintSegment2)) makeExtra().pChild1 = pC1;
-	pChild0 = pC0;
 }
 
 bool ConstraintSegment2::splitAndRemovePrev(Point2* pSplit)

@@ -101,10 +101,26 @@ private:
 	ConstraintGraph2* inlineOwner() const { return reinterpret_cast<ConstraintGraph2*>(info & ~INFO_TAGS); }
 	Extra& makeExtra();
 	ConstraintInsertionStrategy extraStrategy() const;
-	ConstraintSegment2* child1() const;
+	// The helpers of split and of the child getters are inline: the
+	// library's exported members are not inlined into each other.
+	ConstraintSegment2* nextRecord() const { return const_cast<ConstraintSegment2*>(this + 1); }
+	ConstraintSegment2* child1() const { return (info & INFO_EXTRA) != 0 ? extraChild1() : pChild0->nextRecord(); }
+	ConstraintSegment2* extraChild1() const;
 	// The owner with the lowest address, NULL when none.
-	ConstraintGraph2* firstOwner() const;
-	void setChildren(ConstraintSegment2* pC0, ConstraintSegment2* pC1);
+	ConstraintGraph2* firstOwner() const { return (info & INFO_EXTRA) != 0 ? extraFirstOwner() : inlineOwner(); }
+	ConstraintGraph2* extraFirstOwner() const;
+	void setChildren(ConstraintSegment2* pC0, ConstraintSegment2* pC1)
+	{
+		if(pC1 != pC0->nextRecord()) setFarChild1(pC1);
+		pChild0 = pC0;
+	}
+	void setFarChild1(ConstraintSegment2* pC1);
+	// addOwner for a child made by split, mostly still without owners.
+	void inheritOwner(ConstraintGraph2* pOwner, bool bReversed)
+	{
+		if(info == 0 || info == INFO_FORCED) info |= reinterpret_cast<uintptr_t>(pOwner) | (bReversed ? INFO_REVERSED : 0);
+		else addOwner(pOwner, bReversed);
+	}
 
 	// Four words a segment: a conforming insertion makes two for every
 	// vertex it adds, and every one stays until the triangulation goes.

@@ -1,0 +1,112 @@
+// Storage of a triangulation's constraint segments, alive or dead, until the
+// manager goes (a vertex pair that carries a dead segment can get a new
+// one). Segments live in blocks: one allocation for many segments, no
+// per-segment allocation overhead, and two segments made one after the
+// other lie next to each other unless a block ends between them. Each
+// segment also has a 32-bit handle, half a pointer, for the alive table.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "ConstraintSegment2.h"
+#include "Diagnostics.h"
+
+namespace ORVEL_TRIVANE2D {
+
+class SegmentStore
+{
+public:
+	// A handle is block << 8 | place in the block; no block holds more than
+	// 256 segments.
+	typedef uint32_t Handle;
+	// Never the handle of a segment, nor is NO_HANDLE - 1: the largest
+	// block number is not used.
+	static constexpr Handle NO_HANDLE = UINT32_MAX;
+
+	SegmentStore(): numInLastBlock(0) { vBlockStart.push_back(reinterpret_cast<ConstraintSegment2*>(aFirstBlock)); }
+	~SegmentStore()
+	{
+		for(size_t b = 0; b < vBlockStart.size(); ++b)
+		{
+			const size_t n(b + 1 < vBlockStart.size() ? blockCapacity(b) : numInLastBlock);
+			for(size_t i = 0; i < n; ++i) vBlockStart[b][i].~ConstraintSegment2();
+		}
+	}
+	SegmentStore(const SegmentStore&) = delete;
+	SegmentStore& operator=(const SegmentStore&) = delete;
+
+	ConstraintSegment2* make(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
+	{
+		if(numInLastBlock == blockCapacity(vBlockStart.size() - 1))
+		{
+			// 2^24 - 1 blocks are four billion segments, far beyond any
+			// memory; the check keeps the last block number free all the
+			// same.
+			TRIVANE_ASSERT(vBlockStart.size() < (size_t(1) << 24) - 1);
+			const size_t cap(blockCapacity(vBlockStart.size()));
+			vOwnedBlocks.emplace_back(new unsigned char[cap * sizeof(ConstraintSegment2)]);
+			ConstraintSegment2* pBlock(reinterpret_cast<ConstraintSegment2*>(vOwnedBlocks.back().get()));
+			const BlockAt entry = {reinterpret_cast<uintptr_t>(pBlock), Handle(vBlockStart.size())};
+			vByAddress.insert(std::upper_bound(vByAddress.begin(), vByAddress.end(), entry), entry);
+			vBlockStart.push_back(pBlock);
+			numInLastBlock = 0;
+		}
+		void* pMem(vBlockStart.back() + numInLastBlock);
+		++numInLastBlock;
+		return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
+	}
+
+	ConstraintSegment2* at(Handle h) const { return vBlockStart[h >> 8] + (h & 255u); }
+
+	// The handle of a segment made here, else NO_HANDLE.
+	Handle handleOf(const ConstraintSegment2* pSeg) const
+	{
+		const uintptr_t a(reinterpret_cast<uintptr_t>(pSeg));
+		// Mostly a segment just made: the last block first.
+		size_t b(vBlockStart.size() - 1);
+		if(!inBlock(a, b) && !inBlock(a, b = 0))
+		{
+			const BlockAt key = {a, NO_HANDLE};
+			std::vector<BlockAt>::const_iterator it(std::upper_bound(vByAddress.begin(), vByAddress.end(), key));
+			if(it == vByAddress.begin()) return NO_HANDLE;
+			b = (--it)->block;
+			if(!inBlock(a, b)) return NO_HANDLE;
+		}
+		return Handle(b << 8) | Handle((a - reinterpret_cast<uintptr_t>(vBlockStart[b])) / sizeof(ConstraintSegment2));
+	}
+
+private:
+	// Small first blocks keep a few constraints cheap, and the first one
+	// is part of the store (no allocation at all for a small edit).
+	static constexpr size_t SEGMENTS_IN_FIRST_BLOCK = 16;
+	static constexpr size_t SEGMENTS_PER_BLOCK = 256;
+	static size_t blockCapacity(size_t b) { return b < 4 ? SEGMENTS_IN_FIRST_BLOCK << b : SEGMENTS_PER_BLOCK; }
+	bool inBlock(uintptr_t a, size_t b) const
+	{
+		const uintptr_t start(reinterpret_cast<uintptr_t>(vBlockStart[b]));
+		const size_t n(b + 1 < vBlockStart.size() ? blockCapacity(b) : numInLastBlock);
+		return a >= start && a < start + n * sizeof(ConstraintSegment2) && (a - start) % sizeof(ConstraintSegment2) == 0;
+	}
+	struct BlockAt
+	{
+		uintptr_t address;
+		Handle block;
+		bool operator<(const BlockAt& o) const { return address < o.address; }
+	};
+
+	alignas(ConstraintSegment2) unsigned char aFirstBlock[SEGMENTS_IN_FIRST_BLOCK * sizeof(ConstraintSegment2)];
+	// Where each block starts, block 0 being aFirstBlock.
+	std::vector<ConstraintSegment2*> vBlockStart;
+	std::vector<std::unique_ptr<unsigned char[]> > vOwnedBlocks; // blocks 1, 2, ...
+	// Blocks 1, 2, ... by address, for handleOf.
+	std::vector<BlockAt> vByAddress;
+	size_t numInLastBlock;
+};
+
+} // namespace ORVEL_TRIVANE2D
