@@ -9,6 +9,7 @@
 
 #include "ConstraintGraph2.h"
 #include "ConstraintSegment2.h"
+#include "SegmentStore.h"
 #include "Trivane_2D.h"
 #include "constraint_testutil.h"
 
@@ -150,4 +151,29 @@ TEST(SegmentRecord, AreaOwnersDirectionsAndStrategyStayTogether)
 		EXPECT_EQ(v1, (std::vector<Point2*>{sc.h[3], sc.h[1], sc.h[1], sc.h[0]}));
 		EXPECT_EQ(v2, (std::vector<Point2*>{sc.h[0], sc.h[1], sc.h[1], sc.h[3]}));
 	}
+}
+
+TEST(SegmentRecord, StoreHandlesNameTheirSegments)
+{
+	// Enough segments for the small first blocks and many full ones; every
+	// handle must lead back to its segment, and no other address may pass
+	// for one.
+	Point2 a(0, 0), b(1, 0);
+	SegmentStore store;
+	std::vector<ConstraintSegment2*> vMade;
+	for(int i = 0; i < 3000; ++i) vMade.push_back(store.make(&a, &b, ConstraintInsertionStrategy(i % 2)));
+	for(size_t i = 0; i < vMade.size(); ++i)
+	{
+		const SegmentStore::Handle h(store.handleOf(vMade[i]));
+		ASSERT_NE(h, SegmentStore::NO_HANDLE) << i;
+		ASSERT_NE(h, SegmentStore::NO_HANDLE - 1) << i;
+		ASSERT_EQ(store.at(h), vMade[i]) << i;
+		ASSERT_EQ(vMade[i]->getInsertionStrategy(), ConstraintInsertionStrategy(i % 2)) << i;
+	}
+	ConstraintSegment2* pLast(vMade.back());
+	const unsigned char* pInside(reinterpret_cast<const unsigned char*>(vMade[1234]) + 8);
+	EXPECT_EQ(store.handleOf(reinterpret_cast<const ConstraintSegment2*>(pInside)), SegmentStore::NO_HANDLE);
+	EXPECT_EQ(store.handleOf(pLast + 1), SegmentStore::NO_HANDLE);
+	ConstraintSegment2 outside(&a, &b, CIS_KEEP_DELAUNAY);
+	EXPECT_EQ(store.handleOf(&outside), SegmentStore::NO_HANDLE);
 }
