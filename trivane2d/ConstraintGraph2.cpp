@@ -8,6 +8,7 @@
 #include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GentleGrowth.h"
 #include "GeomTest.h"
 #include "PointerSet.h"
 #include "ScratchArray.h"
@@ -272,6 +273,7 @@ void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Po
 
 void ConstraintGraph2::addSplitChildren(ConstraintSegment2* pParent, ConstraintSegment2* pC0, ConstraintSegment2* pC1)
 {
+	reserveOneMore(vSplitVertices);
 	vSplitVertices.push_back(hasEnd(pC1, pC0->getSrc()) ? pC0->getSrc() : pC0->getTrg());
 	bSplitVerticesSorted = false;
 	if(pDt2 != NULL) pDt2->getConstraintMgr()->registerSplit(pParent, pC0, pC1);

@@ -11,6 +11,7 @@
 
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GentleGrowth.h"
 #include "GeomTest.h"
 
 namespace ORVEL_TRIVANE2D {
@@ -162,6 +163,7 @@ IdxVtxAct VertexVault::newEntry(uint32_t key, Point2* pVtx, bool bActive) const
 
 void VertexVault::addVertex(uint32_t key, Point2* pVtx)
 {
+	reserveOneMore(vIdxVtxAct);
 	vIdxVtxAct.push_back(newEntry(key, pVtx));
 	noteEntry(vIdxVtxAct.back().vtxIdx, vIdxVtxAct.size() - 1);
 }
@@ -259,6 +261,7 @@ void VertexVault::createSorted(const uint64_t* aKeyPos, size_t num, GetXY getXY,
 	bool bStaysEmpty(false);
 	size_t aCorners[3];
 	const size_t numCorners(predictFirstCorners(aKeyPos, num, getXY, aCorners, bStaysEmpty));
+	reserveGently(vIdxVtxAct, firstNewIdx + num);
 	vIdxVtxAct.resize(firstNewIdx + num);
 	auto positionOf = [aKeyPos](size_t j) { return size_t(aKeyPos[j] & 0xffffffffu); };
 	auto keyOfSorted = [aKeyPos](size_t j) { return uint32_t(aKeyPos[j] >> 32); };
