@@ -93,7 +93,7 @@ double residentBytes(const char* field)
 struct ChildMemory
 {
 	double heapBytes; // held at the end
-	double peakBytes; // peak resident growth during the run
+	double peakBytes; // peak resident growth during the run, -1 if unknown
 };
 
 // Runs 'build' in a child process and returns the heap it holds at its end
@@ -112,13 +112,18 @@ ChildMemory childMemory(F build)
 	{
 		close(fd[0]);
 		malloc_trim(0);
+		// The high-water mark starts at the resident set inherited at the
+		// fork; it is reset to the set after the trim.
+		const int fdRefs(open("/proc/self/clear_refs", O_WRONLY));
+		const bool bPeakReset(fdRefs >= 0 && write(fdRefs, "5", 1) == 1);
+		if(fdRefs >= 0) close(fdRefs);
 		const double rssBefore(residentBytes("VmRSS"));
 		const struct mallinfo2 before(mallinfo2());
 		ChildMemory mem = {0, 0};
 		build([&]() {
 			const struct mallinfo2 now(mallinfo2());
 			mem.heapBytes = double(now.uordblks + now.hblkhd) - double(before.uordblks + before.hblkhd);
-			mem.peakBytes = residentBytes("VmHWM") - rssBefore;
+			mem.peakBytes = bPeakReset ? residentBytes("VmHWM") - rssBefore : -1;
 		});
 		if(write(fd[1], &mem, sizeof(mem)) != sizeof(mem)) _exit(1);
 		_exit(0);
