@@ -9,15 +9,29 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
-// The spacing of the doubles of magnitude at most M: that of M's binade.
-double largestSpacing(double M)
+// The spacing of the doubles next to x (x != 0), subnormal or not.
+double spacingAt(double x)
 {
-	return std::ldexp(1.0, std::ilogb(M) - 52);
+	return std::fpclassify(x) == FP_SUBNORMAL ? std::ldexp(1.0, -1074) : std::ldexp(1.0, std::ilogb(x) - 52);
 }
 
-bool isMultiple(double x, double step)
+// The finer spacing of the two ends' coordinates: both are multiples of it.
+// A zero coordinate is a multiple of any.
+double commonSpacing(double x, double y)
 {
-	return std::fmod(x, step) == 0.0;
+	if(x == 0.0) return y == 0.0 ? 0.0 : spacingAt(y);
+	if(y == 0.0) return spacingAt(x);
+	return std::min(spacingAt(x), spacingAt(y));
+}
+
+// x / step as an integer when that is below 2^61 in magnitude (so that
+// differences and the convergents' products stay in range).
+bool toSteps(double x, double step, int64_t& out)
+{
+	const double k(x / step);
+	if(!(std::fabs(k) < 2305843009213693952.0)) return false;
+	out = static_cast<int64_t>(k);
+	return true;
 }
 
 int64_t floorDiv(int64_t a, int64_t b)
@@ -26,17 +40,53 @@ int64_t floorDiv(int64_t a, int64_t b)
 	return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-// A convergent p/q of M/N and its distance |p*N - q*M| from the slope, on
-// the side given by bAbove (p/q at least M/N).
-struct Convergent
+// The largest k with 2^k dividing x (64 for zero).
+int twos(uint64_t x)
 {
-	int64_t q, p, r;
-	bool bAbove;
-};
+	return x == 0 ? 64 : __builtin_ctzll(x);
+}
 
-} // namespace
+// The doubles next to x are as fine as those next to y or finer.
+bool isFinerOrEqual(double x, double y)
+{
+	if(x == 0.0) return true;
+	if(y == 0.0) return false;
+	return spacingAt(x) <= spacingAt(y);
+}
 
-namespace {
+// The first convergent p/q of M/N on the given side (p/q <= M/N when
+// bInner, else >=; the slope itself counts on both) whose distance
+// r = |p*N - q*M| is below q/2: a run of such steps stays within half a
+// spacing of the line over N/q steps.
+void getRunStep(int64_t M, int64_t N, bool bInner, int64_t& q, int64_t& p)
+{
+	const int64_t a0(floorDiv(M, N));
+	int64_t qPrev(0), pPrev(1), rPrev(N);
+	int64_t qCur(1), pCur(a0), rCur(M - a0 * N);
+	bool bCurInner(true);
+	while(rCur != 0 && !(bCurInner == bInner && static_cast<__int128>(2) * rCur < qCur))
+	{
+		// The distances fall as in Euclid's algorithm; the sides alternate.
+		const int64_t k(rPrev / rCur);
+		const int64_t qNext(k * qCur + qPrev), pNext(k * pCur + pPrev), rNext(rPrev - k * rCur);
+		qPrev = qCur;
+		pPrev = pCur;
+		rPrev = rCur;
+		qCur = qNext;
+		pCur = pNext;
+		rCur = rNext;
+		bCurInner = !bCurInner;
+	}
+	q = qCur;
+	p = pCur;
+}
+
+// How many powers of two the doubles next to x are coarser than step.
+int coarserBy(double x, double step)
+{
+	if(x == 0.0) return 0;
+	return std::max(0, std::ilogb(spacingAt(x)) - std::ilogb(step));
+}
 
 // The segment's ends in the order of their coordinates: the chain does not
 // depend on which end the caller names first.
@@ -55,104 +105,115 @@ OutwardChain::OutwardChain(const Point2& a0, const Point2& b0, bool bOutwardLeft
 OutwardChain::OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, int /*ordered*/):
 	bValid(false),
 	bAlongX(std::fabs(b.x() - a.x()) >= std::fabs(b.y() - a.y())),
-	au(bAlongX ? a.x() : a.y()),
-	U(0.0), V(0.0), aU(0), aV(0), su(1), sv(1), N(0), M(0),
-	qFromA(0), pFromA(0), numFromA(0), qFromB(0), pFromB(0), numFromB(0)
+	U(0.0), V(0.0), startU(0), startV(0), stepU(0), stepV(0), numSteps(0)
 {
-	const double av(bAlongX ? a.y() : a.x());
+	const double au(bAlongX ? a.x() : a.y()), av(bAlongX ? a.y() : a.x());
 	const double bu(bAlongX ? b.x() : b.y()), bv(bAlongX ? b.y() : b.x());
 	if(!std::isfinite(au) || !std::isfinite(av) || !std::isfinite(bu) || !std::isfinite(bv) || au == bu) return;
-	// One spacing per axis for the whole segment: the ends must lie on its
-	// grid, and so does then every double of the form end + k * spacing
-	// within the segment's box (no finer binade rounds it).
-	const double maxU(std::max(std::fabs(au), std::fabs(bu))), maxV(std::max(std::fabs(av), std::fabs(bv)));
-	if(maxU < DBL_MIN || (maxV != 0.0 && maxV < DBL_MIN)) return;
-	U = largestSpacing(maxU);
-	V = maxV != 0.0 ? largestSpacing(maxV) : U;
-	if(!isMultiple(au, U) || !isMultiple(bu, U) || !isMultiple(av, V) || !isMultiple(bv, V)) return;
-	// Integers below 2^53 in magnitude, exact.
-	aU = static_cast<int64_t>(au / U);
-	aV = static_cast<int64_t>(av / V);
-	const int64_t bU(static_cast<int64_t>(bu / U)), bV(static_cast<int64_t>(bv / V));
-	su = bU > aU ? 1 : -1;
-	// +m is to the left of a->b when the map from lattice units keeps the
-	// orientation: both steps' signs and the axes' order decide.
-	sv = (bOutwardLeft ? 1 : -1) * su * (bAlongX ? 1 : -1);
-	N = su * (bU - aU);
-	M = sv * (bV - aV);
+	// The grid of the ends' finer spacing per axis holds both ends and its
+	// points are doubles wherever the doubles are at least as fine. A point
+	// within half the fine spacing of the line is the nearest double to it
+	// wherever it lies.
+	U = commonSpacing(au, bu);
+	V = commonSpacing(av, bv);
+	if(V == 0.0) V = U;
+	int64_t aU(0), aV(0), bU(0), bV(0);
+	if(!toSteps(au, U, aU) || !toSteps(bu, U, bU) || !toSteps(av, V, aV) || !toSteps(bv, V, bV)) return;
+	// In grid units n runs from a to b (0 .. N) and m grows outwards: +m is
+	// to the left of a->b when the map from grid units keeps the
+	// orientation, which both signs and the axes' order decide.
+	const int su(bU > aU ? 1 : -1);
+	const int sv((bOutwardLeft ? 1 : -1) * su * (bAlongX ? 1 : -1));
+	const int64_t N(su * (bU - aU)), M(sv * (bV - aV));
 
-	// Consecutive convergents of M/N, one on each side of the slope, the
-	// first pair whose runs meet within half a unit of the line: the runs'
-	// largest distance from it is r(above) * r(below) / N.
-	const int64_t a0(floorDiv(M, N));
-	Convergent prev{0, 1, N, true}, cur{1, a0, M - a0 * N, false};
-	while(static_cast<__int128>(2) * prev.r * cur.r >= N)
+	// A run from b walks back along a slope below the line's, one from a
+	// forwards along a slope above it: both move outwards. Only an end with
+	// the larger coordinates on both axes may start it, so that where the
+	// doubles are coarser they are multiples of its own spacing.
+	const bool bFromA(isFinerOrEqual(bu, au) && isFinerOrEqual(bv, av));
+	const bool bFromB(isFinerOrEqual(au, bu) && isFinerOrEqual(av, bv));
+	int64_t qA(0), pA(0), qB(0), pB(0);
+	if(bFromA) getRunStep(M, N, false, qA, pA);
+	if(bFromB) getRunStep(M, N, true, qB, pB);
+	// The finer run; on a tie the one from a (the ends are in order).
+	if(bFromA && (!bFromB || qA <= qB))
 	{
-		// cur.r > 0 here; the distances fall as in Euclid's algorithm.
-		const int64_t k(prev.r / cur.r);
-		const Convergent next{k * cur.q + prev.q, k * cur.p + prev.p, prev.r - k * cur.r, !cur.bAbove};
-		prev = cur;
-		cur = next;
+		startU = aU;
+		startV = aV;
+		stepU = su * qA;
+		stepV = sv * pA;
+		numSteps = N / qA;
 	}
-	const Convergent& above(prev.bAbove ? prev : cur);
-	const Convergent& below(prev.bAbove ? cur : prev);
-	// From a the run along the slope above the line moves away from it; from
-	// b, walking back, the run below does. They meet at n = q(above) *
-	// r(below).
-	qFromA = above.q;
-	pFromA = above.p;
-	numFromA = above.q > 0 ? below.r : 0;
-	qFromB = below.q;
-	pFromB = below.p;
-	numFromB = above.r;
-	bValid = true;
+	else if(bFromB)
+	{
+		startU = bU;
+		startV = bV;
+		stepU = -su * qB;
+		stepV = -sv * pB;
+		numSteps = N / qB;
+	}
+	bValid = numSteps >= MIN_STEPS;
 }
 
-Point2 OutwardChain::pointAt(int64_t n, int64_t m) const
+bool OutwardChain::getRunPoint(int64_t j, Point2& out) const
 {
-	// Within the segment's box: below 2^53 spacings, so exact.
-	const double u(static_cast<double>(aU + su * n) * U);
-	const double v(static_cast<double>(aV + sv * m) * V);
-	return bAlongX ? Point2(u, v) : Point2(v, u);
+	// A grid point is a double when its count of spacings is one: then the
+	// product with the spacing (a power of two) is exact.
+	const int64_t ku(startU + j * stepU), kv(startV + j * stepV);
+	const double du(static_cast<double>(ku)), dv(static_cast<double>(kv));
+	if(static_cast<int64_t>(du) != ku || static_cast<int64_t>(dv) != kv) return false;
+	const double u(du * U), v(dv * V);
+	out = bAlongX ? Point2(u, v) : Point2(v, u);
+	return true;
 }
 
-long double OutwardChain::positionOf(const Point2& p) const
+int64_t OutwardChain::getDoublePeriod(long double j) const
 {
-	const long double n((static_cast<long double>(bAlongX ? p.x() : p.y()) - au) / (su * U));
-	return std::min(std::max(n, 0.0L), static_cast<long double>(N));
+	// The doubles there are 2^e times coarser than the grid; the start's
+	// counts are multiples of 2^e, so j * step must be one too.
+	const int eu(coarserBy(static_cast<double>((startU + j * stepU) * U), U));
+	const int ev(coarserBy(static_cast<double>((startV + j * stepV) * V), V));
+	const int k(std::max(std::max(0, eu - twos(static_cast<uint64_t>(stepU))), std::max(0, ev - twos(static_cast<uint64_t>(stepV)))));
+	return k < 62 ? int64_t(1) << k : 0;
 }
 
-bool OutwardChain::getPointBetween(const Point2& p, const Point2& q, Point2& out) const
+long double OutwardChain::stepsTo(const Point2& x) const
+{
+	const long double u(bAlongX ? x.x() : x.y());
+	return (u / U - startU) / stepU;
+}
+
+bool OutwardChain::getPointBetween(const Point2& pA, const Point2& pB, Point2& out) const
 {
 	if(!bValid) return false;
-	const long double np(positionOf(p)), nq(positionOf(q));
-	const long double lo(std::min(np, nq)), hi(std::max(np, nq));
+	const long double j0(stepsTo(pA)), j1(stepsTo(pB));
+	const long double lo(std::min(j0, j1)), hi(std::max(j0, j1));
 	const long double target((lo + hi) / 2), reach((hi - lo) / 4);
+	if(!(target >= 0.0L && target <= static_cast<long double>(numSteps))) return false;
 	bool bFound(false);
 	long double best(reach);
-	auto consider = [&](int64_t n, int64_t m) {
-		const long double dist(std::fabs(n - target));
-		if(dist > best || (bFound && dist == best)) return;
-		best = dist;
-		out = pointAt(n, m);
-		bFound = true;
-	};
-	if(numFromA > 0)
+	// Within a binade the doubles repeat along the run; a candidate in a
+	// coarser binade than the target's is looked at from there once more.
+	long double at(target);
+	for(int round = 0; round < 2 && !bFound; ++round)
 	{
-		const int64_t j0(static_cast<int64_t>(std::floor(target / qFromA)));
-		for(int64_t j: {j0, j0 + 1})
+		const int64_t period(getDoublePeriod(at));
+		if(period == 0) return false;
+		const int64_t below(static_cast<int64_t>(std::floor(target / period)) * period);
+		for(int64_t j: {below, below + period, below - period, below + 2 * period})
 		{
-			const int64_t jj(std::min(std::max(j, int64_t(1)), numFromA));
-			consider(jj * qFromA, jj * pFromA);
-		}
-	}
-	if(numFromB > 0)
-	{
-		const int64_t j0(static_cast<int64_t>(std::floor((N - target) / qFromB)));
-		for(int64_t j: {j0, j0 + 1})
-		{
-			const int64_t jj(std::min(std::max(j, int64_t(1)), numFromB));
-			consider(N - jj * qFromB, M - jj * pFromB);
+			if(j < 1 || j > numSteps) continue;
+			const long double dist(std::fabs(j - target));
+			if(dist > best || (bFound && dist == best)) continue;
+			Point2 m;
+			if(!getRunPoint(j, m))
+			{
+				at = j;
+				continue;
+			}
+			best = dist;
+			out = m;
+			bFound = true;
 		}
 	}
 	return bFound;

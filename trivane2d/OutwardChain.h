@@ -5,19 +5,20 @@
 // of the segment rounded to the nearest double lies just inside or just
 // outside it; inside, it leaves a sliver between the hull and the segment's
 // pieces, and points outside may break the hull's convexity at later splits.
-// The chain here holds the rounded points of the segment that lie on it or
-// outside by less than half a unit in the last place, and that are in
-// convex position with both ends: two straight runs of doubles, one from
-// each end, along the two best rational approximations of the segment's
-// slope in units of the doubles' spacing that stay within that half unit
-// (consecutive convergents of its continued fraction). Any choice of chain
-// points, in any order, keeps the hull convex and every piece within
-// rounding of the segment.
+// The chain here holds rounded points of the segment that lie on it or
+// outside, all on one straight run from one end towards the other: its
+// steps are the best rational approximation of the segment's slope (in
+// units of the spacing of the doubles) from the side that makes the run
+// move away from the line, the first that keeps the whole run within half
+// a spacing of it (a convergent of the slope's continued fraction). The
+// other end lies on the line, so any choice of chain points, in any order,
+// keeps the hull convex and every piece within rounding of the segment.
 //
-// Built where the spacing of the doubles is the same along the whole
-// segment for both ends (each coordinate of each end a multiple of the
-// largest spacing the segment meets), which holds unless the segment
-// crosses a power of two between ends of finer spacing.
+// The grid is that of the ends' finer spacing. The run starts at an end
+// whose coordinates are the larger ones on both axes: where the doubles are
+// coarser than the grid, they are then every 2^k-th point of the run. A
+// segment without such an end, or too short for a run of some length, has
+// no chain.
 #pragma once
 
 #include <cstdint>
@@ -41,22 +42,22 @@ public:
 private:
 	// a before b in the order of coordinates.
 	OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, int ordered);
-	// Lattice coordinates: n along the main axis from a to b (0..N), m
-	// across, growing outwards.
-	Point2 pointAt(int64_t n, int64_t m) const;
-	long double positionOf(const Point2& p) const;
+	// The run's point j steps from its start when it is a double.
+	bool getRunPoint(int64_t j, Point2& out) const;
+	// Where the run's point j lies, every period-th step gives a double.
+	int64_t getDoublePeriod(long double j) const;
+	// Steps from the run's start to x's position along the main axis.
+	long double stepsTo(const Point2& x) const;
 
 	bool bValid;
 	bool bAlongX;
-	double au;          // a's coordinate along the main axis
-	double U, V;        // the spacing along and across
-	int64_t aU, aV;     // a's coordinates in spacings
-	int su, sv;         // the signs of n and m in coordinates
-	int64_t N, M;       // b in lattice coordinates
-	// The run from a: steps (qFromA, pFromA), numFromA of them; the run
-	// from b: steps -(qFromB, pFromB), numFromB of them. They meet.
-	int64_t qFromA, pFromA, numFromA;
-	int64_t qFromB, pFromB, numFromB;
+	double U, V;             // the grid's spacing along and across
+	int64_t startU, startV;  // the run's start in spacings
+	int64_t stepU, stepV;    // one step of the run in spacings
+	int64_t numSteps;
+	// Below this many steps a run is too coarse to split what refinement
+	// asks for; its segment keeps to the caller's own points.
+	static const int64_t MIN_STEPS = int64_t(1) << 12;
 };
 
 } // namespace ORVEL_TRIVANE2D

@@ -89,9 +89,10 @@ std::string checkChain(const Point2& a, const Point2& b, bool bOutwardLeft, int 
 
 } // namespace
 
-// Segments of many slopes and places, each coordinate of both ends in one
-// binade: the chain holds only rounded points in convex position, and it
-// is fine enough that pieces down to 2^-12 of the segment split.
+// Segments of many slopes and places: the chain holds only rounded points
+// in convex position, and it is fine enough that pieces down to 2^-12 of
+// the segment split. Across powers of two the end with the larger
+// coordinates starts the run.
 TEST(OutwardChain, RoundedPointsInConvexPosition)
 {
 	struct Case { const char* what; double x0, y0, dx, dy; };
@@ -100,6 +101,7 @@ TEST(OutwardChain, RoundedPointsInConvexPosition)
 		{"map coordinates", -74.0, 41.3, 0.06, 0.06},
 		{"metres of a part", 0.00100, 0.00110, 0.00002, 0.00002},
 		{"far away", 3.0e6, 1.7e6, 1e4, 1e4},
+		{"across powers of two", 0.01, 0.02, 0.98, 0.97},
 	};
 	std::mt19937_64 rng(5);
 	std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -107,8 +109,11 @@ TEST(OutwardChain, RoundedPointsInConvexPosition)
 	{
 		for(int i = 0; i < 20; ++i)
 		{
-			const Point2 a(c.x0 + c.dx * u(rng), c.y0 + c.dy * u(rng));
-			const Point2 b(c.x0 + c.dx * u(rng), c.y0 + c.dy * u(rng));
+			double x0(c.x0 + c.dx * u(rng)), y0(c.y0 + c.dy * u(rng)), x1(c.x0 + c.dx * u(rng)), y1(c.y0 + c.dy * u(rng));
+			// One end with both coordinates the larger ones in magnitude.
+			if(std::fabs(x0) > std::fabs(x1)) std::swap(x0, x1);
+			if(std::fabs(y0) > std::fabs(y1)) std::swap(y0, y1);
+			const Point2 a(x0, y0), b(x1, y1);
 			if(a == b) continue;
 			const bool bLeft(i % 2 == 0);
 			size_t numPoints(0), numUnsplit(0);
@@ -166,19 +171,28 @@ TEST(OutwardChain, SameChainScaledAndReversed)
 	}
 }
 
-// Ends of finer spacing on both sides of a power of two share no grid: no
-// chain (the caller bends its point instead). Ends on the coarser grid do.
-TEST(OutwardChain, EndsOnOneGrid)
+// Segments without a chain: no end with the larger coordinates on both
+// axes, too short for a run of rounded points, a slope so near a simple
+// fraction that rounded points in convex position are few, no segment.
+TEST(OutwardChain, SegmentsWithoutAChain)
 {
-	EXPECT_FALSE(OutwardChain(Point2(0.75 + std::ldexp(1.0, -53), 0.3), Point2(1.5, 0.7), true).isValid());
-	EXPECT_FALSE(OutwardChain(Point2(0.1, 0.3), Point2(0.1, 0.3), true).isValid());
-	EXPECT_FALSE(OutwardChain(Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7), true).isValid());
-	const Point2 a(0.75, 0.25), b(1.5, 0.625);
-	const OutwardChain chain(a, b, true);
-	ASSERT_TRUE(chain.isValid());
-	size_t numPoints(0), numUnsplit(0);
-	EXPECT_EQ(checkChain(a, b, true, 10, std::ldexp(1.0, -10), numPoints, numUnsplit), "");
-	EXPECT_EQ(numUnsplit, 0u);
+	const std::pair<Point2, Point2> none[] = {
+		{Point2(0.1, 0.7), Point2(0.93, 0.3)},
+		{Point2(1.0, 1.0), Point2(1.0 + 1000 * std::ldexp(1.0, -52), 1.0 + 700 * std::ldexp(1.0, -52))},
+		{Point2(46800042.68, 26519998.440000001), Point2(46800045.479999997, 26519995.640000001)},
+		{Point2(0.1, 0.3), Point2(0.1, 0.3)},
+		{Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7)},
+	};
+	for(const std::pair<Point2, Point2>& s: none)
+	{
+		for(bool bLeft: {false, true})
+		{
+			const OutwardChain chain(s.first, s.second, bLeft);
+			Point2 m;
+			EXPECT_FALSE(chain.isValid()) << s.first << s.second;
+			EXPECT_FALSE(chain.getPointBetween(s.first, s.second, m)) << s.first << s.second;
+		}
+	}
 }
 
 namespace {
