@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ApplyProgress.h"
 #include "ConstraintGraph2.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
@@ -32,17 +33,24 @@ inline std::pair<Point2*, Point2*> ordered(Point2* a, Point2* b)
 	return vertexLess(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+// The two children of a dead segment and the vertex it was split at (NULL
+// when the children share no end).
+struct SplitOf
+{
+	explicit SplitOf(const ConstraintSegment2* pSeg): pC0(NULL), pC1(NULL), pVertex(NULL) { pSeg->getChildrenAndSplitPoint(pC0, pC1, pVertex); }
+	ConstraintSegment2 *pC0, *pC1;
+	Point2* pVertex;
+};
+
 // Puts the two children of a dead segment on the stack, the first on top:
 // a dead child is opened when it is popped, so the leaves come in tree
 // order, and a tree that is popped again (overlapping constraints share
 // pieces) costs no walk over all its leaves.
 inline void pushChildren(const ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vStack)
 {
-	ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-	Point2* pSplit(NULL);
-	pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-	vStack.push_back(pC1);
-	vStack.push_back(pC0);
+	const SplitOf split(pSeg);
+	vStack.push_back(split.pC1);
+	vStack.push_back(split.pC0);
 }
 
 // A triangle of the edge p-q, the one where it runs p->q when there is one;
@@ -422,9 +430,7 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 			if(pDt2->numberOfVertexRecords() != numRecordsSeen)
 			{
 				numRecordsSeen = pDt2->numberOfVertexRecords();
-				ConstraintSegment2 *pC0_(NULL), *pC1_(NULL);
-				Point2* pSplit(NULL);
-				pParent->getChildrenAndSplitPoint(pC0_, pC1_, pSplit);
+				Point2* pSplit(SplitOf(pParent).pVertex);
 				if(pSplit != NULL) requeueFlippedAround(pSplit, vFlippedOut);
 			}
 		}
@@ -448,9 +454,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 	{
 		Point2* p(pSeg->getSrc());
 		Point2* q(pSeg->getTrg());
-		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-		Point2* pSplit(NULL);
-		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		Point2* pSplit(SplitOf(pSeg).pVertex);
 		if(pSplit != NULL) vSplitVertices.push_back(pSplit);
 		if(std::binary_search(vNoEdgeWhenSplit.begin(), vNoEdgeWhenSplit.end(), pSeg, std::less<const ConstraintSegment2*>())) continue;
 		// A vertex strictly inside p-q leaves no room for that edge.
@@ -527,11 +531,9 @@ void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<con
 		vTodo.pop_back();
 		if(pNode->isAlive()) continue;
 		vOut.push_back(pNode);
-		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-		Point2* pSplit(NULL);
-		pNode->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-		vTodo.push_back(pC0);
-		vTodo.push_back(pC1);
+		const SplitOf split(pNode);
+		vTodo.push_back(split.pC0);
+		vTodo.push_back(split.pC1);
 	}
 	std::sort(vOut.begin(), vOut.end(), std::less<const ConstraintSegment2*>());
 }
@@ -545,11 +547,9 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 	for(ConstraintSegment2* pParent: vSplit)
 	{
 		if(std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
-		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-		Point2* pSplit(NULL);
-		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-		if(pC1->isAlive()) vStack.push_back(pC1);
-		if(pC0->isAlive()) vStack.push_back(pC0);
+		const SplitOf split(pParent);
+		if(split.pC1->isAlive()) vStack.push_back(split.pC1);
+		if(split.pC0->isAlive()) vStack.push_back(split.pC0);
 	}
 	vStack.insert(vStack.end(), vFlippedOut.begin(), vFlippedOut.end());
 	vFlippedOut.clear();
@@ -588,6 +588,42 @@ uint64_t ConstraintMgr::collectPiecesOffMesh(std::vector<ConstraintSegment2*>& v
 	return numForcedEdges;
 }
 
+// The state of one apply: its work, the pieces it took, and its progress.
+struct ConstraintMgr::ApplyRun
+{
+	ApplyRun(Publisher* pPublisher_, const ApplyProgress& progress_, bool bMeshAsCollected_): pPublisher(pPublisher_), progress(progress_), bMeshAsCollected(bMeshAsCollected_) {}
+	Publisher* pPublisher;
+	ApplyProgress progress;
+	// The pieces of the next pass; the stack of the current one; the pieces
+	// it left, which stayed no edge.
+	std::vector<ConstraintSegment2*> vWork, vStack, vLeft;
+	// The keep-Delaunay pieces taken, which may be no Delaunay edges.
+	std::vector<ConstraintSegment2*> vConform;
+	// The dead segments of the split tree of the piece just inserted.
+	std::vector<const ConstraintSegment2*> vOwnTree;
+	// Until the first insertion the mesh is the one in which the work list
+	// was found to be no edges, unless the legalisation before the passes
+	// flips something.
+	bool bMeshAsCollected;
+};
+
+void ConstraintMgr::startSplitLog()
+{
+	vSplitLog.clear();
+	vFlippedOut.clear();
+	numRecordsSeen = pDt2->numberOfVertexRecords();
+	sFanLegalized.clear();
+	bLogSplits = true;
+}
+
+void ConstraintMgr::endSplitLog()
+{
+	bLogSplits = false;
+	vSplitLog.clear();
+	vFlippedOut.clear();
+	std::unordered_set<const Point2*>().swap(sFanLegalized);
+}
+
 void ConstraintMgr::apply()
 {
 	// The first work list: the pieces that are no mesh edges, in segment
@@ -597,22 +633,14 @@ void ConstraintMgr::apply()
 	// list changes nothing but the cost of sorting them.
 	std::vector<ConstraintSegment2*> vWork;
 	const size_t numAlive(sAlive.size());
-	uint64_t numForcedEdges(collectPiecesOffMesh(vWork, true));
+	const uint64_t numForcedEdges(collectPiecesOffMesh(vWork, true));
 	Publisher* pPublisher(pDt2->getPublisher());
 	pPublisher->start("apply", numAlive);
 	pPublisher->step(numAlive - vWork.size());
-	// Until the first insertion the mesh is the one in which the work list
-	// was found to be no edges, unless the legalisation below flips
-	// something.
-	bool bMeshAsCollected(!hasUnlegalizedSplits());
+	const bool bMeshAsCollected(!hasUnlegalizedSplits());
 	// Splits made since the last apply (by refinement or by the caller).
-	std::vector<const ConstraintSegment2*> vOwnTree;
-	legalizeFormerConstraintEdges(vOwnTree);
-	vSplitLog.clear();
-	vFlippedOut.clear();
-	numRecordsSeen = pDt2->numberOfVertexRecords();
-	sFanLegalized.clear();
-	bLogSplits = true;
+	legalizeFormerConstraintEdges(std::vector<const ConstraintSegment2*>());
+	startSplitLog();
 
 	// Insertion attempts are bounded by a budget far above what any input
 	// needs. Conforming insertion of constraints that meet at tiny angles or
@@ -622,8 +650,21 @@ void ConstraintMgr::apply()
 	// angle every new vertex costs a walk through the slivers of the wedge,
 	// so the work grows with the square of the splits.
 	const uint64_t maxAttempts(64 * (uint64_t(pDt2->numberOfPoints()) + numAlive) + 4096);
-	uint64_t numAttempts(0);
+	ApplyRun run(pPublisher, ApplyProgress(maxAttempts, numForcedEdges, numSplits), bMeshAsCollected);
+	run.vWork.swap(vWork);
+	do
+	{
+		run.progress.startPass(numSplits);
+		insertionPass(run);
+		run.vWork.swap(run.vLeft);
+	} while(run.progress.anotherPass(run.vWork, numSplits, [this](std::vector<ConstraintSegment2*>& vOut) { collectPiecesOffMesh(vOut, false); }));
+	endSplitLog();
+	if(run.progress.isOverBudget() || !conformKeepDelaunayPieces(run.vConform)) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
+	pPublisher->finish();
+}
 
+void ConstraintMgr::insertionPass(ApplyRun& run)
+{
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
 	// of collinear vertices costs one pass. The pieces that a split vertex
@@ -632,113 +673,71 @@ void ConstraintMgr::apply()
 	// tried again in the next pass when anything changed meanwhile (a split
 	// or a new edge; every new vertex comes with a split). Once nothing is
 	// left, every alive piece is checked once more as a safeguard.
-	std::vector<ConstraintSegment2*> vStack, vLeft;
-	// The keep-Delaunay pieces taken, which may be no Delaunay edges.
-	std::vector<ConstraintSegment2*> vConform;
-	uint64_t changes(0), changesAtSweep(~uint64_t(0));
-	// Without any insertion the mesh stays as it was when each piece was
-	// found to be an edge; and without any split no insertion took a piece's
-	// edge away (an insertion across a piece splits both where they cross,
-	// and legalisation flips no constraint edge): no sweep needed then.
-	bool bInserted(false);
-	const uint64_t numSplitsAtStart(numSplits);
-	bool bOverBudget(false);
-	for(int left = 499;; --left)
+	// The work list becomes the stack, its first piece on top.
+	std::reverse(run.vWork.begin(), run.vWork.end());
+	run.vStack.swap(run.vWork);
+	run.vWork.clear();
+	run.vLeft.clear();
+	while(!run.vStack.empty())
 	{
-		const uint64_t changesBefore(changes + numSplits);
-		// The edges left out of the first list count in the first pass.
-		changes += numForcedEdges;
-		numForcedEdges = 0;
-		// The work list becomes the stack, its first piece on top.
-		std::reverse(vWork.begin(), vWork.end());
-		vStack.swap(vWork);
-		vWork.clear();
-		vLeft.clear();
-		while(!vStack.empty())
+		ConstraintSegment2* pSeg(run.vStack.back());
+		run.vStack.pop_back();
+		run.pPublisher->step(1);
+		if(!pSeg->isAlive())
 		{
-			ConstraintSegment2* pSeg(vStack.back());
-			vStack.pop_back();
-			pPublisher->step(1);
-			if(!pSeg->isAlive())
-			{
-				// Split meanwhile by the insertion of another piece.
-				pushChildren(pSeg, vStack);
-				continue;
-			}
-			const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
-			if(cis == CIS_KEEP_DELAUNAY) vConform.push_back(pSeg);
-			const bool bKnownCis(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY);
-			const bool bEdge(bKnownCis && !bMeshAsCollected && isMeshEdge(pSeg));
-			if(bEdge)
-			{
-				// Forcing an edge changes nothing; it counts as a forced
-				// piece that ended as an edge.
-				++changes;
-				continue;
-			}
-			if(bKnownCis && !bEdge && ++numAttempts > maxAttempts)
-			{
-				bOverBudget = true;
-				vLeft.push_back(pSeg);
-				continue;
-			}
-			if(bKnownCis)
-			{
-				bInserted = true;
-				bMeshAsCollected = false;
-			}
-			if(cis == CIS_KEEP_DELAUNAY || cis == CIS_IGNORE_DELAUNAY)
-			{
+			// Split meanwhile by the insertion of another piece.
+			pushChildren(pSeg, run.vStack);
+			continue;
+		}
+		switch(pSeg->getInsertionStrategy())
+		{
+			case CIS_KEEP_DELAUNAY:
 				// A keep-Delaunay piece enters like a forced one; its splits
 				// into Delaunay edges follow once every piece is an edge.
-				if(cis == CIS_KEEP_DELAUNAY) pDt2->insertConstraintSegmentKeepDelaunay(pSeg);
-				else pDt2->insertConstraintSegmentIgnoreDelaunay(pSeg);
-				// The forced insertion splits its own pieces only where they
-				// are no mesh edges.
-				getSplitTree(pSeg, vOwnTree);
-				requeueAfterSplits(vOwnTree, vStack);
-			}
-			else
-			{
+				run.vConform.push_back(pSeg);
+				insertPiece(pSeg, &Dt2::insertConstraintSegmentKeepDelaunay, run);
+				break;
+			case CIS_IGNORE_DELAUNAY:
+				insertPiece(pSeg, &Dt2::insertConstraintSegmentIgnoreDelaunay, run);
+				break;
+			default:
 				printError("ConstraintMgr::apply()", "Unknown CIS");
-				continue;
-			}
-			if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(vOwnTree);
-			if(pSeg->isAlive())
-			{
-				// An alive piece went in by one forced insertion, which
-				// tells whether it made the edge; nothing since flips it.
-				if(pDt2->madeForcedEdge() || isMeshEdge(pSeg)) ++changes;
-				else vLeft.push_back(pSeg);
-				continue;
-			}
-			if(pPublisher->hasSubscribers()) pPublisher->addToTotal(2);
-			pushChildren(pSeg, vStack);
-		}
-		if(bOverBudget) break;
-		const bool bChanged(changes + numSplits != changesBefore);
-		vWork.swap(vLeft);
-		if(vWork.empty() && (!bInserted || numSplits == numSplitsAtStart)) break;
-		if(vWork.empty() || !bChanged)
-		{
-			// Every alive piece that is no edge (any more).
-			collectPiecesOffMesh(vWork, false);
-			if(vWork.empty() || changes + numSplits == changesAtSweep) break;
-			changesAtSweep = changes + numSplits;
-		}
-		if(left == 1)
-		{
-			bOverBudget = true;
-			break;
+				break;
 		}
 	}
-	bLogSplits = false;
-	vSplitLog.clear();
-	vFlippedOut.clear();
-	std::unordered_set<const Point2*>().swap(sFanLegalized);
-	if(!bOverBudget) bOverBudget = !conformKeepDelaunayPieces(vConform);
-	if(bOverBudget) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
-	pPublisher->finish();
+}
+
+void ConstraintMgr::insertPiece(ConstraintSegment2* pSeg, void (Dt2::*insert)(ConstraintSegment2*), ApplyRun& run)
+{
+	if(!run.bMeshAsCollected && isMeshEdge(pSeg))
+	{
+		// Forcing an edge changes nothing; it counts as a forced
+		// piece that ended as an edge.
+		run.progress.countEdge();
+		return;
+	}
+	if(!run.progress.takeAttempt())
+	{
+		run.vLeft.push_back(pSeg);
+		return;
+	}
+	run.bMeshAsCollected = false;
+	(pDt2->*insert)(pSeg);
+	// The forced insertion splits its own pieces only where they
+	// are no mesh edges.
+	getSplitTree(pSeg, run.vOwnTree);
+	requeueAfterSplits(run.vOwnTree, run.vStack);
+	if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(run.vOwnTree);
+	if(pSeg->isAlive())
+	{
+		// An alive piece went in by one forced insertion, which
+		// tells whether it made the edge; nothing since flips it.
+		if(pDt2->madeForcedEdge() || isMeshEdge(pSeg)) run.progress.countEdge();
+		else run.vLeft.push_back(pSeg);
+		return;
+	}
+	if(run.pPublisher->hasSubscribers()) run.pPublisher->addToTotal(2);
+	pushChildren(pSeg, run.vStack);
 }
 
 bool ConstraintMgr::ConformRun::isSteiner(const Point2* pVtx) const
@@ -964,11 +963,9 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		vRecentlySplit.clear();
 		run.sSteiner.insert(pS);
 		// A new vertex's only constraint edges are the two pieces.
-		ConstraintSegment2 *pC0(NULL), *pC1(NULL);
-		Point2* pSplit(NULL);
-		pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
-		vQueue.push_back(pC0);
-		vQueue.push_back(pC1);
+		const SplitOf split(pSeg);
+		vQueue.push_back(split.pC0);
+		vQueue.push_back(split.pC1);
 		requeueAround(pS, false, vQueue);
 		// A long queue sheds its done part now and then.
 		if(head > 4096 && 2 * head > vQueue.size())

@@ -96,6 +96,19 @@ private:
 	ConstraintMgr(const ConstraintMgr&) = delete;
 	ConstraintMgr& operator=(const ConstraintMgr&) = delete;
 	ConstraintSegment2* makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
+	// The state of one apply (in the source file).
+	struct ApplyRun;
+	// One pass of apply: takes the run's work list, leaves in its vLeft the
+	// pieces that stayed no edge.
+	void insertionPass(ApplyRun& run);
+	// Puts an alive piece of a known strategy into the mesh by insert, if
+	// it is no edge and the budget allows, and puts its children on the
+	// stack or keeps it for the next pass.
+	void insertPiece(ConstraintSegment2* pSeg, void (Dt2::*insert)(ConstraintSegment2*), ApplyRun& run);
+	// The split log is kept while apply runs: the splits of one insertion,
+	// and the pieces their vertices flipped out of the mesh.
+	void startSplitLog();
+	void endSplitLog();
 	// Puts on the stack the alive segments that the insertion of the vertex
 	// pSplit flipped out of the mesh.
 	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
