@@ -168,6 +168,7 @@ TrivaneRun trivaneSetUp(const Input& in)
 	TrivaneRun run;
 	run.dt = new Trivane_2D(unsigned(pts.size()));
 	run.dt->insert(pts);
+	run.segs.reserve(in.edges.size());
 	for(const std::pair<int, int>& e: in.edges) run.segs.push_back(Segment2(pts[e.first], pts[e.second]));
 	return run;
 }
@@ -246,10 +247,12 @@ void BM_TrivaneMemory(benchmark::State& state, const Input* in, ConstraintInsert
 		mem = childMemory([&](const std::function<void()>& measure) {
 			QuietStdout quiet;
 			TrivaneRun run(trivaneSetUp(*in));
-			trivaneConstrain(run, cis);
 			// The input segments are the benchmark's, like CGAL's index
-			// pairs: only the triangulation counts.
+			// pairs: a caller lets them go once they are handed over, and
+			// only the triangulation counts.
+			run.dt->createConstraint(run.segs, cis, false);
 			std::vector<Segment2>().swap(run.segs);
+			run.dt->applyConstraintsAndZones();
 			measure();
 			delete run.dt;
 		});
