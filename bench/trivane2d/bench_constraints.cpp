@@ -26,11 +26,11 @@
 //  - ConformingShort: 1e5 uniform points and 1e4 constraints between points
 //    0.005 to 0.015 apart, none crossing (time and heap as above);
 //  - ConformingLarge and ForcedLarge: the contour map that tools/
-//    make_contour_map writes into the build tree (about 500 000 vertices
-//    on polylines that run close together and meet the sheet's border at
-//    small angles), given by --large=FILE, else the file named at build
-//    time; the memory runs report the heap held at the end (heap_MB) and
-//    the peak resident growth of the run (peak_MB).
+//    make_contour_map writes into the build tree (about 630 000 vertices on
+//    polylines that run close together and end on a cliff line and on the
+//    sheet's border, often at small angles), given by --large=FILE, else
+//    the file named at build time; the memory runs report the heap held at
+//    the end (heap_MB) and the peak resident growth of the run (peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
