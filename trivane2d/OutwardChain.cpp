@@ -56,15 +56,15 @@ bool isFinerOrEqual(double x, double y)
 
 // The first convergent p/q of M/N on the given side (p/q <= M/N when
 // bInner, else >=; the slope itself counts on both) whose distance
-// r = |p*N - q*M| is below q/2: a run of such steps stays within half a
-// spacing of the line over N/q steps.
-void getRunStep(int64_t M, int64_t N, bool bInner, int64_t& q, int64_t& p)
+// r = |p*N - q*M| is below q/2 times twiceBudget: a run of such steps
+// stays within twiceBudget/2 spacings of the line over N/q steps.
+void getRunStep(int64_t M, int64_t N, bool bInner, int twiceBudget, int64_t& q, int64_t& p)
 {
 	const int64_t a0(floorDiv(M, N));
 	int64_t qPrev(0), pPrev(1), rPrev(N);
 	int64_t qCur(1), pCur(a0), rCur(M - a0 * N);
 	bool bCurInner(true);
-	while(rCur != 0 && !(bCurInner == bInner && static_cast<__int128>(2) * rCur < qCur))
+	while(rCur != 0 && !(bCurInner == bInner && static_cast<__int128>(2) * rCur < static_cast<__int128>(qCur) * twiceBudget))
 	{
 		// The distances fall as in Euclid's algorithm; the sides alternate.
 		const int64_t k(rPrev / rCur);
@@ -105,6 +105,7 @@ OutwardChain::OutwardChain(const Point2& a0, const Point2& b0, bool bOutwardLeft
 OutwardChain::OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, int /*ordered*/):
 	bValid(false),
 	bAlongX(std::fabs(b.x() - a.x()) >= std::fabs(b.y() - a.y())),
+	bRounded(false),
 	U(0.0), V(0.0), startU(0), startV(0), stepU(0), stepV(0), numSteps(0)
 {
 	const double au(bAlongX ? a.x() : a.y()), av(bAlongX ? a.y() : a.x());
@@ -132,27 +133,36 @@ OutwardChain::OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, 
 	// doubles are coarser they are multiples of its own spacing.
 	const bool bFromA(isFinerOrEqual(bu, au) && isFinerOrEqual(bv, av));
 	const bool bFromB(isFinerOrEqual(au, bu) && isFinerOrEqual(av, bv));
-	int64_t qA(0), pA(0), qB(0), pB(0);
-	if(bFromA) getRunStep(M, N, false, qA, pA);
-	if(bFromB) getRunStep(M, N, true, qB, pB);
-	// The finer run; on a tie the one from a (the ends are in order).
-	if(bFromA && (!bFromB || qA <= qB))
+	// Rounded points first. A slope within a few units of a simple fraction
+	// over the segment's length has too few of them in convex position;
+	// points within a few spacings of the line, on a run of that fraction,
+	// serve there.
+	for(int twiceBudget: {1, 2 * FEW_SPACINGS})
 	{
-		startU = aU;
-		startV = aV;
-		stepU = su * qA;
-		stepV = sv * pA;
-		numSteps = N / qA;
+		int64_t qA(0), pA(0), qB(0), pB(0);
+		if(bFromA) getRunStep(M, N, false, twiceBudget, qA, pA);
+		if(bFromB) getRunStep(M, N, true, twiceBudget, qB, pB);
+		// The finer run; on a tie the one from a (the ends are in order).
+		if(bFromA && (!bFromB || qA <= qB))
+		{
+			startU = aU;
+			startV = aV;
+			stepU = su * qA;
+			stepV = sv * pA;
+			numSteps = N / qA;
+		}
+		else if(bFromB)
+		{
+			startU = bU;
+			startV = bV;
+			stepU = -su * qB;
+			stepV = -sv * pB;
+			numSteps = N / qB;
+		}
+		bRounded = twiceBudget == 1;
+		bValid = numSteps >= MIN_STEPS;
+		if(bValid) return;
 	}
-	else if(bFromB)
-	{
-		startU = bU;
-		startV = bV;
-		stepU = -su * qB;
-		stepV = -sv * pB;
-		numSteps = N / qB;
-	}
-	bValid = numSteps >= MIN_STEPS;
 }
 
 bool OutwardChain::getRunPoint(int64_t j, Point2& out) const

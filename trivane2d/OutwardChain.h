@@ -13,6 +13,9 @@
 // a spacing of it (a convergent of the slope's continued fraction). The
 // other end lies on the line, so any choice of chain points, in any order,
 // keeps the hull convex and every piece within rounding of the segment.
+// Where such rounded points are too few (a slope within a few units of a
+// simple fraction over the segment's length), the run may move up to a few
+// spacings away from the line instead.
 //
 // The grid is that of the ends' finer spacing. The run starts at an end
 // whose coordinates are the larger ones on both axes: where the doubles are
@@ -34,6 +37,11 @@ public:
 	// bOutwardLeft, else to the right.
 	OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft);
 	bool isValid() const { return bValid; }
+	// Every chain point is the nearest double to the segment's point at its
+	// main coordinate; else the chain's points lie within FEW_SPACINGS
+	// spacings of the doubles outside the line.
+	bool isRounded() const { return bRounded; }
+	static const int FEW_SPACINGS = 8;
 	// The chain point nearest to the middle of p and q (points of the
 	// chain or its ends) along the segment's main axis, within the middle
 	// half between them. False when there is none.
@@ -51,6 +59,7 @@ private:
 
 	bool bValid;
 	bool bAlongX;
+	bool bRounded;
 	double U, V;             // the grid's spacing along and across
 	int64_t startU, startV;  // the run's start in spacings
 	int64_t stepU, stepV;    // one step of the run in spacings

@@ -36,6 +36,17 @@ double mainOf(const Point2& p, bool bX)
 	return bX ? p.x() : p.y();
 }
 
+// m lies within a few spacings of the doubles of a and b (the finer) from
+// line a-b along the other axis.
+bool isNearLine(const Point2& a, const Point2& b, const Point2& m, bool bX)
+{
+	const long double au(mainOf(a, bX)), bu(mainOf(b, bX)), mu(mainOf(m, bX));
+	const long double av(bX ? a.y() : a.x()), bv(bX ? b.y() : b.x()), mv(bX ? m.y() : m.x());
+	const long double line(av + (mu - au) * (bv - av) / (bu - au));
+	auto spacing = [](long double x) { return x == 0 ? HUGE_VALL : std::ldexp(1.0L, std::ilogb(double(x)) - 52); };
+	return std::fabs(mv - line) <= (OutwardChain::FEW_SPACINGS + 0.5) * std::min(spacing(av), spacing(bv));
+}
+
 // Splits a-b in halves through the chain, depth levels deep, and checks
 // every point: strictly between its piece's ends, the nearest double to the
 // segment's line at its main coordinate, on the line or on the outward
@@ -65,7 +76,10 @@ std::string checkChain(const Point2& a, const Point2& b, bool bOutwardLeft, int 
 			const double lo(std::min(mainOf(piece.first, bX), mainOf(piece.second, bX)));
 			const double hi(std::max(mainOf(piece.first, bX), mainOf(piece.second, bX)));
 			if(!(lo < mainOf(m, bX) && mainOf(m, bX) < hi)) return "a point outside its piece";
-			if(!lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), m.x(), m.y(), false)) return "a point not rounded from the line";
+			if(chain.isRounded() ? !lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), m.x(), m.y(), false) : !isNearLine(a, b, m, bX))
+			{
+				return "a point off the line";
+			}
 			if(orient(a, b, m) == (bOutwardLeft ? -1 : 1)) return "a point on the inner side";
 			vChain.push_back(m);
 			vNext.push_back(std::make_pair(piece.first, m));
@@ -120,6 +134,7 @@ TEST(OutwardChain, RoundedPointsInConvexPosition)
 			EXPECT_EQ(checkChain(a, b, bLeft, 12, std::ldexp(1.0, -12), numPoints, numUnsplit), "") << c.what << " " << a << b;
 			EXPECT_EQ(numUnsplit, 0u) << c.what << " " << a << b;
 			EXPECT_GE(numPoints, 2000u) << c.what << " " << a << b;
+			EXPECT_TRUE(OutwardChain(a, b, bLeft).isRounded()) << c.what << " " << a << b;
 		}
 	}
 	// Slopes that doubles meet exactly: along the axes, at 45 degrees and
@@ -172,14 +187,12 @@ TEST(OutwardChain, SameChainScaledAndReversed)
 }
 
 // Segments without a chain: no end with the larger coordinates on both
-// axes, too short for a run of rounded points, a slope so near a simple
-// fraction that rounded points in convex position are few, no segment.
+// axes, too short for a run of some length, no segment.
 TEST(OutwardChain, SegmentsWithoutAChain)
 {
 	const std::pair<Point2, Point2> none[] = {
 		{Point2(0.1, 0.7), Point2(0.93, 0.3)},
 		{Point2(1.0, 1.0), Point2(1.0 + 1000 * std::ldexp(1.0, -52), 1.0 + 700 * std::ldexp(1.0, -52))},
-		{Point2(46800042.68, 26519998.440000001), Point2(46800045.479999997, 26519995.640000001)},
 		{Point2(0.1, 0.3), Point2(0.1, 0.3)},
 		{Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7)},
 	};
@@ -193,6 +206,24 @@ TEST(OutwardChain, SegmentsWithoutAChain)
 			EXPECT_FALSE(chain.getPointBetween(s.first, s.second, m)) << s.first << s.second;
 		}
 	}
+}
+
+// A slope within a few units of 1:1 over the segment's length: rounded
+// points in convex position are few, so the chain's points lie within a few
+// spacings of the line instead, still outside it and in convex position.
+TEST(OutwardChain, NearlySimpleSlope)
+{
+	const Point2 a(46800042.68, 26519998.440000001), b(46800045.479999997, 26519995.640000001);
+	for(bool bLeft: {false, true})
+	{
+		const OutwardChain chain(a, b, bLeft);
+		ASSERT_TRUE(chain.isValid());
+		size_t numPoints(0), numUnsplit(0);
+		EXPECT_EQ(checkChain(a, b, bLeft, 12, std::ldexp(1.0, -12), numPoints, numUnsplit), "");
+		EXPECT_EQ(numUnsplit, 0u);
+	}
+	// An exact simple slope has rounded points: on the line.
+	EXPECT_TRUE(OutwardChain(Point2(0.5, 0.75), Point2(0.875, 0.625), true).isRounded());
 }
 
 namespace {

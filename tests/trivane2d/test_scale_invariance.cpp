@@ -537,13 +537,11 @@ TEST(Translation, RefineGlobal)
 }
 
 // Constraints on the convex hull far from the origin: refinement splits
-// them at rounded points of their lines, so they stay chains too. Left
-// out: the hull sides at 45 degrees in decimals of overlapping_constraints,
-// which far away come within a few units in the last place of that slope
-// over their length; rounded points in convex position are too few there,
-// and refinement bends its split points outwards instead.
+// them at rounded points of their lines (or, for sides within a few units
+// of a simple slope such as the decimal 45 degrees of
+// overlapping_constraints, a few units from them), so they stay chains too.
 TEST(Translation, RefineHullConstraintsStayChains)
 {
-	EXPECT_EQ(joined(translationFailures(OP_REFINE_ZONE, true, {"overlapping_constraints.txt"})), "");
-	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL, true, {"overlapping_constraints.txt"})), "");
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_ZONE)), "");
+	EXPECT_EQ(joined(translationFailures(OP_REFINE_GLOBAL)), "");
 }
