@@ -22,24 +22,6 @@ void commonRange(double a0, double a1, double b0, double b1, double& lo, double&
 // that overlap. A shared endpoint is returned as it is.
 void getClampedLineIntersection(const Point2& p1, const Point2& p2, const Point2& p3, const Point2& p4, double& x, double& y);
 
-// Searches x in [q.x - step, q.x + step] at height q.y for the crossing of
-// the line p0p1 (bisection on exact orientations); q.x if the window holds
-// no sign change.
-double bisectToLine(const Point2& p0, const Point2& p1, const Point2& q, double step);
-
-// A point on the edge of pT opposite corner i that does not lie strictly
-// inside pT (exact orientations: the point may lie beyond any filter bound).
-Point2 getEdgeSplitPoint(Triangle2* pT, int i);
-
-// The hull vertex before pV (bBefore) or after it, where pT is a triangle
-// at pV next to a hull edge at pV: a rotation around pV away from that edge
-// to the other hull edge at pV. NULL when none is found (pV inside).
-Point2* hullNeighbour(Triangle2* pT, Point2* pV, bool bBefore);
-
-// Signed distance of (x, y) from the line a->b, positive on its left. In
-// long double: split points choose among distances far below a unit in the
-// last place of the coordinates.
-long double distLeft(const Point2& a, const Point2& b, long double x, long double y);
 
 // The crossing of the lines a0a1 and b0b1, each coordinate the double
 // nearest to the exact one; false when the lines are parallel.

@@ -110,6 +110,39 @@ bool isLineOfPiece(const Point2& r0, const Point2& r1, const Point2& p, const Po
 	return lo - slack <= v && v <= hi + slack;
 }
 
+// The hull vertex before pV (bBefore) or after it, where pT is a triangle
+// at pV next to a hull edge at pV: a rotation around pV away from that edge
+// to the other hull edge at pV. NULL when none is found (pV inside).
+const Point2* hullNeighbour(Triangle2* pT, Point2* pV, bool bBefore)
+{
+	Triangle2* pX(pT);
+	for(int guard = 0; guard < 1 << 20 && pX != NULL; ++guard)
+	{
+		int k(0);
+		while(k < 3 && pX->getCorner(k) != pV) ++k;
+		if(k == 3) return NULL;
+		// Before pV the rotation goes counter-clockwise and crosses the edge
+		// opposite corner k+1; after it clockwise across the one opposite k+2.
+		const int across(bBefore ? (k + 1) % 3 : (k + 2) % 3);
+		Triangle2* pN(pX->getOppositeTriangle(across));
+		if(pN == NULL) return pX->getCorner(bBefore ? (k + 2) % 3 : (k + 1) % 3);
+		pX = pN;
+		if(pX == pT) return NULL;
+	}
+	return NULL;
+}
+
+// Signed distance of (x, y) from the line a->b, positive on its left. In
+// long double: split points choose among distances far below a unit in the
+// last place of the coordinates.
+long double distLeft(const Point2& a, const Point2& b, long double x, long double y)
+{
+	const long double ux((long double)b.x() - a.x()), uy((long double)b.y() - a.y());
+	const long double l(std::sqrt(ux * ux + uy * uy));
+	return l > 0.0L ? (ux * (y - a.y()) - uy * (x - a.x())) / l : HUGE_VALL;
+}
+
+
 // Each thread tests with its own object (no filter bound: robust stages).
 GeomTest& exactTest()
 {

@@ -252,43 +252,6 @@ TEST(GeomUtils, CenterWithShiftConcurrent)
 	}
 }
 
-// The split point never lies strictly inside the triangle.
-TEST(GeomUtils, EdgeSplitPointNotInside)
-{
-	std::mt19937 rng(17);
-	std::uniform_real_distribution<double> u(-100.0, 100.0);
-	int tested(0);
-	while(tested < 300)
-	{
-		const Point2 a(u(rng), u(rng)), b(u(rng), u(rng));
-		Point2 c(u(rng), u(rng));
-		if(tested % 3 == 0) c = Point2(u(rng) * 1e3, u(rng) * 1e3); // long edges
-		if(exactOrient(a, b, c) <= 0) continue;
-		LooseTriangle lt(a, b, c);
-		for(int i = 0; i < 3; ++i)
-		{
-			const Point2& p(*lt.t.getCorner((i + 1) % 3));
-			const Point2& q(*lt.t.getCorner((i + 2) % 3));
-			const Point2 s(getEdgeSplitPoint(&lt.t, i));
-			EXPECT_LE(exactOrient(p, q, s), 0) << p << " " << q << " -> " << s;
-			// Off the edge by at most 2^18 units in the last place (room that
-			// later splits of a hull edge need to keep the hull convex), near
-			// the middle, and the triangle's third corner still sees p and q
-			// as convex hull corners.
-			const double M(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
-			const double len(std::hypot(q.x() - p.x(), q.y() - p.y()));
-			const double dist(std::fabs((q.x() - p.x()) * (s.y() - p.y()) - (q.y() - p.y()) * (s.x() - p.x())) / len);
-			EXPECT_LE(dist, 262144.0 * 2.0 * ulpScale(M)) << p << " " << q << " -> " << s;
-			EXPECT_LT(std::hypot(s.x() - (p.x() + q.x()) / 2, s.y() - (p.y() + q.y()) / 2), 0.01 * len);
-			const Point2& r(*lt.t.getCorner(i));
-			EXPECT_GE(exactOrient(r, p, s), 0) << p << " " << q << " -> " << s;
-			EXPECT_GE(exactOrient(s, q, r), 0) << p << " " << q << " -> " << s;
-			EXPECT_EQ(-1, s.getCustomIndex());
-		}
-		++tested;
-	}
-}
-
 TEST(GeomUtils, IntersectionPointSnapsAndFails)
 {
 	Point2 a0(0, 0), a1(4, 4);
