@@ -42,6 +42,13 @@ struct SplitOf
 	Point2* pVertex;
 };
 
+// The segment itself when alive, else its alive leaves in tree order.
+inline void appendPieces(ConstraintSegment2* pSeg, std::vector<ConstraintSegment2*>& vOut)
+{
+	if(pSeg->isAlive()) vOut.push_back(pSeg);
+	else pSeg->getChildrenRec(vOut);
+}
+
 // Puts the two children of a dead segment on the stack, the first on top:
 // a dead child is opened when it is popped, so the leaves come in tree
 // order, and a tree that is popped again (overlapping constraints share
@@ -896,11 +903,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	if(vTaken.empty()) return true;
 	std::vector<ConstraintSegment2*> vQueue;
 	vQueue.reserve(vTaken.size());
-	for(ConstraintSegment2* pSeg: vTaken)
-	{
-		if(pSeg->isAlive()) vQueue.push_back(pSeg);
-		else pSeg->getChildrenRec(vQueue);
-	}
+	for(ConstraintSegment2* pSeg: vTaken) appendPieces(pSeg, vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
 	const double u(ulpScale(geomTest.getMaxAbsCoordinate()));
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
@@ -985,11 +988,7 @@ bool ConstraintMgr::writeConstraints(const std::string& prefix)
 	{
 		std::vector<ConstraintSegment2*> vOriginal, vPieces;
 		vGraphs[i]->getOriginalConstraintSegments(vOriginal);
-		for(ConstraintSegment2* pSeg: vOriginal)
-		{
-			if(pSeg->isAlive()) vPieces.push_back(pSeg);
-			else pSeg->getChildrenRec(vPieces);
-		}
+		for(ConstraintSegment2* pSeg: vOriginal) appendPieces(pSeg, vPieces);
 		// Names and numbers in the classic format, whatever the locale.
 		std::ostringstream name;
 		name.imbue(std::locale::classic());

@@ -423,8 +423,7 @@ private:
 		std::pmr::vector<Point2*> vCandidates;
 		std::pmr::vector<unsigned char> vTurnsLeft;
 		// The pieces of a segment split on its way, waiting for insertion.
-		std::vector<std::pair<ConstraintSegment2*, bool> > vPieceStack;
-		std::vector<ConstraintSegment2*> vChildren;
+		std::vector<ConstraintSegment2*> vPieceStack;
 		// The last treatConstraintZone left its segment a mesh edge.
 		bool bEdgeMade = false;
 	};

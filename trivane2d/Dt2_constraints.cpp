@@ -60,23 +60,15 @@ void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 	// The pieces wait on an explicit stack, the last child first, as the
 	// recursion over the children would take them: a segment through a long
 	// run of collinear vertices splits once per vertex.
-	std::vector<std::pair<ConstraintSegment2*, bool> >& vStack(cavity.vPieceStack);
-	std::vector<ConstraintSegment2*>& vChildren(cavity.vChildren);
+	std::vector<ConstraintSegment2*>& vStack(cavity.vPieceStack);
 	vStack.clear();
-	vChildren.clear();
-	if(vStack.capacity() == 0)
-	{
-		vStack.reserve(CavityScratch::TYPICAL);
-		vChildren.reserve(CavityScratch::TYPICAL);
-	}
-	pCSeg->getChildrenRec(vChildren);
-	for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
+	if(vStack.capacity() == 0) vStack.reserve(CavityScratch::TYPICAL);
+	pCSeg->getChildrenRec(vStack);
 	while(!vStack.empty())
 	{
-		ConstraintSegment2* pSeg(vStack.back().first);
-		const bool bFirst(vStack.back().second);
+		ConstraintSegment2* pSeg(vStack.back());
 		vStack.pop_back();
-		if(!bFirst && !pSeg->isAlive())
+		if(!pSeg->isAlive())
 		{
 			printWarning("insertConstraintSegmentIgnoreDelaunay()", "insufficient accuracy of the double number type");
 			std::cout << "Constraint child-segment is dead: " << std::endl;
@@ -87,9 +79,7 @@ void Dt2::insertConstraintSegmentIgnoreDelaunay(ConstraintSegment2* pCSeg)
 		Point2* pV(treatConstraintZone(pSeg->getSrc(), pSeg->getTrg()));
 		if(pV == NULL) continue;
 		if(!pSeg->split(pV)) continue;
-		vChildren.clear();
-		pSeg->getChildrenRec(vChildren);
-		for(ConstraintSegment2* pChild: vChildren) vStack.push_back(std::make_pair(pChild, false));
+		pSeg->getChildrenRec(vStack);
 	}
 }
 
