@@ -101,6 +101,8 @@ TEST(SegmentRecord, AreaOwnersDirectionsAndStrategyStayTogether)
 	for(int cis = 0; cis < 2; ++cis)
 	{
 		AxisScene sc;
+		// A graph made before the owners, one after: owners of other pieces.
+		ConstraintGraph2* gBefore(sc.constrain(4, 5, CIS_KEEP_DELAUNAY));
 		// 3 to 0: the graph runs through the segment from trg to src.
 		ConstraintGraph2* g1(sc.constrain(3, 0, ConstraintInsertionStrategy(cis)));
 		ConstraintSegment2* s(sc.tri.getConstraintSegment(sc.h[0], sc.h[3]));
@@ -122,6 +124,14 @@ TEST(SegmentRecord, AreaOwnersDirectionsAndStrategyStayTogether)
 		EXPECT_FALSE(s->isReversedFor(g2));
 		EXPECT_EQ(s->getInsertionStrategy(), ConstraintInsertionStrategy(cis));
 		EXPECT_EQ(s->getAdjacentArea(), 2.5);
+		ConstraintGraph2* gAfter(sc.constrain(0, 4, CIS_KEEP_DELAUNAY));
+		for(const ConstraintGraph2* gOther: {gBefore, gAfter, static_cast<ConstraintGraph2*>(NULL)})
+		{
+			EXPECT_FALSE(s->isOwnedBy(gOther));
+			EXPECT_FALSE(s->isReversedFor(gOther));
+		}
+		EXPECT_TRUE(s->isOwnedBy(g1));
+		EXPECT_TRUE(s->isOwnedBy(g2));
 
 		// The split children: both owners and their directions, the
 		// strategy, the default area; the parent keeps its area.
@@ -176,4 +186,11 @@ TEST(SegmentRecord, StoreHandlesNameTheirSegments)
 	EXPECT_EQ(store.handleOf(pLast + 1), SegmentStore::NO_HANDLE);
 	ConstraintSegment2 outside(&a, &b, CIS_KEEP_DELAUNAY);
 	EXPECT_EQ(store.handleOf(&outside), SegmentStore::NO_HANDLE);
+	// A segment nobody owns answers so.
+	EXPECT_EQ(outside.getNumberOfOwners(), 0u);
+	EXPECT_FALSE(outside.isOwnedBy(NULL));
+	EXPECT_FALSE(outside.isReversedFor(NULL));
+	std::vector<ConstraintGraph2*> vOwners(1, NULL);
+	outside.getOwners(vOwners);
+	EXPECT_TRUE(vOwners.empty());
 }
