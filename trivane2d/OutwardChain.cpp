@@ -81,6 +81,36 @@ void getRunStep(int64_t M, int64_t N, bool bInner, int twiceBudget, int64_t& q, 
 	p = pCur;
 }
 
+// The first convergent p/q of num/den (den > 0), on either side of it,
+// whose run over length units along drifts from the line by less than a
+// unit: r/den per step of q units, r = |p*den - q*num|. bInner tells its
+// side (p/q <= num/den). False when the convergents outgrow 64 bits first.
+bool getCoarseRunStep(__int128 num, __int128 den, long double length, int64_t& q, int64_t& p, bool& bInner)
+{
+	__int128 a0(num / den);
+	if(num % den != 0 && num < 0) --a0;
+	__int128 qPrev(0), pPrev(1), rPrev(den);
+	__int128 qCur(1), pCur(a0), rCur(num - a0 * den);
+	bInner = true;
+	const __int128 limit(__int128(1) << 62);
+	while(rCur != 0 && !(length * static_cast<long double>(rCur) < static_cast<long double>(qCur) * static_cast<long double>(den)))
+	{
+		const __int128 k(rPrev / rCur);
+		const __int128 qNext(k * qCur + qPrev), pNext(k * pCur + pPrev), rNext(rPrev - k * rCur);
+		if(qNext >= limit || pNext >= limit || pNext <= -limit) return false;
+		qPrev = qCur;
+		pPrev = pCur;
+		rPrev = rCur;
+		qCur = qNext;
+		pCur = pNext;
+		rCur = rNext;
+		bInner = !bInner;
+	}
+	q = static_cast<int64_t>(qCur);
+	p = static_cast<int64_t>(pCur);
+	return true;
+}
+
 // How many powers of two the doubles next to x are coarser than step.
 int coarserBy(double x, double step)
 {
@@ -163,6 +193,41 @@ OutwardChain::OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, 
 		bValid = numSteps >= MIN_STEPS;
 		if(bValid) return;
 	}
+
+	// Last, where no end has the larger coordinates on both axes or the
+	// runs above are coarse: the grid of the coarsest doubles the segment
+	// meets, whose every point is a double along it. The run starts at the
+	// end with the larger main coordinate (on that grid), its other
+	// coordinate rounded outwards onto it, and drifts by less than a spacing
+	// over the segment; where it drifts inwards it starts one spacing
+	// further out. Its points lie outside the line, within two spacings of
+	// the coarsest doubles.
+	const double Uc(spacingAt(std::max(std::fabs(au), std::fabs(bu))));
+	const double maxV(std::max(std::fabs(av), std::fabs(bv)));
+	const double Vc(maxV != 0.0 ? spacingAt(maxV) : Uc);
+	const int ku(std::ilogb(Uc) - std::ilogb(U)), kv(std::ilogb(Vc) - std::ilogb(V));
+	if(ku < 0 || kv < 0 || ku > 60 || kv > 60) return;
+	const bool bFromEndA(std::fabs(au) >= std::fabs(bu));
+	const double eu(bFromEndA ? au : bu), ev(bFromEndA ? av : bv), ou(bFromEndA ? bu : au);
+	// The slope in coarse units: (M / 2^kv) / (N / 2^ku).
+	const __int128 num(static_cast<__int128>(M) << ku), den(static_cast<__int128>(N) << kv);
+	const long double lengthSteps(std::fabs((static_cast<long double>(ou) - eu) / Uc));
+	int64_t q(0), p(0);
+	bool bInnerStep(true);
+	if(!getCoarseRunStep(num, den, lengthSteps, q, p, bInnerStep)) return;
+	// From a the run moves outwards along a slope above the line's, from b
+	// along one below it.
+	const bool bOutwards(bInnerStep != bFromEndA);
+	const double t(ev / Vc);
+	U = Uc;
+	V = Vc;
+	startU = static_cast<int64_t>(eu / Uc);
+	startV = static_cast<int64_t>(sv > 0 ? std::ceil(t) : std::floor(t)) + (bOutwards ? 0 : sv);
+	stepU = (bFromEndA ? su : -su) * q;
+	stepV = (bFromEndA ? sv : -sv) * p;
+	numSteps = static_cast<int64_t>(lengthSteps) / q;
+	bRounded = false;
+	bValid = numSteps >= MIN_STEPS;
 }
 
 bool OutwardChain::getRunPoint(int64_t j, Point2& out) const

@@ -19,9 +19,11 @@
 //
 // The grid is that of the ends' finer spacing. The run starts at an end
 // whose coordinates are the larger ones on both axes: where the doubles are
-// coarser than the grid, they are then every 2^k-th point of the run. A
-// segment without such an end, or too short for a run of some length, has
-// no chain.
+// coarser than the grid, they are then every 2^k-th point of the run. Where
+// no end qualifies, or the runs are coarse, the run lies on the grid of the
+// coarsest doubles the segment meets instead, outside the line within two
+// of their spacings. A segment too short for a run of some length has no
+// chain.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,9 @@ public:
 	OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft);
 	bool isValid() const { return bValid; }
 	// Every chain point is the nearest double to the segment's point at its
-	// main coordinate; else the chain's points lie within FEW_SPACINGS
-	// spacings of the doubles outside the line.
+	// main coordinate; else the chain's points lie outside the line within
+	// FEW_SPACINGS spacings of the ends' doubles or two spacings of the
+	// coarsest doubles the segment meets.
 	bool isRounded() const { return bRounded; }
 	static const int FEW_SPACINGS = 8;
 	// The chain point nearest to the middle of p and q (points of the

@@ -36,15 +36,17 @@ double mainOf(const Point2& p, bool bX)
 	return bX ? p.x() : p.y();
 }
 
-// m lies within a few spacings of the doubles of a and b (the finer) from
-// line a-b along the other axis.
+// m lies within a few spacings of the doubles of a and b (the finer), or
+// two of the coarsest doubles between them, from line a-b along the other
+// axis.
 bool isNearLine(const Point2& a, const Point2& b, const Point2& m, bool bX)
 {
 	const long double au(mainOf(a, bX)), bu(mainOf(b, bX)), mu(mainOf(m, bX));
 	const long double av(bX ? a.y() : a.x()), bv(bX ? b.y() : b.x()), mv(bX ? m.y() : m.x());
 	const long double line(av + (mu - au) * (bv - av) / (bu - au));
 	auto spacing = [](long double x) { return x == 0 ? HUGE_VALL : std::ldexp(1.0L, std::ilogb(double(x)) - 52); };
-	return std::fabs(mv - line) <= (OutwardChain::FEW_SPACINGS + 0.5) * std::min(spacing(av), spacing(bv));
+	const long double coarse(spacing(std::max(std::fabs(av), std::fabs(bv))));
+	return std::fabs(mv - line) <= std::max((OutwardChain::FEW_SPACINGS + 0.5) * std::min(spacing(av), spacing(bv)), 2 * coarse);
 }
 
 // Splits a-b in halves through the chain, depth levels deep, and checks
@@ -186,12 +188,35 @@ TEST(OutwardChain, SameChainScaledAndReversed)
 	}
 }
 
-// Segments without a chain: no end with the larger coordinates on both
-// axes, too short for a run of some length, no segment.
+// Across powers of two without an end that has the larger coordinates on
+// both axes, and with slopes near simple fractions of decimals: the chain
+// lies on the coarsest doubles the segment meets, outside it and within two
+// of their spacings, its points in convex position.
+TEST(OutwardChain, AcrossPowersOfTwoBothWays)
+{
+	const std::pair<Point2, Point2> table[] = {
+		{Point2(0.1, 0.7), Point2(0.93, 0.3)},
+		{Point2(0.93, 0.31), Point2(0.4, 0.87)},
+		{Point2(0.4, 0.87), Point2(0.1, 0.13)},
+		{Point2(-0.3, 0.02), Point2(5.5, -0.9)},
+	};
+	for(const std::pair<Point2, Point2>& s: table)
+	{
+		for(bool bLeft: {false, true})
+		{
+			ASSERT_TRUE(OutwardChain(s.first, s.second, bLeft).isValid()) << s.first << s.second;
+			size_t numPoints(0), numUnsplit(0);
+			EXPECT_EQ(checkChain(s.first, s.second, bLeft, 12, std::ldexp(1.0, -12), numPoints, numUnsplit), "") << s.first << s.second;
+			EXPECT_EQ(numUnsplit, 0u) << s.first << s.second;
+		}
+	}
+}
+
+// Segments without a chain: too short for a run of some length, no
+// segment.
 TEST(OutwardChain, SegmentsWithoutAChain)
 {
 	const std::pair<Point2, Point2> none[] = {
-		{Point2(0.1, 0.7), Point2(0.93, 0.3)},
 		{Point2(1.0, 1.0), Point2(1.0 + 1000 * std::ldexp(1.0, -52), 1.0 + 700 * std::ldexp(1.0, -52))},
 		{Point2(0.1, 0.3), Point2(0.1, 0.3)},
 		{Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7)},
