@@ -212,12 +212,13 @@ TEST(OutwardChain, AcrossPowersOfTwoBothWays)
 	}
 }
 
-// Segments without a chain: too short for a run of some length, no
-// segment.
+// Segments without a chain: too short for a run of some length, spanning
+// more binades than a run's counts hold, no segment.
 TEST(OutwardChain, SegmentsWithoutAChain)
 {
 	const std::pair<Point2, Point2> none[] = {
 		{Point2(1.0, 1.0), Point2(1.0 + 1000 * std::ldexp(1.0, -52), 1.0 + 700 * std::ldexp(1.0, -52))},
+		{Point2(1e-300, 0.5), Point2(1.0, 0.7)},
 		{Point2(0.1, 0.3), Point2(0.1, 0.3)},
 		{Point2(0.1, 0.3), Point2(HUGE_VAL, 0.7)},
 	};
