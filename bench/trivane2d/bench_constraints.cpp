@@ -438,13 +438,14 @@ int main(int argc, char** argv)
 	static Input largeMap;
 	if(largePath.empty() || !readConstraintFile(largePath, largeMap)) std::fprintf(stderr, "no large constraint file%s%s (give --large=FILE)\n", largePath.empty() ? "" : " ", largePath.c_str());
 
-	// A run of a few microseconds is easily disturbed; on a busy machine the
-	// fastest repetition is the one least disturbed.
+	// A run of a few microseconds, or a single long one, is easily
+	// disturbed; on a busy machine the fastest repetition is the one least
+	// disturbed.
 	auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
 	auto small = [&fastest](Bench* b) { b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest); };
 	auto large = [](Bench* b) { b->Unit(benchmark::kMillisecond); };
 	auto fiveTimes = [](Bench* b) { b->Unit(benchmark::kMillisecond)->Iterations(5); };
-	auto once = [](Bench* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); };
+	auto once = [&fastest](Bench* b) { b->Unit(benchmark::kMillisecond)->Iterations(1)->ComputeStatistics("min", fastest); };
 	for(const std::pair<std::string, Input>& f: files) registerTimes("Forced", "/" + f.first, &f.second, CIS_IGNORE_DELAUNAY, small);
 	for(const std::pair<std::string, Input>& f: files) registerTimes("Conforming", "/" + f.first, &f.second, CIS_KEEP_DELAUNAY, small);
 	registerTimes("ForcedLongLines", "", &longLines, CIS_IGNORE_DELAUNAY, fiveTimes);
