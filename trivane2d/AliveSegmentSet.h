@@ -104,13 +104,18 @@ public:
 		}
 	}
 
+	// f must make no segment.
 	template<class F>
 	void forEach(F f) const
 	{
-		for(size_t i = 0; i < numSlots; ++i)
+		// Read once: f may write anywhere as far as the compiler knows.
+		ConstraintSegment2* const* pStarts(store.blockStarts());
+		const Slot* pSlotsNow(pSlots);
+		const size_t n(numSlots);
+		for(size_t i = 0; i < n; ++i)
 		{
-			const Slot slot(pSlots[i]);
-			if(slot != EMPTY && slot != ERASED) f(segmentIn(slot));
+			const Slot slot(pSlotsNow[i]);
+			if(slot != EMPTY && slot != ERASED) f(SegmentStore::at(pStarts, slot));
 		}
 	}
 

@@ -17,11 +17,11 @@ void reserveGently(V& v, size_t n)
 	v.reserve(std::max(n, v.capacity() + std::max(v.capacity() / 4, size_t(16))));
 }
 
-// Room for one more element.
+// Room for one more element; the test alone where there is room.
 template<class V>
-void reserveOneMore(V& v)
+inline void reserveOneMore(V& v)
 {
-	reserveGently(v, v.size() + 1);
+	if(v.size() == v.capacity()) reserveGently(v, v.size() + 1);
 }
 
 } // namespace ORVEL_TRIVANE2D

@@ -62,7 +62,11 @@ public:
 		return new(pMem) ConstraintSegment2(pLow, pHigh, cis);
 	}
 
-	ConstraintSegment2* at(Handle h) const { return vBlockStart[h >> 8] + (h & 255u); }
+	ConstraintSegment2* at(Handle h) const { return at(blockStarts(), h); }
+	// For a loop over many handles in which no segment is made: the block
+	// starts read once.
+	ConstraintSegment2* const* blockStarts() const { return vBlockStart.data(); }
+	static ConstraintSegment2* at(ConstraintSegment2* const* pStarts, Handle h) { return pStarts[h >> 8] + (h & 255u); }
 
 	// The handle of a segment made here, else NO_HANDLE.
 	Handle handleOf(const ConstraintSegment2* pSeg) const
