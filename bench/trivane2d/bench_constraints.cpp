@@ -111,6 +111,11 @@ ChildMemory childMemory(F build)
 	if(pid == 0)
 	{
 		close(fd[0]);
+		// Large blocks from their own mappings, whatever the parent freed
+		// before (which moves glibc's threshold): a freed block leaves the
+		// resident set at once, and the peak does not depend on the runs
+		// before.
+		mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 		malloc_trim(0);
 		// The high-water mark starts at the resident set inherited at the
 		// fork; it is reset to the set after the trim.
