@@ -1,15 +1,17 @@
 // The stop rule of constraint insertion's passes, driven by hand: the
 // insertion budget, the fixed bound on passes, the edges found before the
 // first pass, and when the safeguard sweep over all pieces runs and when
-// it ends the passes.
+// it ends the passes. And the progress apply reports over its pieces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "ApplyProgress.h"
+#include "constraint_testutil.h"
 
 using namespace ORVEL_TRIVANE2D;
+using namespace contest;
 
 namespace {
 
@@ -139,4 +141,45 @@ TEST(ApplyProgress, AtMost499PassesWithChanges)
 	}
 	EXPECT_EQ(499, passes);
 	EXPECT_TRUE(progress.isOverBudget());
+}
+
+// Half the pieces are mesh edges before apply (the bottom row, a hull
+// chain): they count as done at once; each forced piece of the other half
+// (a vertical that crosses the middle row's edge) counts as it is taken.
+TEST(ApplyProgress, ProgressCountsEdgesAtOnceAndEachPieceTaken)
+{
+	const int n(100);
+	std::vector<Point2> vIn;
+	for(int i = 0; i <= n + 1; ++i)
+	{
+		vIn.push_back(Point2(i, 0));
+		vIn.push_back(Point2(i, 3));
+		vIn.push_back(Point2(i + 0.5, 0.5));
+	}
+	std::vector<Segment2> vSegs;
+	for(int i = 0; i < n; ++i) vSegs.push_back(Segment2(Point2(i, 0), Point2(i + 1, 0)));
+	for(int i = 1; i <= n; ++i) vSegs.push_back(Segment2(Point2(i, 0), Point2(i, 3)));
+	Tri2 tri;
+	tri.insert(vIn);
+	tri.createConstraint(vSegs, CIS_IGNORE_DELAUNAY, false);
+	MsgCounter counter;
+	tri.subscribe(MSG_PROGRESS, &counter);
+	tri.applyConstraintsAndZones();
+	tri.unsubscribe(MSG_PROGRESS, &counter);
+	ASSERT_FALSE(counter.vMsgs.empty());
+	EXPECT_GE(counter.vMsgs.front().second, 0.5);
+	EXPECT_LT(counter.vMsgs.front().second, 0.6);
+	EXPECT_EQ(1.0, counter.vMsgs.back().second);
+	int numBetween(0);
+	double last(0.0);
+	for(const std::pair<std::string, double>& msg: counter.vMsgs)
+	{
+		EXPECT_EQ("apply", msg.first);
+		EXPECT_GE(msg.second, last);
+		EXPECT_LE(msg.second, 1.0);
+		if(msg.second > 0.55 && msg.second < 1.0) ++numBetween;
+		last = msg.second;
+	}
+	EXPECT_GE(numBetween, 10);
+	for(int i = 1; i <= n; ++i) EXPECT_TRUE(tri.isConstraint(tri.dt()->getVertexAt(Point2(i, 0)), tri.dt()->getVertexAt(Point2(i, 3)))) << i;
 }
