@@ -34,9 +34,9 @@ bool toSteps(double x, double step, int64_t& out)
 	return true;
 }
 
-int64_t floorDiv(int64_t a, int64_t b)
+__int128 floorDiv(__int128 a, __int128 b)
 {
-	const int64_t q(a / b);
+	const __int128 q(a / b);
 	return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
@@ -54,60 +54,61 @@ bool isFinerOrEqual(double x, double y)
 	return spacingAt(x) <= spacingAt(y);
 }
 
-// The first convergent p/q of M/N on the given side (p/q <= M/N when
-// bInner, else >=; the slope itself counts on both) whose distance
-// r = |p*N - q*M| is below q/2 times twiceBudget: a run of such steps
-// stays within twiceBudget/2 spacings of the line over N/q steps.
-void getRunStep(int64_t M, int64_t N, bool bInner, int twiceBudget, int64_t& q, int64_t& p)
+// The convergents p/q of num/den (den > 0) in turn, with their distances
+// r = |p*den - q*num| from the slope. The first lies on the inner side
+// (p/q <= num/den), the sides alternate and the distances fall as in
+// Euclid's algorithm down to the slope itself (r = 0).
+struct Convergents
 {
-	const int64_t a0(floorDiv(M, N));
-	int64_t qPrev(0), pPrev(1), rPrev(N);
-	int64_t qCur(1), pCur(a0), rCur(M - a0 * N);
-	bool bCurInner(true);
-	while(rCur != 0 && !(bCurInner == bInner && static_cast<__int128>(2) * rCur < static_cast<__int128>(qCur) * twiceBudget))
+	Convergents(__int128 num, __int128 den):
+		qPrev(0), pPrev(1), rPrev(den), q(1), p(floorDiv(num, den)), r(num - p * den), bInner(true)
 	{
-		// The distances fall as in Euclid's algorithm; the sides alternate.
-		const int64_t k(rPrev / rCur);
-		const int64_t qNext(k * qCur + qPrev), pNext(k * pCur + pPrev), rNext(rPrev - k * rCur);
-		qPrev = qCur;
-		pPrev = pCur;
-		rPrev = rCur;
-		qCur = qNext;
-		pCur = pNext;
-		rCur = rNext;
-		bCurInner = !bCurInner;
 	}
-	q = qCur;
-	p = pCur;
-}
-
-// The first convergent p/q of num/den (den > 0), on either side of it,
-// whose run over length units along drifts from the line by less than a
-// unit: r/den per step of q units, r = |p*den - q*num|. bInner tells its
-// side (p/q <= num/den). False when the convergents outgrow 64 bits first.
-bool getCoarseRunStep(__int128 num, __int128 den, long double length, int64_t& q, int64_t& p, bool& bInner)
-{
-	__int128 a0(num / den);
-	if(num % den != 0 && num < 0) --a0;
-	__int128 qPrev(0), pPrev(1), rPrev(den);
-	__int128 qCur(1), pCur(a0), rCur(num - a0 * den);
-	bInner = true;
-	const __int128 limit(__int128(1) << 62);
-	while(rCur != 0 && !(length * static_cast<long double>(rCur) < static_cast<long double>(qCur) * static_cast<long double>(den)))
+	void next()
 	{
-		const __int128 k(rPrev / rCur);
-		const __int128 qNext(k * qCur + qPrev), pNext(k * pCur + pPrev), rNext(rPrev - k * rCur);
-		if(qNext >= limit || pNext >= limit || pNext <= -limit) return false;
-		qPrev = qCur;
-		pPrev = pCur;
-		rPrev = rCur;
-		qCur = qNext;
-		pCur = pNext;
-		rCur = rNext;
+		const __int128 k(rPrev / r);
+		const __int128 qNext(k * q + qPrev), pNext(k * p + pPrev), rNext(rPrev - k * r);
+		qPrev = q;
+		pPrev = p;
+		rPrev = r;
+		q = qNext;
+		p = pNext;
+		r = rNext;
 		bInner = !bInner;
 	}
-	q = static_cast<int64_t>(qCur);
-	p = static_cast<int64_t>(pCur);
+	__int128 qPrev, pPrev, rPrev, q, p, r;
+	bool bInner;
+};
+
+// The first convergent p/q of M/N on the given side (p/q <= M/N when
+// bInner, else >=; the slope itself counts on both) whose distance r is
+// below q/2 times twiceBudget: a run of such steps stays within
+// twiceBudget/2 spacings of the line over N/q steps.
+void getRunStep(int64_t M, int64_t N, bool bInner, int twiceBudget, int64_t& q, int64_t& p)
+{
+	Convergents c(M, N);
+	while(c.r != 0 && !(c.bInner == bInner && 2 * c.r < c.q * twiceBudget)) c.next();
+	// Denominators stay at most N, numerators at most |M| + 1.
+	q = static_cast<int64_t>(c.q);
+	p = static_cast<int64_t>(c.p);
+}
+
+// The first convergent p/q of num/den, on either side of it, whose run over
+// length units along drifts from the line by less than a unit: r/den per
+// step of q units. bInner tells its side. False when the convergents
+// outgrow 62 bits first.
+bool getCoarseRunStep(__int128 num, __int128 den, long double length, int64_t& q, int64_t& p, bool& bInner)
+{
+	const __int128 limit(__int128(1) << 62);
+	Convergents c(num, den);
+	while(c.r != 0 && !(length * static_cast<long double>(c.r) < static_cast<long double>(c.q) * static_cast<long double>(den)))
+	{
+		c.next();
+		if(c.q >= limit || c.p >= limit || c.p <= -limit) return false;
+	}
+	q = static_cast<int64_t>(c.q);
+	p = static_cast<int64_t>(c.p);
+	bInner = c.bInner;
 	return true;
 }
 
