@@ -68,7 +68,11 @@ public:
 			if(hasRoomForOneMore())
 			{
 				ConstraintSegment2* pSeg(make());
-				place(free, pSeg);
+				// make() mostly makes a segment in the store: no search for
+				// its handle then.
+				const SegmentStore::Handle h(store.newestHandle());
+				if(store.at(h) == pSeg) putSlot(free, h, pSeg);
+				else place(free, pSeg);
 				return pSeg;
 			}
 		}

@@ -29,7 +29,9 @@ public:
 	// block number is not used.
 	static constexpr Handle NO_HANDLE = UINT32_MAX;
 
-	SegmentStore(): numInLastBlock(0) { vBlockStart.push_back(reinterpret_cast<ConstraintSegment2*>(aFirstBlock)); }
+	// Block 0 enters vBlockStart with the first segment: a triangulation
+	// without constraints allocates nothing here.
+	SegmentStore(): numInLastBlock(0) {}
 	~SegmentStore()
 	{
 		for(size_t b = 0; b < vBlockStart.size(); ++b)
@@ -43,8 +45,19 @@ public:
 
 	ConstraintSegment2* make(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 	{
-		if(numInLastBlock == blockCapacity(vBlockStart.size() - 1))
+		if(vBlockStart.empty())
 		{
+			vBlockStart.push_back(reinterpret_cast<ConstraintSegment2*>(aFirstBlock));
+		}
+		else if(numInLastBlock == blockCapacity(vBlockStart.size() - 1))
+		{
+			// Room for the block lists of a few thousand segments at once.
+			if(vOwnedBlocks.empty())
+			{
+				vBlockStart.reserve(16);
+				vOwnedBlocks.reserve(16);
+				vByAddress.reserve(16);
+			}
 			// 2^24 - 1 blocks are four billion segments, far beyond any
 			// memory; the check keeps the last block number free all the
 			// same.
@@ -71,10 +84,17 @@ public:
 	// The handle of a segment made here, else NO_HANDLE.
 	Handle handleOf(const ConstraintSegment2* pSeg) const
 	{
-		const uintptr_t a(reinterpret_cast<uintptr_t>(pSeg));
+		if(vBlockStart.empty()) return NO_HANDLE;
 		// Mostly a segment just made: the last block first.
-		size_t b(vBlockStart.size() - 1);
-		if(!inBlock(a, b) && !inBlock(a, b = 0))
+		const uintptr_t a(reinterpret_cast<uintptr_t>(pSeg));
+		const size_t last(vBlockStart.size() - 1);
+		const uintptr_t d(a - reinterpret_cast<uintptr_t>(vBlockStart[last]));
+		if(d < numInLastBlock * sizeof(ConstraintSegment2) && d % sizeof(ConstraintSegment2) == 0)
+		{
+			return Handle(last << 8) | Handle(d / sizeof(ConstraintSegment2));
+		}
+		size_t b(0);
+		if(!inBlock(a, b))
 		{
 			const BlockAt key = {a, NO_HANDLE};
 			std::vector<BlockAt>::const_iterator it(std::upper_bound(vByAddress.begin(), vByAddress.end(), key));
@@ -84,6 +104,8 @@ public:
 		}
 		return Handle(b << 8) | Handle((a - reinterpret_cast<uintptr_t>(vBlockStart[b])) / sizeof(ConstraintSegment2));
 	}
+	// The handle of the segment made last (there must be one).
+	Handle newestHandle() const { return Handle((vBlockStart.size() - 1) << 8) | Handle(numInLastBlock - 1); }
 
 private:
 	// Small first blocks keep a few constraints cheap, and the first one

@@ -170,6 +170,8 @@ TEST(SegmentRecord, StoreHandlesNameTheirSegments)
 	// for one.
 	Point2 a(0, 0), b(1, 0);
 	SegmentStore store;
+	ConstraintSegment2 outsideFirst(&a, &b, CIS_KEEP_DELAUNAY);
+	EXPECT_EQ(store.handleOf(&outsideFirst), SegmentStore::NO_HANDLE);
 	std::vector<ConstraintSegment2*> vMade;
 	for(int i = 0; i < 3000; ++i) vMade.push_back(store.make(&a, &b, ConstraintInsertionStrategy(i % 2)));
 	for(size_t i = 0; i < vMade.size(); ++i)
@@ -179,6 +181,10 @@ TEST(SegmentRecord, StoreHandlesNameTheirSegments)
 		ASSERT_NE(h, SegmentStore::NO_HANDLE - 1) << i;
 		ASSERT_EQ(store.at(h), vMade[i]) << i;
 		ASSERT_EQ(vMade[i]->getInsertionStrategy(), ConstraintInsertionStrategy(i % 2)) << i;
+		if(i + 1 == vMade.size())
+		{
+			EXPECT_EQ(store.newestHandle(), h);
+		}
 	}
 	ConstraintSegment2* pLast(vMade.back());
 	const unsigned char* pInside(reinterpret_cast<const unsigned char*>(vMade[1234]) + 8);
