@@ -3,7 +3,8 @@
 // library reports the version its package files announce
 // (TRIVANE2D_PACKAGE_VERSION, given by the build), and that a writer tells
 // whether its file was written: false on a path that cannot be written,
-// true in the folder given as the first argument.
+// true in the folder given as the first argument. A progress subscriber of
+// its own (a class derived from the library's) hears the insertion end.
 //   consumer <writable folder>
 #include <trivane2d/trivane2d.h>
 
@@ -12,6 +13,19 @@
 #include <vector>
 
 using namespace ORVEL_TRIVANE2D;
+
+namespace {
+
+// Derived from a library class: links only when the library exports its
+// type information.
+class Progress: public MsgBase
+{
+public:
+	double last = -1.0;
+	void update(MsgType, const std::string&, double fraction) override { last = fraction; }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,7 +36,15 @@ int main(int argc, char** argv)
 	}
 	std::vector<Point2> points = {Point2(0, 0), Point2(1, 0), Point2(1, 1), Point2(0, 1), Point2(0.5, 0.4)};
 	Trivane_2D dt;
+	Progress progress;
+	dt.subscribe(MSG_PROGRESS, &progress);
 	dt.insert(points);
+	dt.unsubscribe(MSG_PROGRESS, &progress);
+	if(progress.last != 1.0)
+	{
+		std::cerr << "the progress subscriber did not hear the insertion end" << std::endl;
+		return 1;
+	}
 	std::vector<Triangle2*> triangles;
 	dt.getTrianglePointers(triangles);
 	for(Triangle2* t: triangles)
