@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 
 #include "Color.h"
@@ -83,6 +84,47 @@ private:
 	size_t numVertices;
 	size_t maxVertices;
 };
+
+// Whether every end point of the segments has exactly two segments and
+// there are no more end points than segments: what a ring needs, checked
+// before the ring's table is built. Open addressing on the vertex address
+// with the count in the address's low bits (vertices hold doubles, so the
+// bits are free): a quarter of the ring table's size, as most graphs are
+// no rings.
+bool hasTwoEndsEverywhere(const std::vector<ConstraintSegment2*>& vSegs)
+{
+	static_assert(alignof(Point2) >= 4, "the count needs two free bits");
+	size_t cap(16);
+	while(3 * cap < 4 * vSegs.size()) cap *= 2;
+	const size_t mask(cap - 1);
+	ScratchArray<uintptr_t, 128> slots(cap);
+	std::fill(slots.data(), slots.data() + cap, uintptr_t(0));
+	size_t numVertices(0);
+	for(ConstraintSegment2* pSeg: vSegs)
+	{
+		for(Point2* pV: {pSeg->getSrc(), pSeg->getTrg()})
+		{
+			const uintptr_t key(reinterpret_cast<uintptr_t>(pV));
+			for(size_t i = pointerHash(pV);; ++i)
+			{
+				uintptr_t& e(slots[i & mask]);
+				if(e == 0)
+				{
+					// More vertices than segments: no ring (and the table
+					// stays at most three quarters full).
+					if(++numVertices > vSegs.size()) return false;
+					e = key | 1;
+					break;
+				}
+				if((e & ~uintptr_t(3)) != key) continue;
+				if((e & 3) == 2) return false;
+				++e;
+				break;
+			}
+		}
+	}
+	return numVertices == vSegs.size();
+}
 
 // The endpoint of pSeg that is not pVtx.
 inline Point2* otherEnd(ConstraintSegment2* pSeg, Point2* pVtx)
@@ -179,6 +221,7 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 {
 	vSegments.clear();
 	if(vSegs.size() < 3 || vSegs.size() >= size_t(VertexSegments::NONE)) return false;
+	if(!hasTwoEndsEverywhere(vSegs)) return false;
 
 	// Vertex -> its first two segments in input order, in an open-addressing
 	// table: a ring has exactly two at every vertex, so any other count

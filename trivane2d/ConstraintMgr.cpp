@@ -208,6 +208,12 @@ ConstraintSegment2* ConstraintMgr::getOrMakeChild(Point2* pLow, Point2* pHigh, C
 ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis)
 {
 	std::vector<ConstraintSegment2*> vSegs;
+	makeSegments(pPairs, numPairs, cis, vSegs);
+	return addGraph(vSegs, cis);
+}
+
+void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs)
+{
 	vSegs.reserve(numPairs);
 	sAlive.reserve(sAlive.size() + numPairs);
 	for(size_t i = 0; i < numPairs; ++i)
@@ -217,6 +223,10 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, 
 		if(pr.first == pr.second || pr.first == NULL || pr.second == NULL) continue;
 		vSegs.push_back(getOrCreateConstraintSegment(pr.first, pr.second, cis));
 	}
+}
+
+ConstraintGraph2* ConstraintMgr::addGraph(std::vector<ConstraintSegment2*>& vSegs, ConstraintInsertionStrategy cis)
+{
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, cis));
 	vGraphs.push_back(pGraph);
 	return pGraph;
@@ -224,12 +234,24 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, 
 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis)
 {
+	// The vertex pairs go before the graph is built: on a large input they
+	// would add to the peak of the graph's own tables.
+	std::vector<ConstraintSegment2*> vSegs;
+	{
+		ScratchArray<std::pair<Point2*, Point2*>, 16> pairs(vSegments.size());
+		findEndVertices(vSegments, pairs.data());
+		makeSegments(pairs.data(), vSegments.size(), cis, vSegs);
+	}
+	return addGraph(vSegs, cis);
+}
+
+void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std::pair<Point2*, Point2*>* pairs)
+{
 	// End points are mostly vertices already: then no batch is needed. A
 	// chain repeats each end point in the next segment, and a constraint
 	// along a mesh edge, the common case, finds its target among its
 	// source's neighbours, which costs less than the search by key; the
 	// guesses stop while they keep missing.
-	ScratchArray<std::pair<Point2*, Point2*>, 16> pairs(vSegments.size());
 	size_t numPairs(0);
 	Point2* pLast(NULL);
 	int guessCredit(4);
@@ -254,7 +276,7 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		if(b == NULL) break;
 		pairs[numPairs++] = std::make_pair(a, b);
 	}
-	if(numPairs == vSegments.size()) return createConstraintGraph(pairs.data(), numPairs, cis);
+	if(numPairs == vSegments.size()) return;
 
 	std::vector<Point2> vPoints;
 	vPoints.reserve(2 * vSegments.size());
@@ -295,7 +317,6 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
 	for(size_t i = 0; i < vSegments.size(); ++i) pairs[i] = std::make_pair(handleOf(vSegments[i].getSrc()), handleOf(vSegments[i].getTrg()));
-	return createConstraintGraph(pairs.data(), vSegments.size(), cis);
 }
 
 ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where)
