@@ -211,7 +211,7 @@ OutwardChain::OutwardChain(const Point2& a, const Point2& b, bool bOutwardLeft, 
 	const bool bFromEndA(std::fabs(au) >= std::fabs(bu));
 	const double eu(bFromEndA ? au : bu), ev(bFromEndA ? av : bv), ou(bFromEndA ? bu : au);
 	// The slope in coarse units: (M / 2^kv) / (N / 2^ku).
-	const __int128 num(static_cast<__int128>(M) << ku), den(static_cast<__int128>(N) << kv);
+	const __int128 num(static_cast<__int128>(M) * (__int128(1) << ku)), den(static_cast<__int128>(N) * (__int128(1) << kv));
 	const long double lengthSteps(std::fabs((static_cast<long double>(ou) - eu) / Uc));
 	int64_t q(0), p(0);
 	bool bInnerStep(true);
