@@ -154,7 +154,7 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 		std::map<std::pair<Point2*, Point2*>, bool>::const_iterator it(mDirection.find(std::make_pair(pSeg->getSrc(), pSeg->getTrg())));
 		const bool bRev(it != mDirection.end() ? it->second : false);
 		vSegments.push_back(pSeg);
-		pSeg->addOwner(this, bRev);
+		own(pSeg, bRev);
 	}
 }
 
@@ -177,7 +177,7 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 		for(ConstraintSegment2* pSeg: vSegments)
 		{
 			const bool bReversed(pSeg->getSrc() != pFrom);
-			pSeg->addOwner(this, bReversed);
+			own(pSeg, bReversed);
 			pFrom = bReversed ? pSeg->getSrc() : pSeg->getTrg();
 		}
 		return;
@@ -186,7 +186,36 @@ ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>&
 	for(ConstraintSegment2* pSeg: vSegs)
 	{
 		vSegments.push_back(pSeg);
-		pSeg->addOwner(this, false);
+		own(pSeg, false);
+	}
+}
+
+void ConstraintGraph2::own(ConstraintSegment2* pSeg, bool bReversed)
+{
+	pSeg->addOwner(this, bReversed);
+	if(pSeg->isAlive()) return;
+	// A segment split before this graph took it: the graph owns its pieces
+	// and knows its splits as if it had owned it then.
+	std::vector<std::pair<ConstraintSegment2*, bool> > vStack(1, std::make_pair(pSeg, bReversed));
+	while(!vStack.empty())
+	{
+		ConstraintSegment2* pParent(vStack.back().first);
+		const bool bRev(vStack.back().second);
+		vStack.pop_back();
+		if(pParent->isAlive()) continue;
+		ConstraintSegment2* pC0(NULL);
+		ConstraintSegment2* pC1(NULL);
+		Point2* pSplit(NULL);
+		pParent->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+		vSplitVertices.push_back(pSplit);
+		bSplitVerticesSorted = false;
+		// A child runs against its parent where its vertex order is.
+		const bool bRev0(pC0->getSrc() != pParent->getSrc() ? !bRev : bRev);
+		const bool bRev1(pC1->getTrg() != pParent->getTrg() ? !bRev : bRev);
+		pC0->addOwner(this, bRev0);
+		pC1->addOwner(this, bRev1);
+		vStack.push_back(std::make_pair(pC1, bRev1));
+		vStack.push_back(std::make_pair(pC0, bRev0));
 	}
 }
 

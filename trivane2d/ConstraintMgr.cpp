@@ -171,7 +171,8 @@ int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 
 } // namespace
 
-ConstraintMgr::ConstraintMgr(Dt2* pDt2_): sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0)
+ConstraintMgr::ConstraintMgr(Dt2* pDt2_):
+	sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0), numCreatedIndexed(0)
 {
 }
 
@@ -195,7 +196,29 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
 {
 	const std::pair<Point2*, Point2*> pr(ordered(a, b));
-	return sAlive.findOrInsert(pr.first, pr.second, [&]() { return makeSegment(pr.first, pr.second, cis); });
+	if(numSplits != 0 && sAlive.find(pr.first, pr.second) == NULL)
+	{
+		ConstraintSegment2* pSplit(findSplitCreated(pr.first, pr.second));
+		if(pSplit != NULL) return pSplit;
+	}
+	return sAlive.findOrInsert(pr.first, pr.second, [&]() {
+		vCreated.push_back(makeSegment(pr.first, pr.second, cis));
+		return vCreated.back();
+	});
+}
+
+ConstraintSegment2* ConstraintMgr::findSplitCreated(Point2* pLow, Point2* pHigh)
+{
+	// Indexed only once a pair is asked for again after splits: most
+	// triangulations never need it.
+	for(; numCreatedIndexed < vCreated.size(); ++numCreatedIndexed)
+	{
+		ConstraintSegment2* pSeg(vCreated[numCreatedIndexed]);
+		mCreatedByPair.insert(std::make_pair(std::make_pair(pSeg->getSrc(), pSeg->getTrg()), pSeg));
+	}
+	const std::unordered_map<std::pair<Point2*, Point2*>, ConstraintSegment2*, PairHash>::const_iterator it(mCreatedByPair.find(std::make_pair(pLow, pHigh)));
+	if(it == mCreatedByPair.end() || it->second->isAlive()) return NULL;
+	return it->second;
 }
 
 ConstraintSegment2* ConstraintMgr::getOrMakeChild(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)

@@ -77,6 +77,9 @@ private:
 	ConstraintGraph2(const ConstraintGraph2&) = delete;
 	ConstraintGraph2& operator=(const ConstraintGraph2&) = delete;
 	void init(std::vector<ConstraintSegment2*>& vSegs);
+	/// Adds this graph to pSeg's owners, and to those of its pieces when
+	/// it is split already.
+	void own(ConstraintSegment2* pSeg, bool bReversed);
 	/// The alive pieces in graph order, each with the vertex where the chain
 	/// enters it; false (and the warning) on a gap.
 	bool walkAliveChain(std::vector<std::pair<ConstraintSegment2*, Point2*> >& vOut);
