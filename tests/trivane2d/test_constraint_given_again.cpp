@@ -166,14 +166,15 @@ TEST(ConstraintGivenAgain, ForcedThenConformingThenForcedHalfAgain)
 	}
 }
 
-// A ring given again after a crossing split one of its sides: the second
-// graph bounds the same zone as the first.
+// A ring given again after a crossing split two of its sides three times (one runs
+// against its vertex order): the second graph runs through the same pieces
+// the same way and bounds the same zone as the first.
 TEST(ConstraintGivenAgain, SplitRingBoundsTheSameZone)
 {
 	const std::vector<Point2> vRing = {Point2(0, 0), Point2(1, 0.1), Point2(0.9, 1), Point2(0.1, 0.8)};
 	std::vector<Segment2> vSides;
 	for(size_t i = 0; i < vRing.size(); ++i) vSides.push_back(Segment2(vRing[i], vRing[(i + 1) % vRing.size()]));
-	std::vector<Segment2> vCut = {Segment2(Point2(0.5, -0.5), Point2(0.6, 0.5))};
+	std::vector<Segment2> vCut = {Segment2(Point2(0.5, -0.5), Point2(0.6, 1.5)), Segment2(Point2(0.3, -0.5), Point2(0.35, 1.5)), Segment2(Point2(0.8, -0.5), Point2(0.85, 1.5))};
 	Tri2 tri;
 	tri.insert(vRing);
 	ConstraintGraph2* pFirst(tri.createConstraint(vSides, CIS_IGNORE_DELAUNAY, false));
@@ -181,6 +182,19 @@ TEST(ConstraintGivenAgain, SplitRingBoundsTheSameZone)
 	tri.applyConstraintsAndZones();
 	ConstraintGraph2* pAgain(tri.createConstraint(vSides, CIS_IGNORE_DELAUNAY, false));
 	tri.applyConstraintsAndZones();
+	// The same pieces, each run the same way.
+	std::vector<Point2*> vRunFirst, vRunAgain;
+	pFirst->getPolygonVertices(vRunFirst);
+	pAgain->getPolygonVertices(vRunAgain);
+	EXPECT_EQ(vRunFirst.size(), 2 * (vSides.size() + 6));
+	EXPECT_EQ(vRunFirst, vRunAgain);
+	std::vector<ConstraintSegment2*> vChain;
+	pFirst->getAliveConstraintChain(vChain);
+	for(ConstraintSegment2* pSeg: vChain)
+	{
+		EXPECT_TRUE(pAgain->isConstraint(pSeg->getSrc(), pSeg->getTrg()));
+		EXPECT_EQ(pAgain->isReversed(pSeg), pFirst->isReversed(pSeg));
+	}
 	std::vector<Triangle2*> vFirst, vAgain;
 	Zone2* pZoneFirst(tri.createZone(pFirst, ZL_INSIDE, false));
 	Zone2* pZoneAgain(tri.createZone(pAgain, ZL_INSIDE, false));
