@@ -652,6 +652,8 @@ struct ConstraintMgr::ApplyRun
 	std::vector<ConstraintSegment2*> vConform;
 	// The dead segments of the split tree of the piece just inserted.
 	std::vector<const ConstraintSegment2*> vOwnTree;
+	// The dead segments whose children this pass put on the stack.
+	std::unordered_set<const ConstraintSegment2*> sOpened;
 	// Until the first insertion the mesh is the one in which the work list
 	// was found to be no edges, unless the legalisation before the passes
 	// flips something.
@@ -729,6 +731,7 @@ void ConstraintMgr::insertionPass(ApplyRun& run)
 	run.vStack.swap(run.vWork);
 	run.vWork.clear();
 	run.vLeft.clear();
+	run.sOpened.clear();
 	while(!run.vStack.empty())
 	{
 		ConstraintSegment2* pSeg(run.vStack.back());
@@ -736,8 +739,13 @@ void ConstraintMgr::insertionPass(ApplyRun& run)
 		run.pPublisher->step(1);
 		if(!pSeg->isAlive())
 		{
-			// Split meanwhile by the insertion of another piece.
-			pushChildren(pSeg, run.vStack);
+			// Split meanwhile by the insertion of another piece. A tree
+			// reached again in this pass (overlapping constraints share
+			// pieces) was opened already: its pieces are on the stack or
+			// taken, and later splits of them come back through the split
+			// log. Opening it again would cost a walk per constraint
+			// sharing it.
+			if(run.sOpened.insert(pSeg).second) pushChildren(pSeg, run.vStack);
 			continue;
 		}
 		switch(pSeg->getInsertionStrategy())
