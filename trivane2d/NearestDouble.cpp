@@ -30,4 +30,9 @@ double nearestDouble(const mpq_t q)
 	return (bits & 1u) == 0 ? d : other;
 }
 
+double spacingAt(double x)
+{
+	return std::fpclassify(x) == FP_SUBNORMAL ? std::ldexp(1.0, -1074) : std::ldexp(1.0, std::ilogb(x) - 52);
+}
+
 } // namespace ORVEL_TRIVANE2D

@@ -5,15 +5,11 @@
 #include <initializer_list>
 #include <algorithm>
 
+#include "NearestDouble.h"
+
 namespace ORVEL_TRIVANE2D {
 
 namespace {
-
-// The spacing of the doubles next to x (x != 0), subnormal or not.
-double spacingAt(double x)
-{
-	return std::fpclassify(x) == FP_SUBNORMAL ? std::ldexp(1.0, -1074) : std::ldexp(1.0, std::ilogb(x) - 52);
-}
 
 // The finer spacing of the two ends' coordinates: both are multiples of it.
 // A zero coordinate is a multiple of any.

@@ -78,11 +78,12 @@ double nearestOnLine(const Point2& r0, const Point2& r1, double u, bool bAlongX)
 	return out;
 }
 
-// The spacing of doubles at the magnitude of M (M > 0), the same for M
-// scaled by any power of two.
+// The spacing of doubles at the magnitude of M (M >= 0), the same for M
+// scaled by any power of two: zero below the normal range (the doubles'
+// own spacing, spacingAt, stops shrinking there) and at zero.
 inline double spacing(double M)
 {
-	return M > 0.0 && std::isfinite(M) ? std::ldexp(1.0, std::ilogb(M) - 52) : 0.0;
+	return M > 0.0 && std::isnormal(M) ? spacingAt(M) : 0.0;
 }
 
 // u strictly between a and b.
