@@ -49,6 +49,24 @@ bool isNearLine(const Point2& a, const Point2& b, const Point2& m, bool bX)
 	return std::fabs(mv - line) <= std::max((OutwardChain::FEW_SPACINGS + 0.5) * std::min(spacing(av), spacing(bv)), 2 * coarse);
 }
 
+// m, the chain's point between p and q: strictly between them along the
+// main axis, the nearest double to the segment's line at its main
+// coordinate (within the stated spacings where the chain is not rounded),
+// on the line or on the outward side. Returns the problem.
+std::string checkPoint(const Point2& a, const Point2& b, bool bOutwardLeft, bool bRounded, const Point2& p, const Point2& q, const Point2& m)
+{
+	const bool bX(alongX(a, b));
+	const double lo(std::min(mainOf(p, bX), mainOf(q, bX)));
+	const double hi(std::max(mainOf(p, bX), mainOf(q, bX)));
+	if(!(lo < mainOf(m, bX) && mainOf(m, bX) < hi)) return "a point outside its piece";
+	if(bRounded ? !lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), m.x(), m.y(), false) : !isNearLine(a, b, m, bX))
+	{
+		return "a point off the line";
+	}
+	if(orient(a, b, m) == (bOutwardLeft ? -1 : 1)) return "a point on the inner side";
+	return "";
+}
+
 // Splits a-b in halves through the chain, depth levels deep, and checks
 // every point: strictly between its piece's ends, the nearest double to the
 // segment's line at its main coordinate, on the line or on the outward
@@ -75,14 +93,8 @@ std::string checkChain(const Point2& a, const Point2& b, bool bOutwardLeft, int 
 				if(std::fabs(mainOf(piece.second, bX) - mainOf(piece.first, bX)) > minPiece * length) ++numUnsplit;
 				continue;
 			}
-			const double lo(std::min(mainOf(piece.first, bX), mainOf(piece.second, bX)));
-			const double hi(std::max(mainOf(piece.first, bX), mainOf(piece.second, bX)));
-			if(!(lo < mainOf(m, bX) && mainOf(m, bX) < hi)) return "a point outside its piece";
-			if(chain.isRounded() ? !lineoracle::isNearestOnLine(a.x(), a.y(), b.x(), b.y(), m.x(), m.y(), false) : !isNearLine(a, b, m, bX))
-			{
-				return "a point off the line";
-			}
-			if(orient(a, b, m) == (bOutwardLeft ? -1 : 1)) return "a point on the inner side";
+			const std::string problem(checkPoint(a, b, bOutwardLeft, chain.isRounded(), piece.first, piece.second, m));
+			if(!problem.empty()) return problem;
 			vChain.push_back(m);
 			vNext.push_back(std::make_pair(piece.first, m));
 			vNext.push_back(std::make_pair(m, piece.second));
@@ -212,6 +224,66 @@ TEST(OutwardChain, AcrossPowersOfTwoBothWays)
 	}
 }
 
+// Pieces whose middle lies just on the finer side of a power of two that
+// the segment crosses, along its main axis or the other one: beyond it the
+// run's points are doubles only at every other step, so the run point
+// nearest to the middle may be none. Every piece still splits at a chain
+// point.
+TEST(OutwardChain, PiecesNextToAPowerOfTwo)
+{
+	struct Case { const char* what; bool bAcrossY; };
+	const Case table[] = {{"across x = 2", false}, {"across y = 0.5", true}};
+	std::mt19937_64 rng(11);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	// The point of segment a-b (running along x) at x.
+	auto pointAtX = [](const Point2& a, const Point2& b, double x) { return Point2(x, a.y() + (x - a.x()) * (b.y() - a.y()) / (b.x() - a.x())); };
+	for(const Case& c: table)
+	{
+		for(int i = 0; i < 10; ++i)
+		{
+			// b has the larger coordinates on both axes and starts the run;
+			// the segment crosses the power of two at x = cx.
+			Point2 a, b;
+			double cx(2.0);
+			if(!c.bAcrossY)
+			{
+				const double y0(0.3 + 0.1 * u(rng)), y1(0.3 + 0.1 * u(rng));
+				a = Point2(1.0 + 0.9 * u(rng), std::min(y0, y1));
+				b = Point2(2.0 + 0.9 * u(rng), std::max(y0, y1));
+			}
+			else
+			{
+				const double x0(1.0 + 0.3 * u(rng));
+				a = Point2(x0, 0.3 + 0.15 * u(rng));
+				b = Point2(x0 + 0.45 + 0.2 * u(rng), 0.55 + 0.15 * u(rng));
+				cx = a.x() + (0.5 - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+			}
+			const bool bLeft(i % 2 == 0);
+			const OutwardChain chain(a, b, bLeft);
+			ASSERT_TRUE(chain.isValid()) << c.what << " " << a << b;
+			const double room(std::min(b.x() - cx, cx - a.x()));
+			size_t numUnsplit(0);
+			for(int k = 1; k <= 8; ++k)
+			{
+				for(int e = 0; e < 60; ++e)
+				{
+					// The middle lies d/2 from the crossing, towards a.
+					const double s(room * k / 9), d(std::ldexp(s, -e));
+					const Point2 p(pointAtX(a, b, cx + s)), q(pointAtX(a, b, cx - s - d));
+					Point2 m;
+					if(!chain.getPointBetween(p, q, m))
+					{
+						++numUnsplit;
+						continue;
+					}
+					EXPECT_EQ(checkPoint(a, b, bLeft, chain.isRounded(), p, q, m), "") << c.what << " " << a << b << " piece " << p << q;
+				}
+			}
+			EXPECT_EQ(numUnsplit, 0u) << c.what << " " << a << b;
+		}
+	}
+}
+
 // Segments without a chain: too short for a run of some length, spanning
 // more binades than a run's counts hold, no segment.
 TEST(OutwardChain, SegmentsWithoutAChain)
@@ -232,6 +304,18 @@ TEST(OutwardChain, SegmentsWithoutAChain)
 			EXPECT_FALSE(chain.getPointBetween(s.first, s.second, m)) << s.first << s.second;
 		}
 	}
+}
+
+// A piece shorter than a step of the run has no chain point in its middle
+// half: at a slope of 1:3 the run's points lie on the line, three spacings
+// apart along x.
+TEST(OutwardChain, ShortPieceWithoutAChainPoint)
+{
+	const Point2 a(1.0, 1.0), b(1.75, 1.25);
+	const OutwardChain chain(a, b, true);
+	ASSERT_TRUE(chain.isValid());
+	Point2 m;
+	EXPECT_FALSE(chain.getPointBetween(a, Point2(1.0 + std::ldexp(1.0, -51), 1.0 + std::ldexp(1.0, -52)), m)) << m;
 }
 
 // A slope within a few units of 1:1 over the segment's length: rounded
