@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "../../tools/constraint_file.h"
 
 namespace bench_inputs {
 
@@ -49,21 +50,7 @@ inline void mergeDuplicates(Input& in)
 
 inline bool readConstraintFile(const std::string& path, Input& in)
 {
-	std::ifstream f(path.c_str());
-	size_t nv(0), ne(0);
-	if(!(f >> nv >> ne)) return false;
-	for(size_t i = 0; i < nv; ++i)
-	{
-		double x, y;
-		if(!(f >> x >> y)) return false;
-		in.pts.emplace_back(x, y);
-	}
-	for(size_t i = 0; i < ne; ++i)
-	{
-		long a, b;
-		if(!(f >> a >> b) || a < 0 || b < 0 || size_t(a) >= nv || size_t(b) >= nv) return false;
-		in.edges.emplace_back(int(a), int(b));
-	}
+	if(!constraint_file::read(path, in.pts, in.edges)) return false;
 	mergeDuplicates(in);
 	return true;
 }

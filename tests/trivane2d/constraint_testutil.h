@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +19,7 @@
 #include "MsgBase.h"
 #include "Trivane_2D.h"
 #include "dt_oracle.h"
+#include "../../tools/constraint_file.h"
 
 namespace contest {
 
@@ -166,25 +166,17 @@ struct ConInput
 	std::vector<std::pair<int, int> > vEdges;
 };
 
+// The vertices keep their index in the file as custom index.
 inline bool readConInput(const std::string& path, ConInput& in)
 {
-	std::ifstream f(path.c_str());
-	size_t nv(0), ne(0);
-	if(!(f >> nv >> ne)) return false;
-	for(size_t i = 0; i < nv; ++i)
+	std::vector<std::pair<double, double> > vXY;
+	const bool bRead(constraint_file::read(path, vXY, in.vEdges));
+	for(size_t i = 0; i < vXY.size(); ++i)
 	{
-		double x, y;
-		if(!(f >> x >> y)) return false;
-		in.vPoints.push_back(Point2(x, y));
+		in.vPoints.push_back(Point2(vXY[i].first, vXY[i].second));
 		in.vPoints.back().setCustomIndex(int(i));
 	}
-	for(size_t i = 0; i < ne; ++i)
-	{
-		int a, b;
-		if(!(f >> a >> b)) return false;
-		in.vEdges.push_back(std::make_pair(a, b));
-	}
-	return true;
+	return bRead;
 }
 
 struct MsgCounter: public MsgBase
