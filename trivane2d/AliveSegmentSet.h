@@ -81,6 +81,15 @@ public:
 		return pSeg;
 	}
 
+	// The memory that a findOrInsert of the pair a-b (in either order)
+	// reads first, for the caller to prefetch: a run of new pairs lands on
+	// random slots, and waiting for each in turn costs most of the run.
+	// (A prefetch inside a member function that returns nothing is
+	// dropped by the compiler as a call without effect.)
+	const void* slotAddress(const Point2* a, const Point2* b) const { return pSlots + (pairHash(a, b) & (numSlots - 1)); }
+	const void* vertexBitAddress(const Point2* p) const { return pBits + (vertexBit(p) >> 6); }
+	bool hasSlots() const { return numSlots != 0; }
+
 	// Adds pSeg unless a segment on its vertex pair is there already.
 	void insert(ConstraintSegment2* pSeg)
 	{

@@ -100,25 +100,6 @@ bool crossedAtVertex(const GeomTest& geomTest, Point2* pVtx, const Point2& p, co
 	return bCrossed;
 }
 
-// The neighbour of pVtx at p's coordinates; NULL when there is none.
-Point2* neighbourAt(Point2* pVtx, const Point2& p)
-{
-	Point2* pFound(NULL);
-	visitFan(pVtx, [&p, &pFound](Triangle2* pT, int i) {
-		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
-		for(Point2* pCorner: aCorners)
-		{
-			if(pCorner->x() == p.x() && pCorner->y() == p.y())
-			{
-				pFound = pCorner;
-				return true;
-			}
-		}
-		return false;
-	});
-	return pFound;
-}
-
 // Half the vector from p to q and its length: halves, so that nothing
 // overflows at any magnitude.
 struct HalfVector
@@ -239,8 +220,18 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 {
 	vSegs.reserve(numPairs);
 	sAlive.reserve(sAlive.size() + numPairs);
+	const size_t AHEAD(8);
 	for(size_t i = 0; i < numPairs; ++i)
 	{
+		if(i + AHEAD < numPairs && sAlive.hasSlots())
+		{
+			Point2* a(pPairs[i + AHEAD].first);
+			Point2* b(pPairs[i + AHEAD].second);
+			__builtin_prefetch(sAlive.slotAddress(a, b));
+			__builtin_prefetch(sAlive.slotAddress(b, a));
+			__builtin_prefetch(sAlive.vertexBitAddress(a));
+			__builtin_prefetch(sAlive.vertexBitAddress(b));
+		}
 		const std::pair<Point2*, Point2*>& pr(pPairs[i]);
 		// A NULL vertex comes from an input point that could not be stored.
 		if(pr.first == pr.second || pr.first == NULL || pr.second == NULL) continue;
@@ -271,31 +262,20 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std::pair<Point2*, Point2*>* pairs)
 {
 	// End points are mostly vertices already: then no batch is needed. A
-	// chain repeats each end point in the next segment, and a constraint
-	// along a mesh edge, the common case, finds its target among its
-	// source's neighbours, which costs less than the search by key; the
-	// guesses stop while they keep missing.
+	// chain repeats each end point in the next segment, and the next end
+	// point lies mostly near the last: the search by key starts where the
+	// last one ended.
 	size_t numPairs(0);
 	Point2* pLast(NULL);
-	int guessCredit(4);
-	auto vertexAt = [this, &pLast, &guessCredit](const Point2& p, Point2* pNear) -> Point2* {
+	size_t finger(0);
+	auto vertexAt = [this, &pLast, &finger](const Point2& p) -> Point2* {
 		if(pLast != NULL && pLast->x() == p.x() && pLast->y() == p.y()) return pLast;
-		if(pNear != NULL && guessCredit > 0)
-		{
-			Point2* pNeighbour(neighbourAt(pNear, p));
-			if(pNeighbour != NULL)
-			{
-				guessCredit = std::min(guessCredit + 1, 8);
-				return pLast = pNeighbour;
-			}
-			--guessCredit;
-		}
-		return pLast = pDt2->getVertexAt(p);
+		return pLast = pDt2->getVertexNear(p, finger);
 	};
 	for(const Segment2& seg: vSegments)
 	{
-		Point2* a(vertexAt(seg.getSrc(), NULL));
-		Point2* b(a != NULL ? vertexAt(seg.getTrg(), a) : NULL);
+		Point2* a(vertexAt(seg.getSrc()));
+		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
 		if(b == NULL) break;
 		pairs[numPairs++] = std::make_pair(a, b);
 	}
@@ -610,17 +590,18 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 
 uint64_t ConstraintMgr::collectPiecesOffMesh(std::vector<ConstraintSegment2*>& vOut, bool bWithUnknownStrategy) const
 {
-	// Many pieces are tested in address order: pieces made together lie
-	// together, and so do their vertices and triangles, which keeps the fan
-	// walks in cache where the table's order would miss on nearly every
-	// one. A few pieces are in cache anyway.
+	// The pieces in the order made keep the fan walks in cache; the source
+	// vertex of a piece a little ahead, and then its first triangle, are
+	// asked for early, since each walk starts with those two reads.
 	getAliveSegmentsUnordered(vOut);
-	const size_t CACHE_RESIDENT_PIECES(1024);
-	if(vOut.size() > CACHE_RESIDENT_PIECES) std::sort(vOut.begin(), vOut.end(), std::less<ConstraintSegment2*>());
 	uint64_t numForcedEdges(0);
 	size_t numKept(0);
-	for(ConstraintSegment2* pSeg: vOut)
+	const size_t n(vOut.size()), AHEAD(8);
+	for(size_t k = 0; k < n; ++k)
 	{
+		if(k + 2 * AHEAD < n) __builtin_prefetch(vOut[k + 2 * AHEAD]->getSrc());
+		if(k + AHEAD < n) __builtin_prefetch(vOut[k + AHEAD]->getSrc()->getIncidentTriangle());
+		ConstraintSegment2* pSeg(vOut[k]);
 		const ConstraintInsertionStrategy cis(pSeg->getInsertionStrategy());
 		if(cis != CIS_KEEP_DELAUNAY && cis != CIS_IGNORE_DELAUNAY)
 		{

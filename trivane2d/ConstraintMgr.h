@@ -90,12 +90,19 @@ public:
 	void getAliveSegments(std::vector<ConstraintSegment2*>& vOut) const;
 	// Alive segments into that order.
 	static void sortSegments(std::vector<ConstraintSegment2*>& vSegs);
-	// In no particular order (no sort: for callers that test each one).
+	// In the order made (no sort: for callers that test each one). Pieces
+	// made together lie together, and so do their vertices and triangles:
+	// a caller that walks the mesh at each stays in cache, where the
+	// table's hashed order would miss on nearly every one. Every alive
+	// segment of the store is in the table, and only those.
 	void getAliveSegmentsUnordered(std::vector<ConstraintSegment2*>& vOut) const
 	{
 		vOut.clear();
 		vOut.reserve(sAlive.size());
-		sAlive.forEach([&vOut](ConstraintSegment2* pSeg) { vOut.push_back(pSeg); });
+		store.forEachMade([&vOut](ConstraintSegment2* pSeg) {
+			if(pSeg->isAlive()) vOut.push_back(pSeg);
+		});
+		TRIVANE_ASSERT(vOut.size() == sAlive.size());
 	}
 
 private:

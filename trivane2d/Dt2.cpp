@@ -148,6 +148,11 @@ Point2* Dt2::getVertexAt(const Point2& p) const
 	return vertexVault.getVertexAt(p);
 }
 
+Point2* Dt2::getVertexNear(const Point2& p, size_t& finger) const
+{
+	return vertexVault.getVertexNear(p, finger);
+}
+
 namespace {
 
 // Next triangle counter-clockwise around pVtx, wrapping from the

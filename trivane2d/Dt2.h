@@ -260,6 +260,8 @@ public:
 	Bbox2 computeBoundingBox() const;
 	Triangle2* getOneValidTriangle() const;
 	Point2* getVertexAt(const Point2& p) const;
+	// For a run of nearby queries (see VertexVault::getVertexNear).
+	Point2* getVertexNear(const Point2& p, size_t& finger) const;
 	void getIncidentTriangles(Point2* pVtx, std::vector<Triangle2*>& vOut) const;
 	Triangle2* getAdjacentTriangle(Point2* p0, Point2* p1) const;
 	void getHullEdges(std::vector<TriangleEdge>& vOut) const;

@@ -107,6 +107,19 @@ public:
 	// The handle of the segment made last (there must be one).
 	Handle newestHandle() const { return Handle((vBlockStart.size() - 1) << 8) | Handle(numInLastBlock - 1); }
 
+	// Every segment made here, alive or dead, in the order made: block by
+	// block, so a walk reads memory in runs. f must make no segment.
+	template<class F>
+	void forEachMade(F f) const
+	{
+		for(size_t b = 0; b < vBlockStart.size(); ++b)
+		{
+			ConstraintSegment2* pBlock(vBlockStart[b]);
+			const size_t n(b + 1 < vBlockStart.size() ? blockCapacity(b) : numInLastBlock);
+			for(size_t i = 0; i < n; ++i) f(pBlock + i);
+		}
+	}
+
 private:
 	// Small first blocks keep a few constraints cheap, and the first one
 	// is part of the store (no allocation at all for a small edit).

@@ -421,10 +421,49 @@ size_t VertexVault::lowerBoundSorted(uint32_t key) const
 	return size_t(it - vIdxVtxAct.begin());
 }
 
-template<class Match>
-size_t VertexVault::findActiveEntry(uint32_t key, Match match) const
+size_t VertexVault::lowerBoundSortedFrom(uint32_t key, size_t finger) const
 {
-	for(size_t i = lowerBoundSorted(key); i < numSorted && vIdxVtxAct[i].key == key; ++i)
+	if(numSorted == 0) return 0;
+	const size_t f(std::min(finger, size_t(numSorted) - 1));
+	// [lo, hi] holds the place: every entry before lo has a smaller key,
+	// entry hi (or the end) none smaller.
+	size_t lo(0), hi(numSorted);
+	if(vIdxVtxAct[f].key < key)
+	{
+		lo = f + 1;
+		for(size_t step = 1; f + step < numSorted; step *= 2)
+		{
+			if(vIdxVtxAct[f + step].key >= key)
+			{
+				hi = f + step;
+				break;
+			}
+			lo = f + step + 1;
+		}
+	}
+	else
+	{
+		hi = f;
+		for(size_t step = 1; step <= f; step *= 2)
+		{
+			if(vIdxVtxAct[f - step].key < key)
+			{
+				lo = f - step + 1;
+				break;
+			}
+			hi = f - step;
+		}
+	}
+	std::vector<IdxVtxAct>::const_iterator it(std::lower_bound(
+		vIdxVtxAct.begin() + std::ptrdiff_t(lo), vIdxVtxAct.begin() + std::ptrdiff_t(hi), key,
+		[](const IdxVtxAct& e, uint32_t k) { return e.key < k; }));
+	return size_t(it - vIdxVtxAct.begin());
+}
+
+template<class Match>
+size_t VertexVault::findActiveEntryFrom(size_t lowerBound, uint32_t key, Match match) const
+{
+	for(size_t i = lowerBound; i < numSorted && vIdxVtxAct[i].key == key; ++i)
 	{
 		if(vIdxVtxAct[i].bActive && match(vIdxVtxAct[i])) return i;
 	}
@@ -466,6 +505,15 @@ Point2* VertexVault::getVertexAt(const Point2& p) const
 {
 	if(vIdxVtxAct.empty()) return NULL;
 	const size_t idx(getIdxByCoordinates(p));
+	return idx == NOT_FOUND ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
+}
+
+Point2* VertexVault::getVertexNear(const Point2& p, size_t& finger) const
+{
+	if(vIdxVtxAct.empty()) return NULL;
+	const uint32_t key(pDt2->keyOf(p));
+	finger = lowerBoundSortedFrom(key, finger);
+	const size_t idx(findActiveEntryFrom(finger, key, [this, &p](const IdxVtxAct& e) { return *vertexOf(e) == p; }));
 	return idx == NOT_FOUND ? NULL : static_cast<Point2*>(vertexOf(vIdxVtxAct[idx]));
 }
 

@@ -82,6 +82,12 @@ public:
 	size_t getIdxOfActiveVtx(Point2* pVtx) const;
 	size_t getIdxByCoordinates(const Point2& p) const;
 	Point2* getVertexAt(const Point2& p) const;
+	// The same, for a run of queries that lie near each other: the search
+	// starts at finger, the sorted place of the last query (updated; 0 to
+	// start), and widens in powers of two, so that a query near the last
+	// reads a few entries where a search of all would miss the cache at
+	// nearly every step.
+	Point2* getVertexNear(const Point2& p, size_t& finger) const;
 	Triangle2* getCloT(uint32_t key) const;
 	Triangle2* getOneValidTriangle() const;
 	bool getFirstTriangleVertices(Point2*& p0, Point2*& p1, Point2*& p2) const;
@@ -134,9 +140,14 @@ private:
 	template<class GetXY>
 	size_t predictFirstCorners(const uint64_t* aKeyPos, size_t num, GetXY getXY, size_t aCorners[3], bool& bStaysEmpty) const;
 	size_t lowerBoundSorted(uint32_t key) const;
+	// The same place, searched outwards from finger.
+	size_t lowerBoundSortedFrom(uint32_t key, size_t finger) const;
 	// The active entry of that key that match accepts; NOT_FOUND when none.
+	// The second form is given the key's sorted place.
 	template<class Match>
-	size_t findActiveEntry(uint32_t key, Match match) const;
+	size_t findActiveEntry(uint32_t key, Match match) const { return findActiveEntryFrom(lowerBoundSorted(key), key, match); }
+	template<class Match>
+	size_t findActiveEntryFrom(size_t lowerBound, uint32_t key, Match match) const;
 	void replaceDuplicateHandles(Point2** begin, Point2** end);
 	// The entry index of vertex number vtxIdx is entry i (when indexed).
 	void noteEntry(uint32_t vtxIdx, size_t i)
