@@ -88,6 +88,13 @@ public:
 	// dropped by the compiler as a call without effect.)
 	const void* slotAddress(const Point2* a, const Point2* b) const { return pSlots + (pairHash(a, b) & (numSlots - 1)); }
 	const void* vertexBitAddress(const Point2* p) const { return pBits + (vertexBit(p) >> 6); }
+	// The segment in the first slot that a findOrInsert of (pLow, pHigh)
+	// probes, NULL when that slot holds none: the next read after the slot.
+	const void* firstProbedSegment(const Point2* pLow, const Point2* pHigh) const
+	{
+		const Slot slot(pSlots[pairHash(pLow, pHigh) & (numSlots - 1)]);
+		return slot == EMPTY || slot == ERASED ? NULL : segmentIn(slot);
+	}
 	bool hasSlots() const { return numSlots != 0; }
 
 	// Adds pSeg unless a segment on its vertex pair is there already.

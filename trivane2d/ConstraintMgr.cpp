@@ -177,13 +177,18 @@ ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, Cons
 ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
 {
 	const std::pair<Point2*, Point2*> pr(ordered(a, b));
-	if(numSplits != 0 && sAlive.find(pr.first, pr.second) == NULL)
+	return getOrCreateOrdered(pr.first, pr.second, cis);
+}
+
+ConstraintSegment2* ConstraintMgr::getOrCreateOrdered(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
+{
+	if(numSplits != 0 && sAlive.find(pLow, pHigh) == NULL)
 	{
-		ConstraintSegment2* pSplit(findSplitCreated(pr.first, pr.second));
+		ConstraintSegment2* pSplit(findSplitCreated(pLow, pHigh));
 		if(pSplit != NULL) return pSplit;
 	}
-	return sAlive.findOrInsert(pr.first, pr.second, [&]() {
-		vCreated.push_back(makeSegment(pr.first, pr.second, cis));
+	return sAlive.findOrInsert(pLow, pHigh, [&]() {
+		vCreated.push_back(makeSegment(pLow, pHigh, cis));
 		return vCreated.back();
 	});
 }
@@ -216,10 +221,13 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, 
 	return addGraph(vSegs, cis);
 }
 
-void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs)
+void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs, bool bLowFirst)
 {
 	vSegs.reserve(numPairs);
 	sAlive.reserve(sAlive.size() + numPairs);
+	// The table's lines of a pair a little ahead are asked for early, and
+	// halfway there the segment in its first slot, which the probe reads
+	// next. Pairs not in order are asked for both ways.
 	const size_t AHEAD(8);
 	for(size_t i = 0; i < numPairs; ++i)
 	{
@@ -228,14 +236,19 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 			Point2* a(pPairs[i + AHEAD].first);
 			Point2* b(pPairs[i + AHEAD].second);
 			__builtin_prefetch(sAlive.slotAddress(a, b));
-			__builtin_prefetch(sAlive.slotAddress(b, a));
+			if(!bLowFirst) __builtin_prefetch(sAlive.slotAddress(b, a));
 			__builtin_prefetch(sAlive.vertexBitAddress(a));
 			__builtin_prefetch(sAlive.vertexBitAddress(b));
+		}
+		if(bLowFirst && i + AHEAD / 2 < numPairs && sAlive.hasSlots())
+		{
+			const void* pSeg(sAlive.firstProbedSegment(pPairs[i + AHEAD / 2].first, pPairs[i + AHEAD / 2].second));
+			if(pSeg != NULL) __builtin_prefetch(pSeg);
 		}
 		const std::pair<Point2*, Point2*>& pr(pPairs[i]);
 		// A NULL vertex comes from an input point that could not be stored.
 		if(pr.first == pr.second || pr.first == NULL || pr.second == NULL) continue;
-		vSegs.push_back(getOrCreateConstraintSegment(pr.first, pr.second, cis));
+		vSegs.push_back(bLowFirst ? getOrCreateOrdered(pr.first, pr.second, cis) : getOrCreateConstraintSegment(pr.first, pr.second, cis));
 	}
 }
 
@@ -254,7 +267,7 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<Segment2>& vSegmen
 	{
 		ScratchArray<std::pair<Point2*, Point2*>, 16> pairs(vSegments.size());
 		findEndVertices(vSegments, pairs.data());
-		makeSegments(pairs.data(), vSegments.size(), cis, vSegs);
+		makeSegments(pairs.data(), vSegments.size(), cis, vSegs, true);
 	}
 	return addGraph(vSegs, cis);
 }
@@ -277,7 +290,8 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 		Point2* a(vertexAt(seg.getSrc()));
 		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
 		if(b == NULL) break;
-		pairs[numPairs++] = std::make_pair(a, b);
+		// The input's coordinates are in cache, the vertices' may not be.
+		pairs[numPairs++] = seg.getTrg() < seg.getSrc() ? std::make_pair(b, a) : std::make_pair(a, b);
 	}
 	if(numPairs == vSegments.size()) return;
 
@@ -319,7 +333,12 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 		std::vector<Point2>::const_iterator it(std::lower_bound(vPoints.begin(), vPoints.end(), p));
 		return (it != vPoints.end() && *it == p) ? vHandles[size_t(it - vPoints.begin())] : NULL;
 	};
-	for(size_t i = 0; i < vSegments.size(); ++i) pairs[i] = std::make_pair(handleOf(vSegments[i].getSrc()), handleOf(vSegments[i].getTrg()));
+	for(size_t i = 0; i < vSegments.size(); ++i)
+	{
+		const Point2& p(vSegments[i].getSrc());
+		const Point2& q(vSegments[i].getTrg());
+		pairs[i] = q < p ? std::make_pair(handleOf(q), handleOf(p)) : std::make_pair(handleOf(p), handleOf(q));
+	}
 }
 
 ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where)

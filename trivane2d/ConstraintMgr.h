@@ -57,11 +57,15 @@ public:
 
 	ConstraintGraph2* createConstraintGraph(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis);
 	// The segments of the vertex pairs (pairs of one vertex or with NULL
-	// left out), then the graph of them.
-	void makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs);
+	// left out), then the graph of them. bLowFirst: each pair comes in
+	// vertexLess order already, so its vertices need not be read.
+	void makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs, bool bLowFirst = false);
 	ConstraintGraph2* addGraph(std::vector<ConstraintSegment2*>& vSegs, ConstraintInsertionStrategy cis);
-	// The vertices at both ends of each segment (inserted where missing).
+	// The vertices at both ends of each segment (inserted where missing),
+	// the end that comes first by coordinates first.
 	void findEndVertices(const std::vector<Segment2>& vSegments, std::pair<Point2*, Point2*>* pairs);
+	// getOrCreateConstraintSegment for a pair in vertexLess order.
+	ConstraintSegment2* getOrCreateOrdered(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
 	// Vertices by one bulk insertion; graph without directions.
 	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis);
 	// Vertices by single insertions; graph with the input directions.
