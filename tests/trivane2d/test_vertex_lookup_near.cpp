@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Dt2.h"
+#include "VertexVault.h"
 
 using namespace ORVEL_TRIVANE2D;
 
@@ -67,6 +68,10 @@ TEST(VertexLookupNear, FindsWhatTheTableHoldsInEveryOrder)
 {
 	LookupMesh mesh;
 	ASSERT_GT(mesh.table.size(), 3000u);
+	// Most entries sorted, a tail not yet.
+	const VertexVault& vault(mesh.dt.getVertexVault());
+	ASSERT_GT(vault.getNumSorted(), 2000u);
+	ASSERT_LT(vault.getNumSorted(), vault.size());
 	std::vector<Point2> vQueries;
 	for(const VertexTable::value_type& e: mesh.table) vQueries.push_back(Point2(e.first.first, e.first.second));
 	const size_t numVertices(vQueries.size());
