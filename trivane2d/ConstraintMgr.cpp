@@ -153,7 +153,7 @@ int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 } // namespace
 
 ConstraintMgr::ConstraintMgr(Dt2* pDt2_):
-	sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0), numCreatedIndexed(0)
+	sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0), numCreatedIndexed(0), firstRunToIndex(0)
 {
 }
 
@@ -188,19 +188,34 @@ ConstraintSegment2* ConstraintMgr::getOrCreateOrdered(Point2* pLow, Point2* pHig
 		if(pSplit != NULL) return pSplit;
 	}
 	return sAlive.findOrInsert(pLow, pHigh, [&]() {
-		vCreated.push_back(makeSegment(pLow, pHigh, cis));
-		return vCreated.back();
+		ConstraintSegment2* pSeg(makeSegment(pLow, pHigh, cis));
+		noteCreated(store.numMade() - 1);
+		return pSeg;
 	});
+}
+
+void ConstraintMgr::noteCreated(size_t serial)
+{
+	if(!vCreatedRuns.empty() && vCreatedRuns.back().second == serial) ++vCreatedRuns.back().second;
+	else vCreatedRuns.push_back(std::make_pair(serial, serial + 1));
 }
 
 ConstraintSegment2* ConstraintMgr::findSplitCreated(Point2* pLow, Point2* pHigh)
 {
 	// Indexed only once a pair is asked for again after splits: most
 	// triangulations never need it.
-	for(; numCreatedIndexed < vCreated.size(); ++numCreatedIndexed)
+	for(size_t r = firstRunToIndex; r < vCreatedRuns.size(); ++r)
 	{
-		ConstraintSegment2* pSeg(vCreated[numCreatedIndexed]);
-		mCreatedByPair.insert(std::make_pair(std::make_pair(pSeg->getSrc(), pSeg->getTrg()), pSeg));
+		for(size_t serial = std::max(vCreatedRuns[r].first, numCreatedIndexed); serial < vCreatedRuns[r].second; ++serial)
+		{
+			ConstraintSegment2* pSeg(store.atSerial(serial));
+			mCreatedByPair.insert(std::make_pair(std::make_pair(pSeg->getSrc(), pSeg->getTrg()), pSeg));
+		}
+	}
+	if(!vCreatedRuns.empty())
+	{
+		numCreatedIndexed = vCreatedRuns.back().second;
+		firstRunToIndex = vCreatedRuns.size() - 1;
 	}
 	const std::unordered_map<std::pair<Point2*, Point2*>, ConstraintSegment2*, PairHash>::const_iterator it(mCreatedByPair.find(std::make_pair(pLow, pHigh)));
 	if(it == mCreatedByPair.end() || it->second->isAlive()) return NULL;

@@ -198,19 +198,24 @@ private:
 	// Scratch of the split bookkeeping, kept so that a split allocates
 	// nothing once the buffers have grown.
 	std::vector<Point2*> vNeighbourScratch, vSplitVertexScratch;
-	// The segments made for callers, in order, and from the first
-	// numCreatedIndexed of them the first on each vertex pair. A pair that
-	// is asked for again after its segment was split gets that segment: its
-	// pieces are the constraint already, and a second segment on the pair
-	// would run beside them at rounding distance, through the vertices of
-	// their crossings, and be split there without end.
-	std::vector<ConstraintSegment2*> vCreated;
+	// The segments made for callers, as runs [first, end) of serial
+	// numbers in the store (a few runs where a pointer each would add to
+	// the peak of a large input), and from those below numCreatedIndexed
+	// the first on each vertex pair. A pair that is asked for again after
+	// its segment was split gets that segment: its pieces are the
+	// constraint already, and a second segment on the pair would run beside
+	// them at rounding distance, through the vertices of their crossings,
+	// and be split there without end.
+	std::vector<std::pair<size_t, size_t> > vCreatedRuns;
+	void noteCreated(size_t serial);
 	struct PairHash
 	{
 		size_t operator()(const std::pair<Point2*, Point2*>& pr) const { return std::hash<Point2*>()(pr.first) * 31u + std::hash<Point2*>()(pr.second); }
 	};
 	std::unordered_map<std::pair<Point2*, Point2*>, ConstraintSegment2*, PairHash> mCreatedByPair;
 	size_t numCreatedIndexed;
+	// The first run with serials not indexed yet (the last run may grow).
+	size_t firstRunToIndex;
 	// The split segment made for a caller on the ordered pair, else NULL.
 	ConstraintSegment2* findSplitCreated(Point2* pLow, Point2* pHigh);
 	std::vector<Triangle2*> vTriangleScratch;

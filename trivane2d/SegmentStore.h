@@ -107,6 +107,21 @@ public:
 	// The handle of the segment made last (there must be one).
 	Handle newestHandle() const { return Handle((vBlockStart.size() - 1) << 8) | Handle(numInLastBlock - 1); }
 
+	// How many segments were made here; each one's serial number is the
+	// count made before it.
+	size_t numMade() const { return vBlockStart.empty() ? 0 : firstSerialOf(vBlockStart.size() - 1) + numInLastBlock; }
+	// The segment of a serial number below numMade().
+	ConstraintSegment2* atSerial(size_t serial) const
+	{
+		size_t b(0);
+		if(serial >= firstSerialOf(4)) b = 4 + (serial - firstSerialOf(4)) / SEGMENTS_PER_BLOCK;
+		else
+		{
+			while(serial >= firstSerialOf(b + 1)) ++b;
+		}
+		return vBlockStart[b] + (serial - firstSerialOf(b));
+	}
+
 	// Every segment made here, alive or dead, in the order made: block by
 	// block, so a walk reads memory in runs. f must make no segment.
 	template<class F>
@@ -126,6 +141,8 @@ private:
 	static constexpr size_t SEGMENTS_IN_FIRST_BLOCK = 16;
 	static constexpr size_t SEGMENTS_PER_BLOCK = 256;
 	static size_t blockCapacity(size_t b) { return b < 4 ? SEGMENTS_IN_FIRST_BLOCK << b : SEGMENTS_PER_BLOCK; }
+	// The serial number of the first segment of block b.
+	static size_t firstSerialOf(size_t b) { return b < 4 ? SEGMENTS_IN_FIRST_BLOCK * ((size_t(1) << b) - 1) : SEGMENTS_IN_FIRST_BLOCK * 15 + (b - 4) * SEGMENTS_PER_BLOCK; }
 	bool inBlock(uintptr_t a, size_t b) const
 	{
 		const uintptr_t start(reinterpret_cast<uintptr_t>(vBlockStart[b]));

@@ -173,9 +173,19 @@ TEST(SegmentRecord, StoreHandlesNameTheirSegments)
 	ConstraintSegment2 outsideFirst(&a, &b, CIS_KEEP_DELAUNAY);
 	EXPECT_EQ(store.handleOf(&outsideFirst), SegmentStore::NO_HANDLE);
 	std::vector<ConstraintSegment2*> vMade;
-	for(int i = 0; i < 3000; ++i) vMade.push_back(store.make(&a, &b, ConstraintInsertionStrategy(i % 2)));
+	EXPECT_EQ(store.numMade(), 0u);
+	for(int i = 0; i < 3000; ++i)
+	{
+		vMade.push_back(store.make(&a, &b, ConstraintInsertionStrategy(i % 2)));
+		ASSERT_EQ(store.numMade(), vMade.size());
+	}
+	// Serial numbers and the walk over all follow the order made.
+	std::vector<ConstraintSegment2*> vWalked;
+	store.forEachMade([&vWalked](ConstraintSegment2* pSeg) { vWalked.push_back(pSeg); });
+	EXPECT_EQ(vWalked, vMade);
 	for(size_t i = 0; i < vMade.size(); ++i)
 	{
+		ASSERT_EQ(store.atSerial(i), vMade[i]) << i;
 		const SegmentStore::Handle h(store.handleOf(vMade[i]));
 		ASSERT_NE(h, SegmentStore::NO_HANDLE) << i;
 		ASSERT_NE(h, SegmentStore::NO_HANDLE - 1) << i;
