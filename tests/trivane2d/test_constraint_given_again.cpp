@@ -207,3 +207,35 @@ TEST(ConstraintGivenAgain, SplitRingBoundsTheSameZone)
 	EXPECT_FALSE(vFirst.empty());
 	EXPECT_EQ(vFirst, vAgain);
 }
+
+// A pair given again gets its own split segment back however the splits
+// came: a single split so far, and a segment made after the pieces of an
+// earlier split (segments made for callers and split pieces interleave in
+// the store).
+TEST(ConstraintGivenAgain, SplitSegmentFoundAfterOneSplitAndAfterOtherPieces)
+{
+	const std::vector<Point2> vPts = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(0, 1), Point2(1, 1), Point2(2, 1), Point2(1, 2)};
+	const Segment2 bottom(vPts[0], vPts[2]), middle(vPts[3], vPts[5]);
+	Tri2 tri;
+	std::vector<Point2*> vH;
+	tri.insert(vPts, vH);
+	std::vector<ConstraintGraph2*> vGraphs;
+	for(const Segment2& seg: {bottom, bottom, middle, middle})
+	{
+		std::vector<Segment2> vSegs(1, seg);
+		vGraphs.push_back(tri.createConstraint(vSegs, CIS_IGNORE_DELAUNAY, false));
+		tri.applyConstraintsAndZones();
+	}
+	std::vector<ConstraintSegment2*> vOriginal[4];
+	for(int i = 0; i < 4; ++i)
+	{
+		vGraphs[i]->getOriginalConstraintSegments(vOriginal[i]);
+		ASSERT_EQ(vOriginal[i].size(), 1u) << i;
+		// Each split once, at the vertex in its middle.
+		EXPECT_FALSE(vOriginal[i][0]->isAlive()) << i;
+	}
+	EXPECT_EQ(vOriginal[1][0], vOriginal[0][0]);
+	EXPECT_EQ(vOriginal[3][0], vOriginal[2][0]);
+	EXPECT_NE(vOriginal[2][0], vOriginal[0][0]);
+	EXPECT_EQ(piecesNotInMesh(tri), 0u);
+}
