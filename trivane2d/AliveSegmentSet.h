@@ -95,7 +95,6 @@ public:
 		const Slot slot(pSlots[pairHash(pLow, pHigh) & (numSlots - 1)]);
 		return slot == EMPTY || slot == ERASED ? NULL : segmentIn(slot);
 	}
-	bool hasSlots() const { return numSlots != 0; }
 
 	// Adds pSeg unless a segment on its vertex pair is there already.
 	void insert(ConstraintSegment2* pSeg)

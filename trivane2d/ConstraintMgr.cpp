@@ -239,6 +239,7 @@ ConstraintGraph2* ConstraintMgr::createConstraintGraph(const std::pair<Point2*, 
 void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size_t numPairs, ConstraintInsertionStrategy cis, std::vector<ConstraintSegment2*>& vSegs, bool bLowFirst)
 {
 	vSegs.reserve(numPairs);
+	// Room for all: from here on the table has slots to prefetch.
 	sAlive.reserve(sAlive.size() + numPairs);
 	// The table's lines of a pair a little ahead are asked for early, and
 	// halfway there the segment in its first slot, which the probe reads
@@ -246,7 +247,7 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 	const size_t AHEAD(8);
 	for(size_t i = 0; i < numPairs; ++i)
 	{
-		if(i + AHEAD < numPairs && sAlive.hasSlots())
+		if(i + AHEAD < numPairs)
 		{
 			Point2* a(pPairs[i + AHEAD].first);
 			Point2* b(pPairs[i + AHEAD].second);
@@ -255,7 +256,7 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 			__builtin_prefetch(sAlive.vertexBitAddress(a));
 			__builtin_prefetch(sAlive.vertexBitAddress(b));
 		}
-		if(bLowFirst && i + AHEAD / 2 < numPairs && sAlive.hasSlots())
+		if(bLowFirst && i + AHEAD / 2 < numPairs)
 		{
 			const void* pSeg(sAlive.firstProbedSegment(pPairs[i + AHEAD / 2].first, pPairs[i + AHEAD / 2].second));
 			if(pSeg != NULL) __builtin_prefetch(pSeg);

@@ -34,11 +34,7 @@ public:
 	SegmentStore(): numInLastBlock(0) {}
 	~SegmentStore()
 	{
-		for(size_t b = 0; b < vBlockStart.size(); ++b)
-		{
-			const size_t n(b + 1 < vBlockStart.size() ? blockCapacity(b) : numInLastBlock);
-			for(size_t i = 0; i < n; ++i) vBlockStart[b][i].~ConstraintSegment2();
-		}
+		forEachMade([](ConstraintSegment2* pSeg) { pSeg->~ConstraintSegment2(); });
 	}
 	SegmentStore(const SegmentStore&) = delete;
 	SegmentStore& operator=(const SegmentStore&) = delete;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -186,6 +187,25 @@ struct MsgCounter: public MsgBase
 };
 
 // Vertices by address: the identity order the segments are stored in.
+// n random points in the unit square and m pairs of distinct indices between
+// them (many of them cross), the same for a seed on every run.
+inline void randomPointsAndPairs(unsigned seed, int n, int m, std::vector<Point2>& vPoints, std::vector<std::pair<int, int> >& vPairs)
+{
+	std::mt19937_64 rng(seed);
+	std::uniform_real_distribution<double> u(0.0, 1.0);
+	for(int i = 0; i < n; ++i)
+	{
+		const double x(u(rng));
+		vPoints.push_back(Point2(x, u(rng)));
+	}
+	std::uniform_int_distribution<int> pick(0, n - 1);
+	while(int(vPairs.size()) < m)
+	{
+		const int a(pick(rng)), b(pick(rng));
+		if(a != b) vPairs.push_back(std::make_pair(a, b));
+	}
+}
+
 inline std::vector<Point2*> byAddress(std::vector<Point2*> v)
 {
 	std::sort(v.begin(), v.end(), std::less<Point2*>());

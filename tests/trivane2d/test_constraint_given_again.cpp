@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,20 +51,8 @@ Input crossingPair()
 // Random points in the unit square with random constraints between them.
 Input randomInput(unsigned seed, int numPoints, int numSegments)
 {
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 1.0);
 	Input in;
-	for(int i = 0; i < numPoints; ++i)
-	{
-		const double x(u(rng));
-		in.vPts.push_back(Point2(x, u(rng)));
-	}
-	std::uniform_int_distribution<int> pick(0, numPoints - 1);
-	while(int(in.vPairs.size()) < numSegments)
-	{
-		const int a(pick(rng)), b(pick(rng));
-		if(a != b) in.vPairs.push_back(std::make_pair(a, b));
-	}
+	randomPointsAndPairs(seed, numPoints, numSegments, in.vPts, in.vPairs);
 	return in;
 }
 

@@ -72,21 +72,9 @@ Input fileInput(const std::string& folder, const std::string& name)
 // n points in the unit square and m segments between them, some crossing.
 Input randomInput(unsigned seed, int n, int m)
 {
-	std::mt19937_64 rng(seed);
-	std::uniform_real_distribution<double> u(0.0, 1.0);
 	Input in;
 	in.name = "random seed " + std::to_string(seed);
-	for(int i = 0; i < n; ++i)
-	{
-		const double x(u(rng));
-		in.vPoints.push_back(Point2(x, u(rng)));
-	}
-	std::uniform_int_distribution<int> pick(0, n - 1);
-	while(int(in.vEdges.size()) < m)
-	{
-		const int a(pick(rng)), b(pick(rng));
-		if(a != b) in.vEdges.push_back(std::make_pair(a, b));
-	}
+	randomPointsAndPairs(seed, n, m, in.vPoints, in.vEdges);
 	return in;
 }
 
