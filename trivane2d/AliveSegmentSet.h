@@ -88,6 +88,9 @@ public:
 	// dropped by the compiler as a call without effect.)
 	const void* slotAddress(const Point2* a, const Point2* b) const { return pSlots + (pairHash(a, b) & (numSlots - 1)); }
 	const void* vertexBitAddress(const Point2* p) const { return pBits + (vertexBit(p) >> 6); }
+	// Whether the table outgrows the cache that keeps a small one close:
+	// only then is a prefetch worth its cost.
+	bool exceedsCache() const { return numSlots * sizeof(Slot) > 256 * 1024; }
 	// The segment in the first slot that a findOrInsert of (pLow, pHigh)
 	// probes, NULL when that slot holds none: the next read after the slot.
 	const void* firstProbedSegment(const Point2* pLow, const Point2* pHigh) const
@@ -213,10 +216,14 @@ private:
 		size_t cap(16);
 		while(cap < 2 * (n + 1)) cap *= 2;
 		std::vector<Slot> vOld(pSlots, pSlots + numSlots);
+		// Eight bits per slot: about a tenth of the vertices without a
+		// constraint pass the bit test.
 		if(cap <= INLINE_SLOTS)
 		{
 			pSlots = aInlineSlots;
 			pBits = aInlineBits;
+			std::fill(pSlots, pSlots + cap, EMPTY);
+			std::fill(pBits, pBits + cap / 8, uint64_t(0));
 		}
 		else
 		{
@@ -226,11 +233,7 @@ private:
 			pBits = vHeapBits.data();
 		}
 		numSlots = cap;
-		// Eight bits per slot: about a tenth of the vertices without a
-		// constraint pass the bit test.
 		numBitWords = cap / 8;
-		std::fill(pSlots, pSlots + numSlots, EMPTY);
-		std::fill(pBits, pBits + numBitWords, uint64_t(0));
 		num = numErased = 0;
 		// The same order and probes as inserting the segments anew, without
 		// looking their handles up again.

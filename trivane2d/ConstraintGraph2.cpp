@@ -137,6 +137,62 @@ inline bool hasEnd(ConstraintSegment2* pSeg, Point2* pVtx)
 	return pSeg->getSrc() == pVtx || pSeg->getTrg() == pVtx;
 }
 
+// Whether the segments form a ring given as a chain, the common way: each
+// segment shares an end with the next, the last one with the first, and no
+// vertex comes twice. Then aWalk[i] is the end that segment i shares with
+// the one before it (the last one for segment 0). False says only that the
+// segments are not given so: they may still form a ring. A chain costs one
+// pass and one small table, where any order costs two tables and a walk.
+bool isChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2** aWalk)
+{
+	const size_t n(vSegs.size());
+	Point2* pA(vSegs[0]->getSrc());
+	Point2* pB(vSegs[0]->getTrg());
+	if(hasEnd(vSegs[1], pB))
+	{
+		aWalk[0] = pA;
+		aWalk[1] = pB;
+	}
+	else if(hasEnd(vSegs[1], pA))
+	{
+		aWalk[0] = pB;
+		aWalk[1] = pA;
+	}
+	else return false;
+	Point2* pV(aWalk[1]);
+	for(size_t i = 1; i < n; ++i)
+	{
+		if(!hasEnd(vSegs[i], pV)) return false;
+		pV = otherEnd(vSegs[i], pV);
+		if(i + 1 < n) aWalk[i + 1] = pV;
+	}
+	if(pV != aWalk[0]) return false;
+	// Distinct vertices: each then ends exactly its two chain segments.
+	size_t cap(16);
+	while(cap < 2 * n) cap *= 2;
+	ScratchArray<Point2*, 256> slots(cap);
+	std::fill(slots.data(), slots.data() + cap, static_cast<Point2*>(NULL));
+	for(size_t i = 0; i < n; ++i)
+	{
+		for(size_t k = pointerHash(aWalk[i]);; ++k)
+		{
+			Point2*& e(slots[k & (cap - 1)]);
+			if(e == NULL)
+			{
+				e = aWalk[i];
+				break;
+			}
+			if(e == aWalk[i]) return false;
+		}
+	}
+	return true;
+}
+
+inline bool leftOf(const Point2* pA, const Point2* pB)
+{
+	return pA->x() < pB->x() || (pA->x() == pB->x() && pA->y() < pB->y());
+}
+
 } // namespace
 
 ConstraintGraph2::ConstraintGraph2(Dt2* pDt2_, std::vector<ConstraintSegment2*>& vSegs, std::map<std::pair<Point2*, Point2*>, bool> mDirection, ConstraintInsertionStrategy cis_):
@@ -250,6 +306,10 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 {
 	vSegments.clear();
 	if(vSegs.size() < 3 || vSegs.size() >= size_t(VertexSegments::NONE)) return false;
+	{
+		ScratchArray<Point2*, 128> walk(vSegs.size());
+		if(isChainRing(vSegs, walk.data())) return sortChainRing(vSegs, walk.data());
+	}
 	if(!hasTwoEndsEverywhere(vSegs)) return false;
 
 	// Vertex -> its first two segments in input order, in an open-addressing
@@ -264,7 +324,7 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		{
 			bool bNew(false);
 			if(!mVtxSeg.add(pV, uint32_t(s), bNew)) return false;
-			if(bNew && (pP == NULL || pV->x() < pP->x() || (pV->x() == pP->x() && pV->y() < pP->y()))) pP = pV;
+			if(bNew && (pP == NULL || leftOf(pV, pP))) pP = pV;
 		}
 	}
 	if(!mVtxSeg.allTwo()) return false;
@@ -327,6 +387,32 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 		pA = pT;
 		pT = otherEnd(pNext, pT);
 	}
+}
+
+bool ConstraintGraph2::sortChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2* const* aWalk)
+{
+	// The same ring as the walk over any order gives: from the leftmost
+	// vertex (the first of equals in the order the ends come in the input)
+	// counter-clockwise, its two segments taken in input order.
+	const size_t n(vSegs.size());
+	const size_t first(vSegs[0]->getSrc() == aWalk[0] ? 0 : 1);
+	size_t iP(first);
+	if(leftOf(aWalk[1 - first], aWalk[iP])) iP = 1 - first;
+	for(size_t i = 2; i < n; ++i)
+	{
+		if(leftOf(aWalk[i], aWalk[iP])) iP = i;
+	}
+	Point2* pP(aWalk[iP]);
+	ConstraintSegment2* pS0(vSegs[iP == 0 ? 0 : iP - 1]);
+	ConstraintSegment2* pS1(vSegs[iP == 0 ? n - 1 : iP]);
+	const Orientation2 ori(pGeomTest->getOrientation2(*pP, *otherEnd(pS0, pP), *otherEnd(pS1, pP)));
+	if(ori != ORIENTATION2_CCW && ori != ORIENTATION2_CW) return false;
+	// Along pS0 first when counter-clockwise; pS0 runs against the input's
+	// order except at vertex 0.
+	const bool bBackward((ori == ORIENTATION2_CCW) == (iP != 0));
+	vSegments.reserve(n);
+	for(size_t k = 0; k < n; ++k) vSegments.push_back(vSegs[bBackward ? (iP + n - 1 - k) % n : (iP + k) % n]);
+	return true;
 }
 
 void ConstraintGraph2::getDirected(ConstraintSegment2* pSeg, Point2*& pStart, Point2*& pEnd) const

@@ -100,6 +100,25 @@ bool crossedAtVertex(const GeomTest& geomTest, Point2* pVtx, const Point2& p, co
 	return bCrossed;
 }
 
+// The neighbour of pVtx at p's coordinates; NULL when there is none.
+Point2* neighbourAt(Point2* pVtx, const Point2& p)
+{
+	Point2* pFound(NULL);
+	visitFan(pVtx, [&p, &pFound](Triangle2* pT, int i) {
+		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
+		for(Point2* pCorner: aCorners)
+		{
+			if(pCorner->x() == p.x() && pCorner->y() == p.y())
+			{
+				pFound = pCorner;
+				return true;
+			}
+		}
+		return false;
+	});
+	return pFound;
+}
+
 // Half the vector from p to q and its length: halves, so that nothing
 // overflows at any magnitude.
 struct HalfVector
@@ -245,9 +264,10 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 	// halfway there the segment in its first slot, which the probe reads
 	// next. Pairs not in order are asked for both ways.
 	const size_t AHEAD(8);
+	const bool bPrefetch(sAlive.exceedsCache());
 	for(size_t i = 0; i < numPairs; ++i)
 	{
-		if(i + AHEAD < numPairs)
+		if(bPrefetch && i + AHEAD < numPairs)
 		{
 			Point2* a(pPairs[i + AHEAD].first);
 			Point2* b(pPairs[i + AHEAD].second);
@@ -256,7 +276,7 @@ void ConstraintMgr::makeSegments(const std::pair<Point2*, Point2*>* pPairs, size
 			__builtin_prefetch(sAlive.vertexBitAddress(a));
 			__builtin_prefetch(sAlive.vertexBitAddress(b));
 		}
-		if(bLowFirst && i + AHEAD / 2 < numPairs)
+		if(bPrefetch && bLowFirst && i + AHEAD / 2 < numPairs)
 		{
 			const void* pSeg(sAlive.firstProbedSegment(pPairs[i + AHEAD / 2].first, pPairs[i + AHEAD / 2].second));
 			if(pSeg != NULL) __builtin_prefetch(pSeg);
@@ -297,14 +317,20 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 	size_t numPairs(0);
 	Point2* pLast(NULL);
 	size_t finger(0);
-	auto vertexAt = [this, &pLast, &finger](const Point2& p) -> Point2* {
+	const bool bGuess(pDt2->numberOfVertexRecords() <= 4096);
+	auto vertexAt = [this, &pLast, &finger, bGuess](const Point2& p, Point2* pNear) -> Point2* {
 		if(pLast != NULL && pLast->x() == p.x() && pLast->y() == p.y()) return pLast;
+		if(bGuess && pNear != NULL)
+		{
+			Point2* pNeighbour(neighbourAt(pNear, p));
+			if(pNeighbour != NULL) return pLast = pNeighbour;
+		}
 		return pLast = pDt2->getVertexNear(p, finger);
 	};
 	for(const Segment2& seg: vSegments)
 	{
-		Point2* a(vertexAt(seg.getSrc()));
-		Point2* b(a != NULL ? vertexAt(seg.getTrg()) : NULL);
+		Point2* a(vertexAt(seg.getSrc(), NULL));
+		Point2* b(a != NULL ? vertexAt(seg.getTrg(), a) : NULL);
 		if(b == NULL) break;
 		// The input's coordinates are in cache, the vertices' may not be.
 		pairs[numPairs++] = seg.getTrg() < seg.getSrc() ? std::make_pair(b, a) : std::make_pair(a, b);

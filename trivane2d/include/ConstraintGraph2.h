@@ -76,6 +76,9 @@ private:
 	friend class ConstraintMgr;
 	ConstraintGraph2(const ConstraintGraph2&) = delete;
 	ConstraintGraph2& operator=(const ConstraintGraph2&) = delete;
+	// checkAndSortPolygon for a ring given as a chain: aWalk[i] is the end
+	// segment i shares with the one before it.
+	bool sortChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2* const* aWalk);
 	void init(std::vector<ConstraintSegment2*>& vSegs);
 	/// Adds this graph to pSeg's owners, and to those of its pieces when
 	/// it is split already.
