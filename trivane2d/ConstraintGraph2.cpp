@@ -137,13 +137,17 @@ inline bool hasEnd(ConstraintSegment2* pSeg, Point2* pVtx)
 	return pSeg->getSrc() == pVtx || pSeg->getTrg() == pVtx;
 }
 
-// Whether the segments form a ring given as a chain, the common way: each
-// segment shares an end with the next, the last one with the first, and no
-// vertex comes twice. Then aWalk[i] is the end that segment i shares with
-// the one before it (the last one for segment 0). False says only that the
-// segments are not given so: they may still form a ring. A chain costs one
-// pass and one small table, where any order costs two tables and a walk.
-bool isChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2** aWalk)
+// What the segments' input order tells of a ring. A ring given as a chain,
+// the common way, has each segment meet the next and the last one close
+// it with no vertex twice: then aWalk[i] is the end that segment i shares
+// with the one before it (the last one for segment 0). Chains that close
+// early, or run through all segments without closing, are no ring: a ring
+// holds no shorter closed trail, and a trail over all its segments closes.
+// A chain that breaks off says nothing: a ring's segments may come in any
+// order. One pass and one small table, where any order costs two tables
+// and a walk.
+enum ChainRing { CHAIN_RING, CHAIN_NO_RING, CHAIN_UNKNOWN };
+ChainRing checkChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2** aWalk)
 {
 	const size_t n(vSegs.size());
 	Point2* pA(vSegs[0]->getSrc());
@@ -158,16 +162,19 @@ bool isChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2** aWalk)
 		aWalk[0] = pB;
 		aWalk[1] = pA;
 	}
-	else return false;
+	else return CHAIN_UNKNOWN;
 	Point2* pV(aWalk[1]);
 	for(size_t i = 1; i < n; ++i)
 	{
-		if(!hasEnd(vSegs[i], pV)) return false;
+		if(!hasEnd(vSegs[i], pV)) return CHAIN_UNKNOWN;
 		pV = otherEnd(vSegs[i], pV);
-		if(i + 1 < n) aWalk[i + 1] = pV;
+		if(i + 1 == n) break;
+		if(pV == aWalk[0]) return CHAIN_NO_RING;
+		aWalk[i + 1] = pV;
 	}
-	if(pV != aWalk[0]) return false;
-	// Distinct vertices: each then ends exactly its two chain segments.
+	if(pV != aWalk[0]) return CHAIN_NO_RING;
+	// Distinct vertices: each then ends exactly its two chain segments. A
+	// closed trail through a vertex twice gives it four ends.
 	size_t cap(16);
 	while(cap < 2 * n) cap *= 2;
 	ScratchArray<Point2*, 256> slots(cap);
@@ -182,10 +189,10 @@ bool isChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2** aWalk)
 				e = aWalk[i];
 				break;
 			}
-			if(e == aWalk[i]) return false;
+			if(e == aWalk[i]) return CHAIN_NO_RING;
 		}
 	}
-	return true;
+	return CHAIN_RING;
 }
 
 inline bool leftOf(const Point2* pA, const Point2* pB)
@@ -308,7 +315,9 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 	if(vSegs.size() < 3 || vSegs.size() >= size_t(VertexSegments::NONE)) return false;
 	{
 		ScratchArray<Point2*, 128> walk(vSegs.size());
-		if(isChainRing(vSegs, walk.data())) return sortChainRing(vSegs, walk.data());
+		const ChainRing chain(checkChainRing(vSegs, walk.data()));
+		if(chain == CHAIN_RING) return sortChainRing(vSegs, walk.data());
+		if(chain == CHAIN_NO_RING) return false;
 	}
 	if(!hasTwoEndsEverywhere(vSegs)) return false;
 
