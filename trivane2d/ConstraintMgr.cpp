@@ -103,18 +103,17 @@ bool crossedAtVertex(const GeomTest& geomTest, Point2* pVtx, const Point2& p, co
 // The neighbour of pVtx at p's coordinates; NULL when there is none.
 Point2* neighbourAt(Point2* pVtx, const Point2& p)
 {
+	// Both corners are compared at once: where the match lies is no pattern
+	// a branch predictor could learn.
 	Point2* pFound(NULL);
 	visitFan(pVtx, [&p, &pFound](Triangle2* pT, int i) {
-		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
-		for(Point2* pCorner: aCorners)
-		{
-			if(pCorner->x() == p.x() && pCorner->y() == p.y())
-			{
-				pFound = pCorner;
-				return true;
-			}
-		}
-		return false;
+		Point2* pR(pT->getCorner(next3(i)));
+		Point2* pL(pT->getCorner(prev3(i)));
+		const bool bR((pR->x() == p.x()) & (pR->y() == p.y()));
+		const bool bL((pL->x() == p.x()) & (pL->y() == p.y()));
+		if(!(bR | bL)) return false;
+		pFound = bR ? pR : pL;
+		return true;
 	});
 	return pFound;
 }
@@ -319,7 +318,7 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 	size_t finger(0);
 	const bool bGuess(pDt2->numberOfVertexRecords() <= 4096);
 	auto vertexAt = [this, &pLast, &finger, bGuess](const Point2& p, Point2* pNear) -> Point2* {
-		if(pLast != NULL && pLast->x() == p.x() && pLast->y() == p.y()) return pLast;
+		if(pLast != NULL && ((pLast->x() == p.x()) & (pLast->y() == p.y()))) return pLast;
 		if(bGuess && pNear != NULL)
 		{
 			Point2* pNeighbour(neighbourAt(pNear, p));
@@ -567,7 +566,7 @@ void ConstraintMgr::legalizeFormerConstraintEdges(const std::vector<const Constr
 	vSplitVertices.erase(std::unique(vSplitVertices.begin(), vSplitVertices.end()), vSplitVertices.end());
 	for(Point2* pSplit: vSplitVertices)
 	{
-		if(bLogSplits && !sFanLegalized.insert(pSplit).second) continue;
+		if(bLogSplits && !sFanLegalized.insert(pSplit)) continue;
 		pDt2->getIncidentTriangles(pSplit, vT);
 	}
 	if(!vT.empty()) pDt2->legalizeConstraintEdges(vT);
@@ -695,7 +694,7 @@ struct ConstraintMgr::ApplyRun
 	// The dead segments of the split tree of the piece just inserted.
 	std::vector<const ConstraintSegment2*> vOwnTree;
 	// The dead segments whose children this pass put on the stack.
-	std::unordered_set<const ConstraintSegment2*> sOpened;
+	PointerSet<const ConstraintSegment2> sOpened;
 	// Until the first insertion the mesh is the one in which the work list
 	// was found to be no edges, unless the legalisation before the passes
 	// flips something.
@@ -716,7 +715,7 @@ void ConstraintMgr::endSplitLog()
 	bLogSplits = false;
 	vSplitLog.clear();
 	vFlippedOut.clear();
-	std::unordered_set<const Point2*>().swap(sFanLegalized);
+	sFanLegalized = PointerSet<const Point2>();
 }
 
 void ConstraintMgr::apply()
@@ -787,7 +786,7 @@ void ConstraintMgr::insertionPass(ApplyRun& run)
 			// taken, and later splits of them come back through the split
 			// log. Opening it again would cost a walk per constraint
 			// sharing it.
-			if(run.sOpened.insert(pSeg).second) pushChildren(pSeg, run.vStack);
+			if(run.sOpened.insert(pSeg)) pushChildren(pSeg, run.vStack);
 			continue;
 		}
 		switch(pSeg->getInsertionStrategy())

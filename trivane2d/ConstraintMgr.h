@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AliveSegmentSet.h"
+#include "PointerSet.h"
 #include "ConstraintSegment2.h"
 #include "SegmentStore.h"
 #include "TrivaneTypes.h"
@@ -194,7 +195,7 @@ private:
 	size_t numRecordsSeen;
 	std::vector<ConstraintSegment2*> vFlippedOut;
 	// Split vertices whose fans apply has legalised.
-	std::unordered_set<const Point2*> sFanLegalized;
+	PointerSet<const Point2> sFanLegalized;
 	// Scratch of the split bookkeeping, kept so that a split allocates
 	// nothing once the buffers have grown.
 	std::vector<Point2*> vNeighbourScratch, vSplitVertexScratch;
