@@ -100,20 +100,23 @@ bool crossedAtVertex(const GeomTest& geomTest, Point2* pVtx, const Point2& p, co
 	return bCrossed;
 }
 
-// The neighbour of pVtx at p's coordinates; NULL when there is none.
+// The neighbour of pVtx at p's coordinates among the first few of its
+// fan; NULL when there is none. A guess that must stay cheaper than the
+// search by key: a vertex with many neighbours is not walked around.
 Point2* neighbourAt(Point2* pVtx, const Point2& p)
 {
-	// Both corners are compared at once: where the match lies is no pattern
-	// a branch predictor could learn.
+	const int MAX_TRIANGLES(16);
+	int numLeft(MAX_TRIANGLES);
 	Point2* pFound(NULL);
-	visitFan(pVtx, [&p, &pFound](Triangle2* pT, int i) {
+	visitFan(pVtx, [&p, &pFound, &numLeft](Triangle2* pT, int i) {
+		// Both corners are compared at once: where the match lies is no
+		// pattern a branch predictor could learn.
 		Point2* pR(pT->getCorner(next3(i)));
 		Point2* pL(pT->getCorner(prev3(i)));
 		const bool bR((pR->x() == p.x()) & (pR->y() == p.y()));
 		const bool bL((pL->x() == p.x()) & (pL->y() == p.y()));
-		if(!(bR | bL)) return false;
-		pFound = bR ? pR : pL;
-		return true;
+		if(bR | bL) pFound = bR ? pR : pL;
+		return pFound != NULL || --numLeft == 0;
 	});
 	return pFound;
 }
@@ -316,6 +319,10 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 	size_t numPairs(0);
 	Point2* pLast(NULL);
 	size_t finger(0);
+	// On a mesh that stays in cache, the target of a segment along a mesh
+	// edge, the common case, is found among its source's neighbours for less
+	// than the key search costs. On a large mesh the walk misses the cache
+	// at every triangle.
 	const bool bGuess(pDt2->numberOfVertexRecords() <= 4096);
 	auto vertexAt = [this, &pLast, &finger, bGuess](const Point2& p, Point2* pNear) -> Point2* {
 		if(pLast != NULL && ((pLast->x() == p.x()) & (pLast->y() == p.y()))) return pLast;
