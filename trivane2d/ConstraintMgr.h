@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "AliveSegmentSet.h"
-#include "PointerSet.h"
 #include "ConstraintSegment2.h"
+#include "PointerSet.h"
 #include "SegmentStore.h"
 #include "TrivaneTypes.h"
 

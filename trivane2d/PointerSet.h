@@ -1,4 +1,4 @@
-// A set of record pointers for the working sets of refinement: open
+// A set of record pointers for working sets (refinement's, apply's): open
 // addressing with linear probing in one array, no node per element, and a
 // clear that keeps the array. Only membership is asked; it is never
 // iterated, so no result can follow the records' addresses.
