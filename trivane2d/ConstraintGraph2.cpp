@@ -401,13 +401,11 @@ bool ConstraintGraph2::checkAndSortPolygon(std::vector<ConstraintSegment2*>& vSe
 bool ConstraintGraph2::sortChainRing(const std::vector<ConstraintSegment2*>& vSegs, Point2* const* aWalk)
 {
 	// The same ring as the walk over any order gives: from the leftmost
-	// vertex (the first of equals in the order the ends come in the input)
+	// vertex (one only: a mesh's vertices differ in their coordinates)
 	// counter-clockwise, its two segments taken in input order.
 	const size_t n(vSegs.size());
-	const size_t first(vSegs[0]->getSrc() == aWalk[0] ? 0 : 1);
-	size_t iP(first);
-	if(leftOf(aWalk[1 - first], aWalk[iP])) iP = 1 - first;
-	for(size_t i = 2; i < n; ++i)
+	size_t iP(0);
+	for(size_t i = 1; i < n; ++i)
 	{
 		if(leftOf(aWalk[i], aWalk[iP])) iP = i;
 	}
