@@ -1,10 +1,12 @@
 // A call's scratch array of n elements: on the stack up to N, on the heap
 // beyond. For lists that are short in the common case, where an allocation
-// would cost more than the work done on them.
+// would cost more than the work done on them. Elements start as those on
+// the stack do (plain types unset): a caller writes before it reads, and a
+// large array costs only the part that a call uses.
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace ORVEL_TRIVANE2D {
 
@@ -16,8 +18,8 @@ public:
 	{
 		if(n > N)
 		{
-			vLarge.resize(n);
-			pData = vLarge.data();
+			pLarge.reset(new T[n]);
+			pData = pLarge.get();
 		}
 	}
 	ScratchArray(const ScratchArray&) = delete;
@@ -27,7 +29,7 @@ public:
 
 private:
 	T aSmall[N];
-	std::vector<T> vLarge;
+	std::unique_ptr<T[]> pLarge;
 	T* pData;
 };
 

@@ -186,7 +186,6 @@ struct MsgCounter: public MsgBase
 	void update(MsgType, const std::string& task, double fraction) override { vMsgs.push_back(std::make_pair(task, fraction)); }
 };
 
-// Vertices by address: the identity order the segments are stored in.
 // n random points in the unit square and m pairs of distinct indices between
 // them (many of them cross), the same for a seed on every run.
 inline void randomPointsAndPairs(unsigned seed, int n, int m, std::vector<Point2>& vPoints, std::vector<std::pair<int, int> >& vPairs)
@@ -206,6 +205,7 @@ inline void randomPointsAndPairs(unsigned seed, int n, int m, std::vector<Point2
 	}
 }
 
+// Vertices by address: the identity order the segments are stored in.
 inline std::vector<Point2*> byAddress(std::vector<Point2*> v)
 {
 	std::sort(v.begin(), v.end(), std::less<Point2*>());
