@@ -130,6 +130,14 @@ void BodyModel::initBodyRestPose()
     }
 }
 
+std::vector<std::string> BodyModel::partMeshFiles() const
+{
+    std::vector<std::string> files;
+    for (const BodyPartEntry& e : partTable)
+        files.push_back(e.file);
+    return files;
+}
+
 void BodyModel::loadPartMeshes()
 {
     for (int k = 0; k < kPartMeshes; ++k) {

@@ -64,6 +64,8 @@ public:
 
     void initBodyRestPose();
     void loadPartMeshes();
+    // The mesh file of each part (most files serve several parts).
+    std::vector<std::string> partMeshFiles() const;
     void computeBoneFrames();
     // Part k placed on person's current pose; `normals` (a copy of the part's
     // normals) is rotated in place.

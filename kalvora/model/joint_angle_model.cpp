@@ -13,6 +13,8 @@
 namespace {
 
 const char* const kFolder = "jointAngleModel_v2";
+// The cell files in the order their readers take them.
+const char* const kTableFiles[4] = {"angleSprd.txt", "sepPlane.txt", "E2.txt", "bounds.txt"};
 const char* const kBoundaryFiles[kJamBoundaryLists] = {
     "boundary_1.txt", "boundary_3.txt", "boundary_5.txt", "boundary_6.txt",
     "boundary_7.txt", "boundary_9.txt", "boundary_10.txt"};
@@ -87,10 +89,10 @@ int jamBoundarySlot(int k) {
 
 void loadJointAngleTablesFrom(const std::string& base, double* angleSprd, double* sepPlane,
                               double* E2, double* bounds) {
-  readNumbers(base, "angleSprd.txt", angleSprd, kJamCells, true);
-  readNumbers(base, "sepPlane.txt", sepPlane, 4 * kJamCells, true);
-  readNumbers(base, "E2.txt", E2, 3 * kJamCells, true);
-  readNumbers(base, "bounds.txt", bounds, 4 * kJamCells, true);
+  readNumbers(base, kTableFiles[0], angleSprd, kJamCells, true);
+  readNumbers(base, kTableFiles[1], sepPlane, 4 * kJamCells, true);
+  readNumbers(base, kTableFiles[2], E2, 3 * kJamCells, true);
+  readNumbers(base, kTableFiles[3], bounds, 4 * kJamCells, true);
 }
 
 void loadJointAngleBoundariesFrom(const std::string& base,
@@ -137,6 +139,13 @@ void loadJointAngleModelFrom(const std::string& base, JointAngleModel& model) {
   model.loaded = true;
   loadJointAngleTablesFrom(base, model.angleSprd, model.sepPlane, model.E2, model.bounds);
   loadBoundaryListsInto(base, model);
+}
+
+std::vector<std::string> jointAngleModelFiles() {
+  std::vector<std::string> files;
+  for (const char* table : kTableFiles) files.push_back(pathOf(gBase, table));
+  for (const char* boundary : kBoundaryFiles) files.push_back(pathOf(gBase, boundary));
+  return files;
 }
 
 JointAngleModel& jointAngleTestModel() { return gTestModel; }

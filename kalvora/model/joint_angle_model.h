@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/geometry.h"
 
@@ -85,6 +86,11 @@ void loadJointAngleTablesFrom(const std::string& base, double* angleSprd, double
 void loadJointAngleBoundariesFrom(const std::string& base, double* const lists[kJamBoundaryLists]);
 // Both of the above into one model, with its boundary counts set.
 void loadJointAngleModelFrom(const std::string& base, JointAngleModel& model);
+
+// The eleven files the program's copies read (the four cell files, then the
+// seven boundary files), below the base folder; a run must not write over
+// them.
+std::vector<std::string> jointAngleModelFiles();
 
 // The program's two copies: one for the test, one for the correction; each
 // is loaded by its own first use.

@@ -196,9 +196,16 @@ bool loadPP2D(std::string path, std::vector<Annotation2D>& annotationsA,
   NumberReader in;
   errno = 0;
   if (!in.open(kv::toNativePath(path))) return openFailed(reason);
-  int count = 0;
-  if (!in.read(count)) return refuse(reason, readFailure(in, "the annotation count", "a count"));
+  // The count is taken as a whole word: "240.0" read as a number would
+  // leave ".0" to the first point and be blamed on the file's last line.
+  std::string countWord;
+  if (!in.readWord(countWord)) return refuse(reason, readFailure(in, "the annotation count", "a count"));
   const int countLine = in.line();
+  int count = 0;
+  NumberReader countText(countWord);
+  if (!countText.read(count) || !countText.atEnd())
+    return refuse(reason, "line " + std::to_string(countLine) + ", the annotation count: \"" +
+                              countWord.substr(0, 40) + "\" is not a count");
   if (count < 0)
     return refuse(reason, "line " + std::to_string(countLine) + ": the annotation count " +
                               std::to_string(count) + " is negative");

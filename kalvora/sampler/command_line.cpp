@@ -159,7 +159,7 @@ void batchSampling(int argc, char** argv) {
   // The default name changes only in its time of day, not in its folder.
   std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
   std::string reason;
-  for (const std::string& input : loadedDatasetFiles())
+  for (const std::string& input : filesTheRunReads())
     if (kv::sameFile(output, input)) {
       std::cout << "cannot write the samples to " << output << ": it is " << input
                 << ", which the run reads; the run is refused." << std::endl;
@@ -262,6 +262,12 @@ bool retrieval(char** argv) {
               << std::endl;
     return false;
   }
+  for (int k = 2; k <= 6; ++k)
+    if (kv::sameFile(kRetrievalTrackFile, argv[k])) {
+      std::cout << "cannot write " << kRetrievalTrackFile << ": it is " << argv[k]
+                << ", which the retrieval reads; the retrieval is refused." << std::endl;
+      return false;
+    }
   if (!kv::canReplaceFile(kRetrievalTrackFile, &reason)) {
     std::cout << "cannot write " << kRetrievalTrackFile << ": " << reason
               << "; the retrieval is refused." << std::endl;
@@ -282,6 +288,14 @@ bool retrieval(char** argv) {
   return trackWritten;
 }
 
+// A mode given too few arguments says what it needs and ends: an empty
+// viewer would only hide the mistake.
+CommandLineOutcome refuseWithUsage(const char* usage) {
+  std::cout << "usage: kalvora " << usage << std::endl;
+  commandLineExit(1);
+  return CommandLineOutcome::OpenViewer;
+}
+
 }  // namespace
 
 void (*commandLineExit)(int status) = exitFlushed;
@@ -298,15 +312,15 @@ CommandLineOutcome processCommandLine(int argc, char** argv) {
     toolDone = exportIcoordDisMat(argv[2]);
     if (!toolDone) commandLineExit(1);
   } else if (option == "-renderapp") {
-    if (argc < 4) {
-      std::cout << "usage: kalvora -renderapp <dataset folder> <pose-pair list>" << std::endl;
-      return CommandLineOutcome::OpenViewer;
-    }
+    if (argc < 4) return refuseWithUsage("-renderapp <dataset folder> <pose-pair list>");
     renderApp(argv[2], argv[3]);
   } else if (option == "-bat" || option == "-run" || option == "-run+quit") {
     batchSampling(argc, argv);
   } else if (option == "-retrieval") {
-    if (argc < 7) return CommandLineOutcome::OpenViewer;
+    if (argc < 7)
+      return refuseWithUsage(
+          "-retrieval <annotation set> <pose-pair list 1> <pose-pair list 2> <pose-pair list 3> "
+          "<pose-pair list 4>");
     toolDone = retrieval(argv);
     if (!toolDone) commandLineExit(1);
   }

@@ -54,13 +54,15 @@ bool exportIcoordDisMat(std::string path) {
     return false;
   }
   // The comparisons grow with the square of the set: learn first that both
-  // results can be kept.
+  // results can be kept, and that neither would replace the set itself.
   for (const char* output : kOutputs) {
-    if (!kv::canReplaceFile(output, &reason)) {
-      std::cout << "cannot write " << output << ": " << reason
-                << "; the distance matrices are not computed." << std::endl;
-      return false;
-    }
+    if (kv::sameFile(output, path))
+      reason = "it is " + path + ", the set the matrices are computed from";
+    else if (kv::canReplaceFile(output, &reason))
+      continue;
+    std::cout << "cannot write " << output << ": " << reason
+              << "; the distance matrices are not computed." << std::endl;
+    return false;
   }
   const std::size_t n = A.size();
   const int threads = parameters::mcmc::threadNum;

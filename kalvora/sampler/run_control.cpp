@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/body_model.h"
+#include "model/joint_angle_model.h"
 #include "model/pose_files.h"
 #include "platform/platform.h"
 #include "sampler/app_globals.h"
@@ -73,10 +75,17 @@ bool loadSeedDataset(std::string seedPath, std::string* why) {
   return true;
 }
 
-std::vector<std::string> loadedDatasetFiles() {
-  if (seedfname.empty()) return {};
-  const std::string base = kv::folderOf(seedfname) + dataname;
-  return {seedfname, base + ".pp2d", base + ".coordsys"};
+std::vector<std::string> filesTheRunReads() {
+  std::vector<std::string> files;
+  if (!seedfname.empty()) {
+    const std::string base = kv::folderOf(seedfname) + dataname;
+    files = {seedfname, base + ".pp2d", base + ".coordsys"};
+  }
+  // Later runs read these too: a chain over one would break every one of them.
+  for (const std::string& model : jointAngleModelFiles()) files.push_back(model);
+  if (const BodyModel* body = currentBodyModel())
+    for (const std::string& part : body->partMeshFiles()) files.push_back(part);
+  return files;
 }
 
 bool runSampling(std::string* refusal) {

@@ -13,9 +13,11 @@
 // "fail to load <file>: <reason>" and gives that line in `why`.
 bool loadSeedDataset(std::string seedPath, std::string* why = nullptr);
 
-// The seed file and the dataset files that loadSeedDataset read last (none
-// before a seed is loaded).
-std::vector<std::string> loadedDatasetFiles();
+// Every file a run reads, which its output must not replace: the seed and
+// dataset files that loadSeedDataset read last (none before a seed is
+// loaded), the joint-angle model files and the part meshes of the body
+// model.
+std::vector<std::string> filesTheRunReads();
 
 // A fresh run from seedPair; the chain becomes displayedPairs. Returns false
 // (display unchanged) when fewer than 5 annotations or camera frames are

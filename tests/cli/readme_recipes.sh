@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The README's recipes for many chains run as written after the set-up
+# The README's commands for running the program come in an order that
+# works, and its recipes for many chains run as written after the set-up
 # commands, with only the sample count (and the number of chains) made
 # small: the one-machine recipe from the folder that holds build/, the Slurm
 # job-array script without a scheduler, its array variable set by hand.
@@ -37,6 +38,14 @@ block_after() {
 }
 # Fewer and shorter chains, nothing else changed.
 small() { sed -e 's/ 2000 1/ 3 1/' -e 's/seq 16/seq 3/' -e "s|/path/to/build/bin|$bin|"; }
+
+# The commands for running the program open a chain only after the one
+# that writes it.
+running=$(block_after "## Running the program")
+[ -n "$running" ] || fail "no commands for running the program in the README"
+opened=$(echo "$running" | awk '$2 == "-run+quit" { made[$4] = 1 }
+  $2 == "-open" && !($3 in made) { print $3; exit }')
+[ -z "$opened" ] || fail "the README opens $opened before a command writes it"
 
 machine=$(block_after "On one machine")
 [ -n "$machine" ] || fail "no one-machine recipe in the README"

@@ -88,6 +88,8 @@ TEST_F(LoadReasons, AnnotationSets) {
       {"cut inside an entry", "1\n" + lines(20, 2),
        "line 22, annotation 0, person B's point 3 (leftElbow): the file ends"},
       {"count is a word", "many\n" + lines(34, 2), "line 1, the annotation count: \"many\" is not a count"},
+      {"count with a fraction", "1.0\n" + lines(34, 2), "line 1, the annotation count: \"1.0\" is not a count"},
+      {"count run into a word", "1x\n" + lines(34, 2), "line 1, the annotation count: \"1x\" is not a count"},
       {"empty", "", "line 1, the annotation count: the file ends"},
       {"exact", "2\n" + lines(68, 2) + "\n\n", ""},
   };

@@ -59,12 +59,33 @@ TEST_F(CommandLine, ModesThatDoNothing) {
       {"-run"},                                  // one argument only
       {"-unknown", "x"},                         // unknown option
       {"-open", "list.txt"},                     // not a pose-pair list name
-      {"-retrieval", "a.pp2d", "1.pp3d", "2.pp3d", "3.pp3d"},  // too few lists
-      {"-renderapp", "folder"},                  // list argument missing
   };
   for (const auto& words : cases) {
     SCOPED_TRACE(words.empty() ? std::string("(none)") : words[0]);
     EXPECT_EQ(run(words), -1);
+    EXPECT_EQ(displayedPairs.size(), 1u);
+    EXPECT_EQ(resetCount, 0);
+  }
+}
+
+TEST_F(CommandLine, ToolsGivenTooFewArgumentsSayWhatTheyNeedAndEnd) {
+  const std::string retrievalUsage =
+      "usage: kalvora -retrieval <annotation set> <pose-pair list 1> <pose-pair list 2> "
+      "<pose-pair list 3> <pose-pair list 4>\n";
+  const std::string renderAppUsage = "usage: kalvora -renderapp <dataset folder> <pose-pair list>\n";
+  const struct {
+    std::vector<std::string> words;
+    const std::string& usage;
+  } cases[] = {
+      {{"-retrieval", "a.pp2d", "1.pp3d", "2.pp3d", "3.pp3d"}, retrievalUsage},  // one list short
+      {{"-retrieval", "a.pp2d"}, retrievalUsage},
+      {{"-renderapp", "folder"}, renderAppUsage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.size());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(c.words), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.usage);
     EXPECT_EQ(displayedPairs.size(), 1u);
     EXPECT_EQ(resetCount, 0);
   }

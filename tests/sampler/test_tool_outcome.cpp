@@ -66,10 +66,8 @@ TEST_F(ToolOutcome, ToolsThatDidTheirJobLeaveTheViewerToMain) {
   EXPECT_EQ(outcomeOf({"-retrieval", "big.pp2d", "poses.pp3d", "poses.pp3d", "poses.pp3d", "poses.pp3d"}),
             "tool done");
   EXPECT_TRUE(std::filesystem::exists("avgDisTrack.txt"));
-  // Modes that are no tools, and a retrieval given too few lists, go on to
-  // the viewer as before.
+  // Modes that are no tools go on to the viewer as before.
   EXPECT_EQ(outcomeOf({"-open", "poses.pp3d"}), "viewer");
-  EXPECT_EQ(outcomeOf({"-retrieval", "big.pp2d", "poses.pp3d"}), "viewer");
   EXPECT_EQ(outcomeOf({"-unknown", "x"}), "viewer");
 }
 
@@ -83,6 +81,7 @@ TEST_F(ToolOutcome, FailedToolsEndWithStatusOne) {
   EXPECT_EQ(outcomeOf({"-retrieval", "missing.pp2d", "poses.pp3d", "poses.pp3d", "poses.pp3d", "poses.pp3d"}),
             "exit 1");
   EXPECT_EQ(outcomeOf({"-retrieval", "big.pp2d", "a.pp3d", "b.pp3d", "c.pp3d", "d.pp3d"}), "exit 1");
+  EXPECT_EQ(outcomeOf({"-retrieval", "big.pp2d", "poses.pp3d"}), "exit 1");  // three lists short
 }
 
 // The track is checked before the retrieval starts and written after it:
