@@ -106,7 +106,7 @@ class RefineWork
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength_):
 		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
-		bFullMark(true), pZone(pZone_) {}
+		bFullMark(true), pZone(pZone_), smallestInputAngle(HUGE_VAL) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone, taken when the next pass
 	// marks the zone (the mesh does not change in between but for pieces of
@@ -306,6 +306,72 @@ public:
 	{
 		return !sRetired.empty() && sRetired.count(orderedPair(pA, pB)) != 0;
 	}
+	// The input segments whose pieces are constraint edges at pV, each as
+	// its two ends.
+	void getArmsAt(Dt2& dt, Point2* pV, std::vector<std::pair<Point2*, Point2*> >& vOut)
+	{
+		vOut.clear();
+		vArmFan.clear();
+		dt.getIncidentTriangles(pV, vArmFan);
+		for(Triangle2* pT: vArmFan)
+		{
+			const int k(pT->getIntraTriangleIndex(pV));
+			for(int j = 1; j < 3; ++j)
+			{
+				ConstraintSegment2* pSeg(dt.getConstraintSegment(pV, pT->getCorner((k + j) % 3)));
+				if(pSeg == NULL) continue;
+				std::pair<Point2*, Point2*> root;
+				getInputSegment(pSeg, root.first, root.second);
+				if(std::find(vOut.begin(), vOut.end(), root) == vOut.end()) vOut.push_back(root);
+			}
+		}
+	}
+	// c is bad by its angle alone and lies in the corner between two input
+	// segments that meet at an angle below minAngleDegree: its shortest edge
+	// crosses from one of them to the other, or all its corners lie on
+	// them. No vertex can mend such a triangle; splitting it would only make
+	// thinner ones toward the corner, down to the length floor. The smallest
+	// such angle is kept for the warning.
+	bool isInSmallInputAngle(Dt2& dt, const RefineCandidate& c, double minAngleDegree)
+	{
+		Triangle2* pT(c.getBadTriangle());
+		std::vector<std::pair<Point2*, Point2*> > aArms[3];
+		for(int i = 0; i < 3; ++i)
+		{
+			getArmsAt(dt, pT->getCorner(i), aArms[i]);
+			if(aArms[i].empty()) return false;
+		}
+		const int shortest(c.getShortestEdgeIndex());
+		const int a((shortest + 1) % 3), b((shortest + 2) % 3);
+		const bool bShortestIsConstraint(dt.isConstraint(pT, shortest));
+		for(const std::pair<Point2*, Point2*>& s: aArms[a])
+		{
+			for(const std::pair<Point2*, Point2*>& u: aArms[b])
+			{
+				if(s == u) continue;
+				Point2* pApex(NULL);
+				const double angle(angleBetweenArms(s, u, pApex));
+				if(!(angle < minAngleDegree)) continue;
+				const bool bAcross(!bShortestIsConstraint);
+				const bool bThirdOnArms(std::find(aArms[shortest].begin(), aArms[shortest].end(), s) != aArms[shortest].end() ||
+					std::find(aArms[shortest].begin(), aArms[shortest].end(), u) != aArms[shortest].end());
+				if(!bAcross && !bThirdOnArms) continue;
+				noteSmallInputAngle(angle, pApex);
+				return true;
+			}
+		}
+		return false;
+	}
+	void warnSmallInputAngles(double minAngleDegree) const
+	{
+		if(sSmallAngleApexes.empty()) return;
+		std::ostringstream oss;
+		oss << "The input angle of " << smallestInputAngle << " degrees between two constraint segments at (" << valueText(smallestAngleApex.first)
+			<< ", " << valueText(smallestAngleApex.second) << ") is below minAngleDegree=" << minAngleDegree
+			<< ": the triangles in that corner keep smaller angles";
+		if(sSmallAngleApexes.size() > 1) oss << " (and so do those at " << sSmallAngleApexes.size() - 1 << " more such angles)";
+		printWarning("Dt2::refineMain()", oss.str());
+	}
 	// In the order added: the order of the zone's flood, then of the
 	// insertions, which follow the mesh and never the records' addresses.
 	std::vector<Triangle2*> vWork;
@@ -333,6 +399,32 @@ private:
 		vZone.clear();
 	}
 
+	// The angle in degrees at the end that arms s and u share (pApex), or
+	// +infinity when they share none.
+	static double angleBetweenArms(const std::pair<Point2*, Point2*>& s, const std::pair<Point2*, Point2*>& u, Point2*& pApex)
+	{
+		Point2* pS(NULL);
+		Point2* pU(NULL);
+		if(*s.first == *u.first) { pApex = s.first; pS = s.second; pU = u.second; }
+		else if(*s.first == *u.second) { pApex = s.first; pS = s.second; pU = u.first; }
+		else if(*s.second == *u.first) { pApex = s.second; pS = s.first; pU = u.second; }
+		else if(*s.second == *u.second) { pApex = s.second; pS = s.first; pU = u.first; }
+		else return HUGE_VAL;
+		const double sx(pS->x() - pApex->x()), sy(pS->y() - pApex->y());
+		const double ux(pU->x() - pApex->x()), uy(pU->y() - pApex->y());
+		return std::atan2(std::fabs(sx * uy - sy * ux), sx * ux + sy * uy) * 180.0 / 3.141592653589793;
+	}
+	void noteSmallInputAngle(double angle, const Point2* pApex)
+	{
+		const std::pair<double, double> apex(pApex->x(), pApex->y());
+		sSmallAngleApexes.insert(apex);
+		if(angle < smallestInputAngle)
+		{
+			smallestInputAngle = angle;
+			smallestAngleApex = apex;
+		}
+	}
+
 	static std::pair<Point2*, Point2*> orderedPair(Point2* pA, Point2* pB)
 	{
 		return std::less<Point2*>()(pA, pB) ? std::make_pair(pA, pB) : std::make_pair(pB, pA);
@@ -346,6 +438,10 @@ private:
 	std::vector<Triangle2*> vChanged;
 	std::vector<Triangle2*> vSeeds;
 	std::vector<Point2*> vInteriorVertices;
+	std::vector<Triangle2*> vArmFan;
+	std::set<std::pair<double, double> > sSmallAngleApexes;
+	double smallestInputAngle;
+	std::pair<double, double> smallestAngleApex;
 };
 
 void Dt2::refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting)
@@ -403,8 +499,13 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	int quiet(0);
 	// At most 100 sweeps, fixed on purpose like the passes per sweep: the
 	// meshes made depend on it.
-	for(int sweep = 0; sweep < 100; ++sweep)
+	for(int sweep = 0;; ++sweep)
 	{
+		if(sweep == 100)
+		{
+			printWarning("Dt2::refineMain()", "The limit of 100 refinement sweeps is reached, refinement stops");
+			break;
+		}
 		bool bChanged(false);
 		for(unsigned pass = 0;; ++pass)
 		{
@@ -446,10 +547,11 @@ void Dt2::refineMain(MeshGenParams* pParams)
 			if(work.isZoneUnchanged(vFreeTriangles)) break;
 		}
 	}
+	work.warnSmallInputAngles(pParams->minAngleDegree);
 	if(!sBeyondRangeTriangles.empty())
 	{
 		printWarning("Dt2::refineMain()", std::to_string(sBeyondRangeTriangles.size()) +
-			" triangle(s) can not be measured in double precision (coordinates too large or triangle too flat), left unrefined");
+			" triangle(s) can not be measured in double precision (coordinates too large or too small, or triangle too flat), left unrefined");
 		sBeyondRangeTriangles.clear();
 	}
 }
@@ -474,7 +576,7 @@ void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*
 		// Most triangles need nothing: judged in place, by their shape
 		// before any walk, and kept only when refined.
 		RefineCandidate c(this, pT, false);
-		const bool bNeed(c.needRefinement(pParams));
+		const bool bNeed(c.needRefinement(pParams) && !(c.isBadByAngleOnly() && work.isInSmallInputAngle(*this, c, pParams->minAngleDegree)));
 		work.noteLimits(c);
 		if(bNeed)
 		{

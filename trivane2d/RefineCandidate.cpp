@@ -30,7 +30,8 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow):
 	bArea(false),
 	area(0.0),
 	maxEdgeLengthRead(HUGE_VAL),
-	maxTriangleAreaRead(HUGE_VAL)
+	maxTriangleAreaRead(HUGE_VAL),
+	bAngleOnly(false)
 {
 	std::pair<Point2, bool> dual(pBadTriangle->getDual());
 	steinerPoint = dual.first;
@@ -140,17 +141,35 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	switch(location)
 	{
 		case -1:
-			return circumradius >= pParams->minEdgeLength;
+			bAngleOnly = circumradius >= pParams->minEdgeLength;
+			return bAngleOnly;
 		case 0:
 		case 1:
 		case 2:
-			return std::sqrt(pReachedTriangle->getSquaredEdgeLength(location)) >= 2.0 * pParams->minEdgeLength;
+			bAngleOnly = std::sqrt(pReachedTriangle->getSquaredEdgeLength(location)) >= 2.0 * pParams->minEdgeLength;
+			return bAngleOnly;
 		case 4:
 			return false;
 		default:
 			printError("RefineCandidate::needRefinement", "bug, unexpected case");
 			return false;
 	}
+}
+
+int RefineCandidate::getShortestEdgeIndex() const
+{
+	int best(0);
+	double bestSq(pBadTriangle->getSquaredEdgeLength(0));
+	for(int i = 1; i < 3; ++i)
+	{
+		const double sq(pBadTriangle->getSquaredEdgeLength(i));
+		if(sq < bestSq)
+		{
+			best = i;
+			bestSq = sq;
+		}
+	}
+	return best;
 }
 
 bool RefineCandidate::isConstraintAngle(double minAngleDegree)
@@ -185,6 +204,10 @@ bool RefineCandidate::isBeyondDoubleRange()
 	{
 		return true;
 	}
+	// A squared edge length that underflows to zero belongs to a triangle
+	// too small for doubles (the corners of a mesh triangle differ): every
+	// length test would read zero and pass it unrefined without a word.
+	if(vSqEdgeLengths[0] == 0.0 || circumradius == 0.0) return true;
 	// Edges below 1e75 keep every factor of Heron's product below 1.5e75,
 	// the product below 1e301: the area is finite without computing it.
 	if(vSqEdgeLengths[2] < 1e150) return false;

@@ -58,6 +58,11 @@ public:
 	// where it read none).
 	double getMaxEdgeLengthRead() const { return maxEdgeLengthRead; }
 	double getMaxTriangleAreaRead() const { return maxTriangleAreaRead; }
+	// needRefinement asked for refinement for the angle alone: no size
+	// limit is exceeded.
+	bool isBadByAngleOnly() const { return bAngleOnly; }
+	// The bad triangle's shortest edge: the index of the corner opposite it.
+	int getShortestEdgeIndex() const;
 
 private:
 	// The walk, once.
@@ -87,6 +92,7 @@ private:
 	double area;
 	double maxEdgeLengthRead;
 	double maxTriangleAreaRead;
+	bool bAngleOnly;
 };
 
 } // namespace ORVEL_TRIVANE2D

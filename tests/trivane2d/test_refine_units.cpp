@@ -87,6 +87,44 @@ TEST(RefineUnits, SizeLimitHoldsAtEveryScale)
 	}
 }
 
+// A square of side 2^e is refined, or refinement says why not: sides whose
+// squares underflow to zero cannot be measured in doubles, like those whose
+// squares overflow.
+TEST(RefineUnits, EveryRefusalSaysWhy)
+{
+	for(int e = -1060; e <= 1020; e += 10)
+	{
+		SCOPED_TRACE(e);
+		const double s(std::ldexp(1.0, e));
+		RingScene r(rect(0, 0, s, s));
+		testing::internal::CaptureStderr();
+		testing::internal::CaptureStdout();
+		r.dt.refine(r.pZone, 20.7, 0.001 * s, 0.1 * s, true);
+		const std::string out(testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout());
+		// Lengths by hypot: their squares underflow.
+		double longest(0.0);
+		for(Triangle2* pT: trianglesOf(r.pZone))
+		{
+			for(int i = 0; i < 3; ++i)
+			{
+				const Point2& a(*pT->getCorner((i + 1) % 3));
+				const Point2& b(*pT->getCorner((i + 2) % 3));
+				longest = std::max(longest, std::hypot(a.x() - b.x(), a.y() - b.y()));
+			}
+		}
+		const bool bWarned(out.find("can not be measured in double precision") != std::string::npos);
+		EXPECT_TRUE(bWarned || longest <= 0.1 * s) << out;
+		if(e >= -530 && e <= 250)
+		{
+			EXPECT_FALSE(bWarned) << out;
+		}
+		if(e <= -540 || e >= 300)
+		{
+			EXPECT_TRUE(bWarned) << out;
+		}
+	}
+}
+
 namespace {
 
 // The small triangle at map coordinates (degrees of longitude and latitude)
