@@ -40,6 +40,7 @@ struct CutEdgeMap;
 struct CutVertexMap;
 struct ImportVertexMap;
 struct OpenEdgeMap;
+struct ImportOverlap;
 
 // One mesh edge: the edge opposite corner 'index' of 'pT', from corner
 // (index+1)%3 to corner (index+2)%3, with the triangle on its left.
@@ -116,9 +117,13 @@ public:
 	void removeHullVertex(Point2* pVtx);
 
 	// ---- validity
-	// Structure and, on request, the empty-circle property of every
-	// non-constraint edge (with pictures); false on any fault.
+	// Structure (also: the hull one closed cycle, every vertex in a
+	// triangle) and, on request, the empty-circle property of every
+	// non-constraint edge (with pictures); false on any fault, nothing is
+	// thrown.
 	bool checkValidity(bool bCheckEmptyCircle, const std::string& name);
+	// The hull and vertex part of checkValidity over the mesh's triangles.
+	bool checkHullAndVertices(const std::vector<Triangle2*>& vT, const std::string& where);
 
 	// ---- constraints (Dt2_constraints.cpp)
 	// Pending until the next applyConstraintsAndZones.
@@ -197,6 +202,7 @@ public:
 	Zone2* createBoundedZone(std::vector<TriangleEdge>& vEdges, ConstraintInsertionStrategy cis);
 	Zone2* createInsideZone(std::vector<ConstraintGraph2*>& vGraphs);
 	void deleteZone(Zone2* pZone);
+	size_t numberOfZones() const { return sZones.size(); }
 	// Appends the triangles reached from pSeed without crossing an alive
 	// constraint segment of the graphs, in address order.
 	void growZoneArea(std::vector<ConstraintGraph2*>& vGraphs, Point2* pSeed, std::vector<Triangle2*>& vOut);
@@ -238,6 +244,10 @@ public:
 	// ---- import (Dt2_import.cpp)
 	Zone2* CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
 	bool createArbitraryTriangles(std::vector<Point2>& vPoints);
+	// Refuses (with a message) degenerate triples, clockwise ones unless
+	// bReorient, and triangles that do not form one mesh.
+	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient);
+	void CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& overlap);
 	void CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf);
 	bool CAT_reorient(std::vector<Point2>& vPoints);
 	void CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf, OpenEdgeMap& mOpenEdges, std::vector<Triangle2*>& vCreated);

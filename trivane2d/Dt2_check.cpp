@@ -1,8 +1,12 @@
 // Self-test of a triangulation: structure (distinct corners, orientation,
-// symmetric neighbour links) and, on request, the empty-circle property of
-// every edge that is not a constraint. Every fault is reported and gives
-// false; nothing is thrown.
+// symmetric neighbour links, the hull one closed cycle, every vertex in a
+// triangle) and, on request, the empty-circle property of every edge that
+// is not a constraint. Every fault is reported and gives false; nothing is
+// thrown.
 #include <iostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Diagnostics.h"
@@ -74,6 +78,7 @@ bool Dt2::checkValidity(bool bCheckEmptyCircle, const std::string& name)
 			}
 		}
 	}
+	if(!checkHullAndVertices(vT, where)) bValid = false;
 	if(!bValid) return false;
 	if(!bCheckEmptyCircle) return true;
 
@@ -110,6 +115,55 @@ bool Dt2::checkValidity(bool bCheckEmptyCircle, const std::string& name)
 	}
 	// A check reports what it found; the caller decides what to do.
 	return false;
+}
+
+bool Dt2::checkHullAndVertices(const std::vector<Triangle2*>& vT, const std::string& where)
+{
+	bool bValid(true);
+	// The edges without a neighbour must form one closed cycle: one hull
+	// edge leaves each hull vertex, and the walk along them meets all.
+	std::unordered_map<Point2*, Point2*> mNext;
+	std::unordered_set<Point2*> sCorners;
+	bool bCycle(true);
+	for(Triangle2* pT: vT)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			sCorners.insert(pT->getCorner(i));
+			if(pT->getOppositeTriangle(i) != NULL) continue;
+			if(!mNext.insert(std::make_pair(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3))).second) bCycle = false;
+		}
+	}
+	if(bCycle && !mNext.empty())
+	{
+		Point2* pStart(mNext.begin()->first);
+		Point2* pCur(pStart);
+		size_t numSteps(0);
+		do
+		{
+			std::unordered_map<Point2*, Point2*>::const_iterator it(mNext.find(pCur));
+			if(it == mNext.end()) break;
+			pCur = it->second;
+			++numSteps;
+		} while(pCur != pStart && numSteps <= mNext.size());
+		bCycle = pCur == pStart && numSteps == mNext.size();
+	}
+	if(!bCycle || mNext.empty())
+	{
+		printError(where, "Hull is not one closed cycle");
+		bValid = false;
+	}
+	// Every vertex belongs to a triangle.
+	std::vector<Point2*> vV;
+	getVertexPointers(vV);
+	for(Point2* pV: vV)
+	{
+		if(sCorners.count(pV) != 0) continue;
+		printError(where, "Vertex in no triangle:");
+		std::cout << *pV << std::endl;
+		bValid = false;
+	}
+	return bValid;
 }
 
 } // namespace ORVEL_TRIVANE2D

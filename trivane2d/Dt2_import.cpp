@@ -18,6 +18,7 @@
 #include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "ImportOverlapSweep.h"
 #include "PatchSplitter.h"
 #include "Segment2.h"
 #include "Visualizer2.h"
@@ -100,46 +101,68 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 	return true;
 }
 
-Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
+bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient)
 {
-	bNonDelaunayEdgesPossible = true;
-	if(!createArbitraryTriangles(vPoints)) return NULL;
-
-	// Orientation and overlap checks on the caller's data, so that a refused
-	// input leaves the triangulation untouched: a degenerate triple, a
-	// clockwise one while they are to be taken as given, and two triangles
-	// on the same directed edge (they overlap).
+	// The triples counter-clockwise: a degenerate one is refused, and so is
+	// a clockwise one while they are to be taken as given.
+	std::vector<Point2> vCcw(vPoints);
+	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
 	{
-		std::set<std::pair<Point2, Point2> > sDirected;
-		for(size_t k = 0; 3 * k < vPoints.size(); ++k)
+		const Orientation2 o(geomPredicates.getOrientation2_robust(vCcw[3 * k], vCcw[3 * k + 1], vCcw[3 * k + 2]));
+		if(o == ORIENTATION2_COLLINEAR)
 		{
-			const Point2& p0(vPoints[3 * k]);
-			const Point2& p1(vPoints[3 * k + 1]);
-			const Point2& p2(vPoints[3 * k + 2]);
-			const Orientation2 o(geomPredicates.getOrientation2_robust(p0, p1, p2));
-			if(o == ORIENTATION2_COLLINEAR)
-			{
-				printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
-				return NULL;
-			}
-			if(o == ORIENTATION2_CW && !bReorient)
-			{
-				printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " is clockwise, use bReorient. Returning NULL");
-				return NULL;
-			}
-			const bool bCW(o == ORIENTATION2_CW);
-			const Point2* aCorner[3] = {&p0, bCW ? &p2 : &p1, bCW ? &p1 : &p2};
-			for(int i = 0; i < 3; ++i)
-			{
-				const std::pair<Point2, Point2> e(*aCorner[(i + 1) % 3], *aCorner[(i + 2) % 3]);
-				if(!sDirected.insert(e).second)
-				{
-					printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " overlaps an earlier one. Returning NULL");
-					return NULL;
-				}
-			}
+			printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
+			return false;
+		}
+		if(o == ORIENTATION2_CW && !bReorient)
+		{
+			printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " is clockwise, use bReorient. Returning NULL");
+			return false;
+		}
+		if(o == ORIENTATION2_CW) std::swap(vCcw[3 * k + 1], vCcw[3 * k + 2]);
+	}
+	const ImportOverlap overlap(findImportOverlap(vCcw));
+	if(overlap.kind == ImportOverlap::NONE) return true;
+	const std::string a(std::to_string(overlap.triA)), b(std::to_string(overlap.triB));
+	std::string what;
+	if(overlap.kind == ImportOverlap::SAME_SIDE) what = "triangle no. " + b + " overlaps an earlier one";
+	else if(overlap.kind == ImportOverlap::BORDERS_MEET && overlap.triA != overlap.triB) what = "triangles no. " + a + " and " + b + " overlap or meet inside an edge";
+	else what = "triangle no. " + a + " overlaps another one";
+	std::ostringstream where;
+	where.precision(17);
+	where << "(" << overlap.where.x() << ", " << overlap.where.y() << ")";
+	printError("Dt2::CAT_importTriangles()", what + ", found at " + where.str() + ". Returning NULL");
+	CAT_drawOverlap(vCcw, overlap);
+	return false;
+}
+
+void Dt2::CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& overlap)
+{
+	// The triangles at fault in red, a circle around the place.
+	Visualizer2 vis("invalidInput.ps");
+	double minX(overlap.where.x()), maxX(overlap.where.x());
+	for(size_t k: {overlap.triA, overlap.triB})
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			const Point2& p(vCcw[3 * k + i]);
+			vis.addObject(Segment2(p, vCcw[3 * k + (i + 1) % 3]), Color(1.0, 0.0, 0.0, 0.1, false));
+			minX = std::min(minX, p.x());
+			maxX = std::max(maxX, p.x());
 		}
 	}
+	const double r((maxX - minX) / 70.0);
+	vis.addObject(Circle2(overlap.where, r * r), Color(0.0, 0.0, 1.0, 2.0, false));
+	vis.addObject(overlap.where, Color(1.0, 0.0, 0.0, 0.1, false));
+	vis.writeFile();
+}
+
+Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
+{
+	// Every reason to refuse is found before anything is made, so that a
+	// refused import leaves the triangulation as it was.
+	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient)) return NULL;
+	bNonDelaunayEdgesPossible = true;
 
 	ImportVertexMap mVertexOf;
 	CAT_insertVertices(vPoints, mVertexOf);

@@ -351,21 +351,23 @@ TEST(ImportTriangles, CrossingRingsReported)
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(dt.CAT_importTriangles(v, true, false), (Zone2*)NULL);
 	const std::string out(testing::internal::GetCapturedStdout());
-	EXPECT_NE(out.find("Additional vertex (possibly due to a selfintersection)"), std::string::npos) << out;
+	// Found before anything is made.
+	EXPECT_NE(out.find("triangles no. 0 and 1 overlap or meet inside an edge"), std::string::npos) << out;
 	EXPECT_TRUE(std::ifstream(wd.path("invalidInput.ps")).good());
+	EXPECT_EQ(dt.getVertexVault().size(), 0u);
 }
 
 TEST(ImportTriangles, NestedTrianglesRefused)
 {
-	// One triangle inside another: no ring crosses, but the filling
-	// between them would overlap the outer one; refused at the first
-	// overlapping filler instead of after thirty passes of copying.
+	// One triangle inside another: no border crosses, but the inner one's
+	// area is covered twice; refused before anything is made.
 	WorkDir wd("imp7");
 	Dt2 dt(10);
 	std::vector<Point2> v{Point2(0, 0), Point2(10, 0), Point2(0, 10), Point2(1, 1), Point2(2, 1), Point2(1, 2)};
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(dt.CAT_importTriangles(v, false, false), (Zone2*)NULL);
 	const std::string out(testing::internal::GetCapturedStdout());
-	EXPECT_NE(out.find("Invalid input data detected (overlapping triangles)"), std::string::npos) << out;
-	EXPECT_LT(dt.numberOfTriangles(), 12u);
+	EXPECT_NE(out.find("triangle no. 1 overlaps another one"), std::string::npos) << out;
+	EXPECT_EQ(dt.numberOfTriangles(), 0u);
+	EXPECT_EQ(dt.getVertexVault().size(), 0u);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -248,5 +249,44 @@ TEST(Validity, NonDelaunayEdgeIsDrawnAndReportedUnlessItIsAConstraint)
 		std::remove(current.c_str());
 		std::remove(bad.c_str());
 		rmdir(dir.c_str());
+	}
+}
+
+// Meshes assembled by hand: a hull that is not one closed cycle and a
+// vertex in no triangle are faults; one lone triangle is valid.
+TEST(Validity, HullNotOneCycleAndLooseVertexAreReported)
+{
+	typedef std::vector<std::array<double, 2>> Corners;
+	struct Case
+	{
+		std::string name;
+		Corners vertices;
+		std::vector<std::array<int, 3>> triangles; // counter-clockwise, unlinked
+		std::string message;                        // empty: valid
+	};
+	const std::vector<Case> cases = {
+		{"one triangle", {{0, 0}, {1, 0}, {0, 1}}, {{0, 1, 2}}, ""},
+		{"two apart", {{0, 0}, {1, 0}, {0, 1}, {3, 3}, {4, 3}, {3, 4}}, {{0, 1, 2}, {3, 4, 5}}, "Hull is not one closed cycle"},
+		{"touching at a corner", {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}}, {{0, 1, 2}, {2, 3, 4}}, "Hull is not one closed cycle"},
+		{"loose vertex", {{0, 0}, {1, 0}, {0, 1}, {5, 5}}, {{0, 1, 2}}, "Vertex in no triangle:"},
+	};
+	for(const Case& c: cases)
+	{
+		Dt2 dt(10);
+		std::vector<Point2*> vV;
+		for(const std::array<double, 2>& p: c.vertices) vV.push_back(dt.createPoint(p[0], p[1]));
+		for(const std::array<int, 3>& t: c.triangles)
+		{
+			Triangle2* pT(dt.createTriangle(vV[t[0]], vV[t[1]], vV[t[2]]));
+			for(int k = 0; k < 3; ++k) vV[t[k]]->setIncidentTriangle(pT);
+		}
+		dt.getVertexVault().bFullDimensional = true;
+		bool bValid(false);
+		const std::string out(captureStdout([&]() { bValid = dt.checkValidity(false, c.name); }));
+		EXPECT_EQ(bValid, c.message.empty()) << c.name << "\n" << out;
+		if(!c.message.empty())
+		{
+			EXPECT_NE(out.find("Trivane_2D::CheckValidity(" + c.name + "), ERROR: " + c.message), std::string::npos) << c.name << "\n" << out;
+		}
 	}
 }

@@ -88,12 +88,16 @@ public:
 	/// for a vertex of another triangulation or one no longer in the mesh,
 	/// and for a vertex that ends or lies on a constraint segment.
 	void remove(Point2* pVertex);
-	/// Structure check of the whole mesh.
+	/// Structure check of the whole mesh: three distinct corners per
+	/// triangle, counter-clockwise; neighbour links symmetric across the
+	/// same edge; the edges without a neighbour form one closed cycle;
+	/// every vertex is a corner of a triangle. True while not 2D.
 	/// \param checkEmptyCircle also test that every non-constraint edge is
-	///        locally Delaunay; a violation writes "currentState.ps" and
-	///        "badEmptyCircle.ps" and throws TrivaneException.
+	///        locally Delaunay; a violation is reported and drawn into
+	///        "currentState.ps" and "badEmptyCircle.ps".
 	/// \param name label of the messages.
-	/// \return false on a structural fault (reported).
+	/// \return false on any fault found (each reported on standard
+	///         output); nothing is thrown.
 	bool checkValidity(bool checkEmptyCircle, const std::string& name);
 
 	/// \}
