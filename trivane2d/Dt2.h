@@ -239,6 +239,9 @@ public:
 	void CUTT_constrainEdgesAround(std::vector<Point2>& vPoints);
 	void CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf);
 	void CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vector<Point2*>& vInner);
+	// A cut's vertex: single insertion that keeps constraint edges outside
+	// cut mode.
+	Point2* insertForCut(const Point2& p);
 	bool isCutMode() const { return bCutMode; }
 
 	// ---- import (Dt2_import.cpp)

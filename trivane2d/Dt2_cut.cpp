@@ -3,7 +3,6 @@
 // the mesh. In cut mode the edges around the cut are frozen first, so that
 // only the crossed triangles change.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -65,6 +64,39 @@ inline Segment2 segmentOf(const Point2* a, const Point2* b)
 {
 	return Segment2(Point2(*a), Point2(*b));
 }
+
+// Order along the segment s->t by the coordinate that changes most, then by
+// the other one: comparisons only, so no square overflows or underflows and
+// a scaled input orders alike. Points off the segment by rounding (crossings)
+// keep their place.
+class AlongSegment
+{
+public:
+	AlongSegment(const Point2& s, const Point2& t):
+		bByX(std::fabs((long double)t.x() - s.x()) >= std::fabs((long double)t.y() - s.y())),
+		signMain(mainOf(t) < mainOf(s) ? -1.0 : 1.0),
+		signOther(otherOf(t) < otherOf(s) ? -1.0 : 1.0),
+		src(s),
+		trg(t)
+	{
+	}
+	// u comes before v on the way from s to t.
+	bool before(const Point2& u, const Point2& v) const
+	{
+		const double mu(signMain * mainOf(u)), mv(signMain * mainOf(v));
+		if(mu != mv) return mu < mv;
+		return signOther * otherOf(u) < signOther * otherOf(v);
+	}
+	// w lies strictly between s and t.
+	bool strictlyInside(const Point2& w) const { return before(src, w) && before(w, trg); }
+
+private:
+	double mainOf(const Point2& p) const { return bByX ? p.x() : p.y(); }
+	double otherOf(const Point2& p) const { return bByX ? p.y() : p.x(); }
+	const bool bByX;
+	const double signMain, signOther;
+	const Point2 src, trg;
+};
 
 CutEdgeRecord& entryOf(CutEdgeMap& mEdges, Point2* a, Point2* b)
 {
@@ -153,21 +185,22 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 		for(const Point2& p: entry.second.points) CUTT_getOrInsertVertex(p, mVertexOf);
 	}
 
-	if(bCutMode_)
+	// Each crossed edge is split at its crossing points: in cut mode every
+	// one (frozen above), otherwise those that are constraints. A rounded
+	// crossing lies beside its edge, so the insertion could not split it;
+	// left whole, the constraint would cross the cut's chain again.
+	for(const auto& entry: mEdges.m)
 	{
-		// Each crossed edge, frozen above, is split at its crossing points.
-		for(const auto& entry: mEdges.m)
-		{
-			std::vector<Point2*> vInner;
-			for(const Point2& p: entry.second.points) vInner.push_back(mVertexOf.m[p]);
-			CUTT_insertConstraintSegments(entry.second.a, entry.second.b, vInner);
-		}
+		if(!bCutMode_ && !pConstraintMgr->hasConstraintSegment(entry.second.a, entry.second.b)) continue;
+		std::vector<Point2*> vInner;
+		for(const Point2& p: entry.second.points) vInner.push_back(mVertexOf.m[p]);
+		CUTT_insertConstraintSegments(entry.second.a, entry.second.b, vInner);
 	}
 
 	for(const CutSegmentRecord& rec: vRecords)
 	{
-		Point2* vStart(insert(rec.source));
-		Point2* vEnd(insert(rec.target));
+		Point2* vStart(insertForCut(rec.source));
+		Point2* vEnd(insertForCut(rec.target));
 		if(vStart == NULL || vEnd == NULL) continue;
 		std::vector<Point2*> vInner(rec.verticesOnSegment);
 		for(const Point2& p: rec.crossingPoints)
@@ -178,7 +211,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 		// A segment along a mesh edge that another segment crosses is split
 		// at that crossing as well; otherwise it would be registered whole
 		// over the pieces of the split edge.
-		const double pq(sqDistance25D(rec.source, rec.target));
+		const AlongSegment along(rec.source, rec.target);
 		for(const CutEdgeKey& key: rec.collinearEdges)
 		{
 			const std::map<CutEdgeKey, CutEdgeRecord>::const_iterator itE(mEdges.m.find(key));
@@ -188,7 +221,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 				std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(p));
 				if(it == mVertexOf.m.end() || it->second == NULL) continue;
 				Point2* pW(it->second);
-				if(pq > sqDistance25D(*pW, rec.source) && pq > sqDistance25D(*pW, rec.target)) vInner.push_back(pW);
+				if(along.strictlyInside(*pW)) vInner.push_back(pW);
 			}
 		}
 		CUTT_insertConstraintSegments(vStart, vEnd, vInner);
@@ -196,6 +229,15 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 
 	applyConstraintsAndZones();
 	bCutMode = false;
+}
+
+Point2* Dt2::insertForCut(const Point2& p)
+{
+	// Outside cut mode the flips must keep the constraint edges: a flipped
+	// one comes back by forced insertion, which expects every other edge to
+	// be Delaunay already. In cut mode the frozen edges are flipped only
+	// where the new vertex lies on them, and split after.
+	return bCutMode ? insert(p) : insertKeepingConstraints(p);
 }
 
 void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
@@ -238,13 +280,12 @@ void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
 				// split it, the edge's ends inside the segment join the
 				// chain.
 				CutEdgeRecord& entry(entryOf(mEdges, a, b));
-				const double ab(sqDistance25D(*a, *b));
-				if(ab > sqDistance25D(*a, p) && ab > sqDistance25D(*b, p)) entry.points.push_back(p);
-				if(ab > sqDistance25D(*a, q) && ab > sqDistance25D(*b, q)) entry.points.push_back(q);
+				// Exact: all four points lie on one line.
+				if(isStrictlyInsideCollinear(*a, *b, p)) entry.points.push_back(p);
+				if(isStrictlyInsideCollinear(*a, *b, q)) entry.points.push_back(q);
 				rec.collinearEdges.push_back(CutEdgeKey(a, b));
-				const double pq(sqDistance25D(p, q));
-				if(pq > sqDistance25D(*a, p) && pq > sqDistance25D(*a, q)) rec.verticesOnSegment.push_back(a);
-				if(pq > sqDistance25D(*b, p) && pq > sqDistance25D(*b, q)) rec.verticesOnSegment.push_back(b);
+				if(isStrictlyInsideCollinear(p, q, *a)) rec.verticesOnSegment.push_back(a);
+				if(isStrictlyInsideCollinear(p, q, *b)) rec.verticesOnSegment.push_back(b);
 				bCross = true;
 			}
 			else if(k == 2)
@@ -372,7 +413,7 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
 		// Within 2^-16 (about 1.5e-5) of that length: a power of two, so
 		// scaled input compares exactly alike.
 		if(pNearest != NULL && nearest < std::ldexp(nearestScale, -32)) pTaken = pNearest;
-		else pTaken = insert(p);
+		else pTaken = insertForCut(p);
 	}
 	mVertexOf.m[p] = pTaken;
 }
@@ -385,22 +426,21 @@ void Dt2::CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vecto
 	std::sort(vIn.begin(), vIn.end(), std::less<Point2*>());
 	vIn.erase(std::unique(vIn.begin(), vIn.end()), vIn.end());
 
-	std::vector<std::pair<double, Point2*> > vList;
+	std::vector<Point2*> vList;
 	for(Point2* pW: vIn)
 	{
 		if(pW == NULL || pW == vStart || pW == vEnd) continue;
-		vList.push_back(std::make_pair(sqDistance25D(*vStart, *pW), pW));
+		vList.push_back(pW);
 	}
-	// By distance; equal distances keep the address order.
-	std::stable_sort(vList.begin(), vList.end(),
-		[](const std::pair<double, Point2*>& x, const std::pair<double, Point2*>& y) { return x.first < y.first; });
+	// From vStart on; equal places keep the address order.
+	const AlongSegment along(*vStart, *vEnd);
+	std::stable_sort(vList.begin(), vList.end(), [&along](const Point2* x, const Point2* y) { return along.before(*x, *y); });
 
 	ConstraintSegment2* pCurrent(pConstraintMgr->getConstraintSegment(vStart, vEnd));
 	if(pCurrent != NULL)
 	{
-		for(const std::pair<double, Point2*>& item: vList)
+		for(Point2* pW: vList)
 		{
-			Point2* pW(item.second);
 			if(pCurrent == NULL || !pCurrent->split(pW)) break;
 			std::vector<ConstraintSegment2*> vChildren;
 			pCurrent->getChildrenRec(vChildren);
@@ -418,12 +458,11 @@ void Dt2::CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vecto
 		return;
 	}
 
-	vList.push_back(std::make_pair(DBL_MAX, vEnd));
+	vList.push_back(vEnd);
 	std::vector<Segment2> vChain;
 	Point2* pLast(vStart);
-	for(const std::pair<double, Point2*>& item: vList)
+	for(Point2* pW: vList)
 	{
-		Point2* pW(item.second);
 		if(pW == pLast)
 		{
 			printWarning("Dt2::CUTT_insertConstraintSegments()", "pTarget==pLastPoint, ignored");
