@@ -84,6 +84,9 @@ public:
 
 	// The segment's two vertices are joined by a mesh edge.
 	static bool isMeshEdge(const ConstraintSegment2* pSeg);
+	// The alive segments that are no mesh edges (pending, or of an unknown
+	// strategy), in segment order.
+	void getSegmentsOffMesh(std::vector<ConstraintSegment2*>& vOut) const { collectPiecesOffMesh(vOut, true); }
 
 	// Splits whose former edges wait for legalizeFormerConstraintEdges:
 	// an edge that lost its constraint may be non-Delaunay until then.

@@ -217,6 +217,10 @@ public:
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
 	void markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep);
+	// removeNearbySteinerPoints within a refinement: the vertices to keep
+	// are found around each one and among the few segments off the mesh.
+	void removeSteinerPointsNear(RefineWork& work, Point2* pVtx, double sqRadius);
+	bool wasSplitAt(ConstraintSegment2* pSeg, Point2* pVtx) const;
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
 	// Vertex records taken so far: grows with every vertex insertion.

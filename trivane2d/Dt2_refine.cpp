@@ -106,7 +106,7 @@ class RefineWork
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength_):
 		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
-		bFullMark(true), pZone(pZone_), smallestInputAngle(HUGE_VAL) {}
+		bFullMark(true), pZone(pZone_), bOffMeshKnown(false), smallestInputAngle(HUGE_VAL) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone, taken when the next pass
 	// marks the zone (the mesh does not change in between but for pieces of
@@ -372,6 +372,30 @@ public:
 		if(sSmallAngleApexes.size() > 1) oss << " (and so do those at " << sSmallAngleApexes.size() - 1 << " more such angles)";
 		printWarning("Dt2::refineMain()", oss.str());
 	}
+	// The alive segments that are no mesh edges: found once a pass when
+	// first asked (the pass starts after an apply, so there are few), then
+	// kept up to date with the pieces of the pass's splits.
+	const std::vector<ConstraintSegment2*>& getSegmentsOffMesh(ConstraintMgr& mgr)
+	{
+		if(!bOffMeshKnown)
+		{
+			mgr.getSegmentsOffMesh(vOffMesh);
+			bOffMeshKnown = true;
+		}
+		return vOffMesh;
+	}
+	void startPass() { bOffMeshKnown = false; }
+	void notePiecesOfSplit(ConstraintSegment2* pSeg)
+	{
+		if(!bOffMeshKnown) return;
+		ConstraintSegment2* aChild[2] = {NULL, NULL};
+		Point2* pSplit(NULL);
+		pSeg->getChildrenAndSplitPoint(aChild[0], aChild[1], pSplit);
+		for(ConstraintSegment2* pC: aChild)
+		{
+			if(pC != NULL && pC->isAlive() && !ConstraintMgr::isMeshEdge(pC)) vOffMesh.push_back(pC);
+		}
+	}
 	// In the order added: the order of the zone's flood, then of the
 	// insertions, which follow the mesh and never the records' addresses.
 	std::vector<Triangle2*> vWork;
@@ -439,6 +463,8 @@ private:
 	std::vector<Triangle2*> vSeeds;
 	std::vector<Point2*> vInteriorVertices;
 	std::vector<Triangle2*> vArmFan;
+	std::vector<ConstraintSegment2*> vOffMesh;
+	bool bOffMeshKnown;
 	std::set<std::pair<double, double> > sSmallAngleApexes;
 	double smallestInputAngle;
 	std::pair<double, double> smallestAngleApex;
@@ -559,6 +585,7 @@ void Dt2::refineMain(MeshGenParams* pParams)
 void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
 {
 	applyConstraintsAndZones();
+	work.startPass();
 	work.markZone(*this, vFreeTriangles);
 	work.takeWholeZone();
 	if(work.isZoneEmpty())
@@ -664,10 +691,26 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 				}
 				continue;
 			}
-			pV = insert(m);
+			// Other constraint edges stay; the segment's own edge is split
+			// by the insertion when the point lies on it.
+			pV = insertKeepingConstraints(m);
 			++work.numInserted;
-			if(pSeg != NULL && pSeg->split(pV)) work.noteSplit(pSeg, pR0, pR1);
-			removeNearbySteinerPoints(pV, sqDistance25D(*pV, *p0));
+			const bool bSplitHere(pSeg != NULL && pSeg->isAlive() && pSeg->split(pV));
+			if(bSplitHere || (pSeg != NULL && wasSplitAt(pSeg, pV)))
+			{
+				work.noteSplit(pSeg, pR0, pR1);
+				work.notePiecesOfSplit(pSeg);
+			}
+			if(bSplitHere && pV->getIncidentTriangle() != NULL)
+			{
+				// pV lies beside the segment's edge (rounded off its line):
+				// that edge, no constraint any more, is flipped now if it
+				// is not Delaunay, like every edge around pV.
+				vFan.clear();
+				getIncidentTriangles(pV, vFan);
+				legalizeConstraintEdges(vFan);
+			}
+			removeSteinerPointsNear(work, pV, sqDistance25D(*pV, *p0));
 		}
 		// A removal above may have taken pV's neighbourhood apart but never
 		// pV itself (it is no Steiner point or it was just made).
@@ -688,6 +731,59 @@ bool Dt2::isReleased(Triangle2* pT) const
 		if(pT->getOppositeTriangle(i) != NULL) return false;
 	}
 	return std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pT) != vFreeTriangles.end();
+}
+
+void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
+{
+	if(sSteinerVertices.empty()) return;
+	std::vector<Point2*> vRemove;
+	if(pV->getIncidentTriangle() != NULL) collectSteinerPointsNear(pV, sqRadius, vRemove);
+	else
+	{
+		for(Point2* pW: sSteinerVertices)
+		{
+			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius) vRemove.push_back(pW);
+		}
+	}
+	if(vRemove.empty()) return;
+	// By coordinates: the order of removals shapes the mesh where points
+	// are cocircular.
+	std::sort(vRemove.begin(), vRemove.end(), vertexLess);
+	const std::vector<ConstraintSegment2*>& vOffMesh(work.getSegmentsOffMesh(*pConstraintMgr));
+	std::vector<Triangle2*>& vFan(work.vFan);
+	for(Point2* pW: vRemove)
+	{
+		sSteinerVertices.erase(pW);
+		if(pW->getIncidentTriangle() == NULL) continue;
+		// A vertex that ends a constraint edge, or ends or lies inside a
+		// segment off the mesh, stays: its removal would take a constraint's
+		// end away or cut it. No vertex lies inside a mesh edge.
+		bool bKeep(false);
+		vFan.clear();
+		getIncidentTriangles(pW, vFan);
+		for(size_t k = 0; k < vFan.size() && !bKeep; ++k)
+		{
+			const int i(vFan[k]->getIntraTriangleIndex(pW));
+			bKeep = isConstraint(vFan[k], (i + 1) % 3) || isConstraint(vFan[k], (i + 2) % 3);
+		}
+		for(size_t k = 0; k < vOffMesh.size() && !bKeep; ++k)
+		{
+			ConstraintSegment2* pSeg(vOffMesh[k]);
+			if(!pSeg->isAlive()) continue;
+			bKeep = pW == pSeg->getSrc() || pW == pSeg->getTrg() || isStrictlyInsideSegment(geomPredicates, *pW, *pSeg->getSrc(), *pSeg->getTrg());
+		}
+		if(!bKeep) remove(pW);
+	}
+}
+
+// pSeg was split at pV (by the insertion of pV onto its edge).
+bool Dt2::wasSplitAt(ConstraintSegment2* pSeg, Point2* pV) const
+{
+	ConstraintSegment2* pC0(NULL);
+	ConstraintSegment2* pC1(NULL);
+	Point2* pSplit(NULL);
+	pSeg->getChildrenAndSplitPoint(pC0, pC1, pSplit);
+	return pSplit == pV;
 }
 
 void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
