@@ -4,14 +4,23 @@
 //
 // Refinement: the unit square with three octagonal holes, every boundary a
 // constraint, refined at 20.7 degrees with max edge 0.02 .. 0.0025.
+// Lakes: generated outlines (tools/make_lake_outline) of 16000 to 64000
+// input vertices at UTM coordinates, the water (inside the shore, outside
+// the islands) refined at 20.7 degrees with max edge 0.5 % of the box; the
+// refinement alone is timed, the vertex counts are reported.
 // Import: the triangles of a Delaunay mesh of uniform points (about 32000),
 // all of them or with twenty round holes cut out; the ratio of the two is the
 // cost of the holes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "../../tools/constraint_file.h"
 
 #include "Trivane_2D.h"
 #include "Segment2.h"
@@ -127,6 +136,123 @@ void BM_Refine_CGAL(benchmark::State& state)
 BENCHMARK(BM_Refine_CGAL)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_Refine_Trivane)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct LakeInput
+{
+	std::vector<std::pair<double, double> > vPoints;
+	std::vector<std::pair<int, int> > vEdges;
+	double maxEdge;
+};
+
+const LakeInput& lakeInput(int64_t n)
+{
+	static std::map<int64_t, LakeInput> cache;
+	LakeInput& in(cache[n]);
+	if(in.vPoints.empty())
+	{
+		constraint_file::read(std::string(TRIVANE_LAKE_DIR) + "/lake_" + std::to_string(n) + ".txt", in.vPoints, in.vEdges);
+		double x0(HUGE_VAL), x1(-HUGE_VAL), y0(HUGE_VAL), y1(-HUGE_VAL);
+		for(const auto& p: in.vPoints)
+		{
+			x0 = std::min(x0, p.first);
+			x1 = std::max(x1, p.first);
+			y0 = std::min(y0, p.second);
+			y1 = std::max(y1, p.second);
+		}
+		in.maxEdge = 0.005 * std::max(x1 - x0, y1 - y0);
+	}
+	return in;
+}
+
+void BM_RefineLake_Trivane(benchmark::State& state)
+{
+	const LakeInput& in(lakeInput(state.range(0)));
+	if(in.vPoints.empty())
+	{
+		state.SkipWithError("lake file missing");
+		return;
+	}
+	size_t numV(0);
+	for(auto _: state)
+	{
+		state.PauseTiming();
+		Trivane_2D dt(1000);
+		std::vector<Point2> vP;
+		for(const auto& p: in.vPoints) vP.push_back(Point2(p.first, p.second));
+		dt.insert(vP);
+		std::vector<Segment2> vSeg;
+		for(const auto& e: in.vEdges) vSeg.push_back(Segment2(vP[size_t(e.first)], vP[size_t(e.second)]));
+		ConstraintGraph2* pG(dt.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, true));
+		dt.applyConstraintsAndZones();
+		Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+		state.ResumeTiming();
+		dt.refine(pZone, 20.7, 0.001, in.maxEdge, true);
+		state.PauseTiming();
+		numV = dt.numberOfPoints();
+		state.ResumeTiming();
+	}
+	state.counters["vertices"] = double(numV);
+}
+
+#ifdef HAVE_CGAL
+void BM_RefineLake_CGAL(benchmark::State& state)
+{
+	const LakeInput& in(lakeInput(state.range(0)));
+	if(in.vPoints.empty())
+	{
+		state.SkipWithError("lake file missing");
+		return;
+	}
+	size_t numV(0);
+	for(auto _: state)
+	{
+		state.PauseTiming();
+		CDT cdt;
+		std::vector<CDT::Vertex_handle> vH;
+		for(const auto& p: in.vPoints) vH.push_back(cdt.insert(K::Point_2(p.first, p.second)));
+		for(const auto& e: in.vEdges) cdt.insert_constraint(vH[size_t(e.first)], vH[size_t(e.second)]);
+		// The water: faces an odd number of constraints away from the
+		// infinite face.
+		for(CDT::All_faces_iterator f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->set_in_domain(false);
+		std::map<CDT::Face_handle, int> level;
+		std::vector<std::pair<CDT::Face_handle, int> > vBorder{{cdt.infinite_face(), 0}};
+		while(!vBorder.empty())
+		{
+			const std::pair<CDT::Face_handle, int> start(vBorder.back());
+			vBorder.pop_back();
+			if(level.count(start.first) != 0) continue;
+			std::vector<CDT::Face_handle> vStack{start.first};
+			level[start.first] = start.second;
+			while(!vStack.empty())
+			{
+				CDT::Face_handle f(vStack.back());
+				vStack.pop_back();
+				for(int i = 0; i < 3; ++i)
+				{
+					CDT::Face_handle n(f->neighbor(i));
+					if(level.count(n) != 0) continue;
+					if(cdt.is_constrained(CDT::Edge(f, i)))
+					{
+						vBorder.push_back(std::make_pair(n, start.second + 1));
+						continue;
+					}
+					level[n] = start.second;
+					vStack.push_back(n);
+				}
+			}
+		}
+		for(const auto& fl: level) fl.first->set_in_domain(fl.second % 2 == 1);
+		state.ResumeTiming();
+		CGAL::refine_Delaunay_mesh_2(cdt, Criteria(0.125, in.maxEdge), true);
+		state.PauseTiming();
+		numV = cdt.number_of_vertices();
+		state.ResumeTiming();
+	}
+	state.counters["vertices"] = double(numV);
+}
+BENCHMARK(BM_RefineLake_CGAL)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+BENCHMARK(BM_RefineLake_Trivane)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The corners of the triangles of a Delaunay mesh of n uniform points,
 // without those whose centroid lies in one of twenty discs when bHoles.
