@@ -1,15 +1,20 @@
 // Refinement next to input angles below the wanted minimum angle: the
 // triangles in such a corner are not split again and again, the vertex count
-// stays near what the size limit asks for, and one warning names the angle.
+// stays near what the size limit asks for, and one warning names the angle;
+// on a generated lake every other triangle meets the bounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "../../tools/lake_outline.h"
+#include "ConstraintGraph2.h"
+#include "ConstraintSegment2.h"
 #include "Dt2.h"
 #include "Zone2.h"
 #include "constraint_testutil.h"
+#include "corner_oracle.h"
 #include "ring_scene.h"
 #include "zone_oracle.h"
 
@@ -102,3 +107,111 @@ TEST(RefineSmallInputAngles, NoWarningWithoutSmallAngles)
 	EXPECT_LE(r.longestZoneEdge, 0.05);
 }
 
+
+namespace {
+
+// The area of a ring.
+double ringArea(const lake_outline::Lake& lake, size_t first, size_t n)
+{
+	std::vector<XY> v;
+	for(size_t k = first; k < first + n; ++k) v.push_back(XY{lake.vPoints[k].first, lake.vPoints[k].second});
+	return shoelace(v);
+}
+
+// Every input segment's alive pieces are mesh edges that run from one of
+// its ends to the other.
+bool isChainOfMeshEdges(Dt2& dt, ConstraintSegment2* pSeg)
+{
+	std::vector<ConstraintSegment2*> vPieces;
+	if(pSeg->isAlive()) vPieces.push_back(pSeg);
+	else pSeg->getChildrenRec(vPieces);
+	std::map<Point2*, int> degree;
+	for(ConstraintSegment2* pP: vPieces)
+	{
+		if(!pP->isAlive()) continue;
+		if(dt.getAdjacentTriangle(pP->getSrc(), pP->getTrg()) == NULL && dt.getAdjacentTriangle(pP->getTrg(), pP->getSrc()) == NULL) return false;
+		++degree[pP->getSrc()];
+		++degree[pP->getTrg()];
+	}
+	for(const auto& d: degree)
+	{
+		const bool bEnd(d.first == pSeg->getSrc() || d.first == pSeg->getTrg());
+		if(d.second != (bEnd ? 1 : 2)) return false;
+	}
+	return degree.count(pSeg->getSrc()) != 0 && degree.count(pSeg->getTrg()) != 0;
+}
+
+double minAngleDegrees(const Triangle2* pT)
+{
+	double m(180.0);
+	for(int i = 0; i < 3; ++i)
+	{
+		const Point2& c(*pT->getCorner(i));
+		const Point2& a(*pT->getCorner((i + 1) % 3));
+		const Point2& b(*pT->getCorner((i + 2) % 3));
+		const double ux(a.x() - c.x()), uy(a.y() - c.y()), vx(b.x() - c.x()), vy(b.y() - c.y());
+		m = std::min(m, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / 3.141592653589793);
+	}
+	return m;
+}
+
+} // namespace
+
+// A generated lake at map coordinates, the water refined at 20.7 degrees
+// with max edge 2 % of the box: no zone edge above it, every triangle below
+// the angle lies in the corner of an input angle below it, the water keeps
+// its area, and every segment of the shore and the islands is a chain of
+// mesh edges.
+TEST(RefineSmallInputAngles, GeneratedLakeMeetsTheBounds)
+{
+	const size_t numInput(8000);
+	const lake_outline::Lake lake(lake_outline::makeLake(numInput, 7));
+	std::vector<Point2> vP;
+	for(const auto& p: lake.vPoints) vP.push_back(Point2(p.first, p.second));
+	std::vector<Segment2> vSeg;
+	for(const auto& e: lake.vEdges) vSeg.push_back(Segment2(vP[size_t(e.first)], vP[size_t(e.second)]));
+	Dt2 dt(100);
+	dt.insert(vP, NULL);
+	ConstraintGraph2* pG(dt.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, true));
+	dt.applyConstraintsAndZones();
+	Zone2* pZone(dt.createZone(pG, ZL_INSIDE));
+	std::vector<Triangle2*> vBefore;
+	dt.getTrianglePointers(vBefore);
+	const std::vector<corneroracle::InputCorner> vCorners(corneroracle::smallInputCorners(vSeg, vBefore, 20.7));
+	double x0(HUGE_VAL), x1(-HUGE_VAL);
+	for(const Point2& p: vP)
+	{
+		x0 = std::min(x0, p.x());
+		x1 = std::max(x1, p.x());
+	}
+	const double maxEdge(0.02 * (x1 - x0));
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
+	dt.refine(pZone, 20.7, 0.001, maxEdge, true);
+	const std::string out(testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout());
+	EXPECT_EQ(checkConstrainedMesh(dt), "");
+
+	const std::vector<Triangle2*> vZ(trianglesOf(pZone));
+	size_t numBad(0), numUnexplained(0);
+	for(Triangle2* pT: vZ)
+	{
+		for(int i = 0; i < 3; ++i) EXPECT_LE(std::sqrt(pT->getSquaredEdgeLength(i)), maxEdge);
+		if(minAngleDegrees(pT) >= 20.7 - 1e-9) continue;
+		++numBad;
+		if(!corneroracle::insideSmallInputCorner(pT, vCorners)) ++numUnexplained;
+	}
+	EXPECT_EQ(numUnexplained, 0u) << numBad << " below the angle";
+	// The lake has such corners inside the water.
+	EXPECT_GT(numBad, 0u);
+
+	// The shore's area less the islands'.
+	const size_t shore(numInput * 5 / 8), island(numInput * 5 / 64);
+	double water(ringArea(lake, 0, shore));
+	for(size_t first = shore; first < lake.numRingVertices; first += island) water -= ringArea(lake, first, island);
+	EXPECT_NEAR(exactArea(vZ), water, 1e-12 * water);
+
+	std::vector<ConstraintSegment2*> vOriginal;
+	pG->getOriginalConstraintSegments(vOriginal);
+	ASSERT_EQ(vOriginal.size(), lake.vEdges.size());
+	for(ConstraintSegment2* pSeg: vOriginal) EXPECT_TRUE(isChainOfMeshEdges(dt, pSeg));
+}
