@@ -90,6 +90,8 @@ TEST_F(LoadReasons, AnnotationSets) {
       {"count is a word", "many\n" + lines(34, 2), "line 1, the annotation count: \"many\" is not a count"},
       {"count with a fraction", "1.0\n" + lines(34, 2), "line 1, the annotation count: \"1.0\" is not a count"},
       {"count run into a word", "1x\n" + lines(34, 2), "line 1, the annotation count: \"1x\" is not a count"},
+      {"count beyond the integers, shown in part", "\n" + std::string(50, '7') + "\n" + lines(34, 2),
+       "line 2, the annotation count: \"" + std::string(40, '7') + "\" is not a count"},
       {"empty", "", "line 1, the annotation count: the file ends"},
       {"exact", "2\n" + lines(68, 2) + "\n\n", ""},
   };

@@ -213,6 +213,34 @@ TEST_F(CommandLineTools, RetrievalIsRefusedWhenItsTrackCannotBeWritten) {
   EXPECT_EQ(resetCount, 0);
 }
 
+// The track is refused whichever of the five inputs it would replace.
+TEST_F(CommandLineTools, RetrievalNeverWritesItsTrackOverAnInput) {
+  Annotation2D annotation(34, Point2D{0.5, 0.25});
+  for (int i = 0; i < 34; ++i) annotation[i].x += 0.01 * i;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP2D("set.pp2d", std::vector<Annotation2D>(kRetrievalMinAnnotations, annotation)));
+  ASSERT_TRUE(savePP3D("poses.pp3d", std::vector<SkeletonPairJoints>{makeDefaultDisplayPair()}));
+  testing::internal::GetCapturedStdout();
+  for (int position = 0; position < 5; ++position) {
+    SCOPED_TRACE(position);
+    std::vector<std::string> words = {"-retrieval", "set.pp2d", "poses.pp3d", "poses.pp3d", "poses.pp3d",
+                                      "poses.pp3d"};
+    std::filesystem::copy_file(words[1 + position], "avgDisTrack.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto size = std::filesystem::file_size("avgDisTrack.txt");
+    words[1 + position] = "avgDisTrack.txt";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runCommandLine(words), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("cannot write avgDisTrack.txt: it is avgDisTrack.txt, which the retrieval "
+                           "reads; the retrieval is refused.\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(std::filesystem::file_size("avgDisTrack.txt"), size);
+  }
+  EXPECT_EQ(resetCount, 0);
+}
+
 TEST_F(CommandLineTools, RenderAppOpensAFolderAndListNamedWithBackslashes) {
   std::filesystem::create_directories("data/set");
   std::ofstream("data/set/a.xyz") << "1 2 3\n";
