@@ -221,6 +221,7 @@ public:
 	// are found around each one and among the few segments off the mesh.
 	void removeSteinerPointsNear(RefineWork& work, Point2* pVtx, double sqRadius);
 	bool wasSplitAt(ConstraintSegment2* pSeg, Point2* pVtx) const;
+	void legalizeAround(Point2* pVtx);
 	bool checkZoneQuality(Zone2* pZone, double minAngleDegree, const std::string& name, const AcceptExperimentalFeature& tag);
 	size_t numberOfSteinerVertices() const { return sSteinerVertices.size(); }
 	// Vertex records taken so far: grows with every vertex insertion.

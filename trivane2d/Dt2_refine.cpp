@@ -17,6 +17,7 @@
 #include "ConstraintSegment2.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
+#include "GeomFilters.h"
 #include "GeomUtils.h"
 #include "MeshGenParams.h"
 #include "PointerSet.h"
@@ -106,7 +107,7 @@ class RefineWork
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength_):
 		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
-		bFullMark(true), pZone(pZone_), bOffMeshKnown(false), smallestInputAngle(HUGE_VAL) {}
+		bFullMark(true), pZone(pZone_), bOffMeshKnown(false), bApplyNeeded(true), bAppliedSinceMark(true), smallestInputAngle(HUGE_VAL) {}
 	~RefineWork() { unmarkZone(); }
 	// A new sweep: every triangle of the zone, taken when the next pass
 	// marks the zone (the mesh does not change in between but for pieces of
@@ -116,6 +117,7 @@ public:
 		clear();
 		bWholeZone = true;
 		bFullMark = true;
+		bApplyNeeded = true;
 	}
 	// After markZone: the work of a new sweep, measured once.
 	void takeWholeZone()
@@ -143,8 +145,13 @@ public:
 			}
 			vInteriorVertices.clear();
 			vChanged.clear();
-			// Nothing unchanged and no seed: mark the zone anew.
-			if(pZone->updateMarkedTriangles(vZone, vSeeds, vChanged) && !vZone.empty())
+			// Nothing unchanged and no seed: mark the zone anew. Without a
+			// constraint insertion since the last marking every changed
+			// triangle has a touched vertex: the flood starts there.
+			const bool bUpdated(bAppliedSinceMark ? pZone->updateMarkedTriangles(vZone, vSeeds, vChanged) : updateMarksAroundTouched(dt));
+			vTouched.clear();
+			bAppliedSinceMark = false;
+			if(bUpdated && !vZone.empty())
 			{
 				// Besides the triangles around the new vertices, removals and
 				// constraint insertions changed some: they are examined too.
@@ -153,9 +160,69 @@ public:
 			}
 		}
 		vInteriorVertices.clear();
+		vTouched.clear();
+		bAppliedSinceMark = false;
 		bFullMark = false;
 		unmarkZone();
 		pZone->markTriangles(vZone);
+	}
+	// pV was inserted, or is a corner of the hole that a removal filled:
+	// the triangles that changed since the last marking all have such a
+	// corner.
+	void noteTouched(Point2* pV) { vTouched.push_back(pV); }
+	// The marking of Zone2::updateMarkedTriangles, started from the
+	// changed triangles at the touched vertices instead of from every
+	// unchanged one of the zone: a changed triangle next to a marked one
+	// across an edge that is no border of the zone lies in the zone, and
+	// so does every one reached from it.
+	bool updateMarksAroundTouched(Dt2& dt)
+	{
+		if(pZone->getZoneLocation() != ZL_INSIDE && pZone->getZoneLocation() != ZL_BOUNDED) return false;
+		size_t numKept(0);
+		for(Triangle2* pT: vZone)
+		{
+			if(pT->getState()) vZone[numKept++] = pT;
+		}
+		vZone.resize(numKept);
+		vStack.clear();
+		for(Triangle2* pT: vSeeds) markChanged(pT);
+		for(Point2* pV: vTouched)
+		{
+			if(pV->getIncidentTriangle() == NULL) continue;
+			vTouchedFan.clear();
+			dt.getIncidentTriangles(pV, vTouchedFan);
+			for(Triangle2* pT: vTouchedFan)
+			{
+				if(pT->getState()) continue;
+				for(int a = 0; a < 3; ++a)
+				{
+					Triangle2* pN(pT->getOppositeTriangle(a));
+					if(pN == NULL || !pN->getState() || pZone->isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+					markChanged(pT);
+					break;
+				}
+			}
+		}
+		while(!vStack.empty())
+		{
+			Triangle2* pT(vStack.back());
+			vStack.pop_back();
+			for(int a = 0; a < 3; ++a)
+			{
+				Triangle2* pN(pT->getOppositeTriangle(a));
+				if(pN == NULL || pN->getState() || pZone->isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
+				markChanged(pN);
+			}
+		}
+		return true;
+	}
+	void markChanged(Triangle2* pT)
+	{
+		if(pT->getState()) return;
+		pT->setState(true);
+		vStack.push_back(pT);
+		vZone.push_back(pT);
+		vChanged.push_back(pT);
 	}
 	// pV was inserted into the zone and lies on none of the edges of the
 	// triangle it was inserted into.
@@ -307,8 +374,18 @@ public:
 		return !sRetired.empty() && sRetired.count(orderedPair(pA, pB)) != 0;
 	}
 	// The input segments whose pieces are constraint edges at pV, each as
-	// its two ends.
-	void getArmsAt(Dt2& dt, Point2* pV, std::vector<std::pair<Point2*, Point2*> >& vOut)
+	// its two ends. Found once per vertex: refinement splits pieces into
+	// pieces of the same input segments and never puts a vertex it made at
+	// a circumcentre onto a segment, and records of vertices are not
+	// reused.
+	const std::vector<std::pair<Point2*, Point2*> >& getArmsAt(Dt2& dt, Point2* pV)
+	{
+		std::pair<std::unordered_map<const Point2*, std::vector<std::pair<Point2*, Point2*> > >::iterator, bool> at(
+			mArms.insert(std::make_pair(pV, std::vector<std::pair<Point2*, Point2*> >())));
+		if(at.second) findArmsAt(dt, pV, at.first->second);
+		return at.first->second;
+	}
+	void findArmsAt(Dt2& dt, Point2* pV, std::vector<std::pair<Point2*, Point2*> >& vOut)
 	{
 		vOut.clear();
 		vArmFan.clear();
@@ -335,26 +412,28 @@ public:
 	bool isInSmallInputAngle(Dt2& dt, const RefineCandidate& c, double minAngleDegree)
 	{
 		Triangle2* pT(c.getBadTriangle());
-		std::vector<std::pair<Point2*, Point2*> > aArms[3];
-		for(int i = 0; i < 3; ++i)
-		{
-			getArmsAt(dt, pT->getCorner(i), aArms[i]);
-			if(aArms[i].empty()) return false;
-		}
 		const int shortest(c.getShortestEdgeIndex());
 		const int a((shortest + 1) % 3), b((shortest + 2) % 3);
-		const bool bShortestIsConstraint(dt.isConstraint(pT, shortest));
-		for(const std::pair<Point2*, Point2*>& s: aArms[a])
+		// Both ends of the shortest edge lie on segments in either case.
+		const std::vector<std::pair<Point2*, Point2*> >* aArms[3] = {NULL, NULL, NULL};
+		for(int i: {a, b, shortest})
 		{
-			for(const std::pair<Point2*, Point2*>& u: aArms[b])
+			aArms[i] = &getArmsAt(dt, pT->getCorner(i));
+		}
+		if(aArms[a]->empty() || aArms[b]->empty()) return false;
+		const bool bShortestIsConstraint(dt.isConstraint(pT, shortest));
+		const std::vector<std::pair<Point2*, Point2*> >& vThird(*aArms[shortest]);
+		for(const std::pair<Point2*, Point2*>& s: *aArms[a])
+		{
+			for(const std::pair<Point2*, Point2*>& u: *aArms[b])
 			{
 				if(s == u) continue;
 				Point2* pApex(NULL);
 				const double angle(angleBetweenArms(s, u, pApex));
 				if(!(angle < minAngleDegree)) continue;
 				const bool bAcross(!bShortestIsConstraint);
-				const bool bThirdOnArms(std::find(aArms[shortest].begin(), aArms[shortest].end(), s) != aArms[shortest].end() ||
-					std::find(aArms[shortest].begin(), aArms[shortest].end(), u) != aArms[shortest].end());
+				const bool bThirdOnArms(std::find(vThird.begin(), vThird.end(), s) != vThird.end() ||
+					std::find(vThird.begin(), vThird.end(), u) != vThird.end());
 				if(!bAcross && !bThirdOnArms) continue;
 				noteSmallInputAngle(angle, pApex);
 				return true;
@@ -372,9 +451,26 @@ public:
 		if(sSmallAngleApexes.size() > 1) oss << " (and so do those at " << sSmallAngleApexes.size() - 1 << " more such angles)";
 		printWarning("Dt2::refineMain()", oss.str());
 	}
-	// The alive segments that are no mesh edges: found once a pass when
-	// first asked (the pass starts after an apply, so there are few), then
-	// kept up to date with the pieces of the pass's splits.
+	// Constraint insertion (apply) runs only when a segment may have left
+	// the mesh: split points enter keeping the constraint edges and the
+	// pieces of a split are mostly edges at once, so most passes have
+	// nothing to insert and need not look at every segment for it.
+	bool isApplyNeeded() const { return bApplyNeeded; }
+	void noteApplied()
+	{
+		bApplyNeeded = false;
+		bOffMeshKnown = false;
+		bAppliedSinceMark = true;
+	}
+	// A vertex was inserted onto an edge, which may be a constraint's.
+	void noteVertexOnEdge()
+	{
+		bApplyNeeded = true;
+		bOffMeshKnown = false;
+	}
+	// The alive segments that are no mesh edges: found when first asked
+	// after an apply (there are few then), then kept up to date with the
+	// pieces of splits.
 	const std::vector<ConstraintSegment2*>& getSegmentsOffMesh(ConstraintMgr& mgr)
 	{
 		if(!bOffMeshKnown)
@@ -384,16 +480,16 @@ public:
 		}
 		return vOffMesh;
 	}
-	void startPass() { bOffMeshKnown = false; }
 	void notePiecesOfSplit(ConstraintSegment2* pSeg)
 	{
-		if(!bOffMeshKnown) return;
 		ConstraintSegment2* aChild[2] = {NULL, NULL};
 		Point2* pSplit(NULL);
 		pSeg->getChildrenAndSplitPoint(aChild[0], aChild[1], pSplit);
 		for(ConstraintSegment2* pC: aChild)
 		{
-			if(pC != NULL && pC->isAlive() && !ConstraintMgr::isMeshEdge(pC)) vOffMesh.push_back(pC);
+			if(pC == NULL || !pC->isAlive() || ConstraintMgr::isMeshEdge(pC)) continue;
+			bApplyNeeded = true;
+			if(bOffMeshKnown) vOffMesh.push_back(pC);
 		}
 	}
 	// In the order added: the order of the zone's flood, then of the
@@ -463,8 +559,14 @@ private:
 	std::vector<Triangle2*> vSeeds;
 	std::vector<Point2*> vInteriorVertices;
 	std::vector<Triangle2*> vArmFan;
+	std::unordered_map<const Point2*, std::vector<std::pair<Point2*, Point2*> > > mArms;
 	std::vector<ConstraintSegment2*> vOffMesh;
 	bool bOffMeshKnown;
+	bool bApplyNeeded;
+	bool bAppliedSinceMark;
+	std::vector<Point2*> vTouched;
+	std::vector<Triangle2*> vTouchedFan;
+	std::vector<Triangle2*> vStack;
 	std::set<std::pair<double, double> > sSmallAngleApexes;
 	double smallestInputAngle;
 	std::pair<double, double> smallestAngleApex;
@@ -584,8 +686,11 @@ void Dt2::refineMain(MeshGenParams* pParams)
 
 void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
 {
-	applyConstraintsAndZones();
-	work.startPass();
+	if(work.isApplyNeeded())
+	{
+		applyConstraintsAndZones();
+		work.noteApplied();
+	}
 	work.markZone(*this, vFreeTriangles);
 	work.takeWholeZone();
 	if(work.isZoneEmpty())
@@ -654,8 +759,10 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 					ORIENTATION2_COLLINEAR;
 			}
 			insertIntoTriangle(pV, pReached);
+			work.noteTouched(pV);
 			sSteinerVertices.insert(pV);
 			if(!bOnEdge) work.noteInteriorVertex(pV);
+			else work.noteVertexOnEdge();
 		}
 		else
 		{
@@ -694,6 +801,7 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 			// Other constraint edges stay; the segment's own edge is split
 			// by the insertion when the point lies on it.
 			pV = insertKeepingConstraints(m);
+			work.noteTouched(pV);
 			++work.numInserted;
 			const bool bSplitHere(pSeg != NULL && pSeg->isAlive() && pSeg->split(pV));
 			if(bSplitHere || (pSeg != NULL && wasSplitAt(pSeg, pV)))
@@ -705,10 +813,9 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 			{
 				// pV lies beside the segment's edge (rounded off its line):
 				// that edge, no constraint any more, is flipped now if it
-				// is not Delaunay, like every edge around pV.
-				vFan.clear();
-				getIncidentTriangles(pV, vFan);
-				legalizeConstraintEdges(vFan);
+				// is not Delaunay, as the insertion flips the edges
+				// opposite pV.
+				legalizeAround(pV);
 			}
 			removeSteinerPointsNear(work, pV, sqDistance25D(*pV, *p0));
 		}
@@ -772,7 +879,37 @@ void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
 			if(!pSeg->isAlive()) continue;
 			bKeep = pW == pSeg->getSrc() || pW == pSeg->getTrg() || isStrictlyInsideSegment(geomPredicates, *pW, *pSeg->getSrc(), *pSeg->getTrg());
 		}
-		if(!bKeep) remove(pW);
+		if(bKeep) continue;
+		// The hole's triangles have their corners around pW.
+		for(Triangle2* pT: vFan)
+		{
+			const int i(pT->getIntraTriangleIndex(pW));
+			work.noteTouched(pT->getCorner((i + 1) % 3));
+		}
+		remove(pW);
+	}
+}
+
+// Lawson flips of the edges opposite pV that are no constraints: every
+// triangle made has pV as a corner.
+void Dt2::legalizeAround(Point2* pV)
+{
+	std::vector<Triangle2*> vStack;
+	getIncidentTriangles(pV, vStack);
+	while(!vStack.empty())
+	{
+		Triangle2* pT(vStack.back());
+		vStack.pop_back();
+		const int k(pT->getIntraTriangleIndex(pV));
+		if(k < 0) continue;
+		Triangle2* pN(pT->getOppositeTriangle(k));
+		if(pN == NULL) continue;
+		const int j(pN->getIntraTriangleIndex(pT));
+		if(geomfilter::inCircleSign(geomPredicates, pT, pN->getCorner(j)) != 1) continue;
+		if(isConstraint(pT, k)) continue;
+		flipEdge(pT, k);
+		vStack.push_back(pT);
+		vStack.push_back(pN);
 	}
 }
 

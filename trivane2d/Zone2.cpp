@@ -323,10 +323,12 @@ void Zone2::floodMarked(std::vector<Triangle2*>& vStack, std::vector<Triangle2*>
 bool Zone2::isBorderEdge(Point2* p0, Point2* p1) const
 {
 	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED) return false;
-	if(!pDt->getConstraintMgr()->hasConstraintSegment(p0, p1)) return false;
+	// One lookup: at most one alive segment joins two vertices.
+	const ConstraintSegment2* pSeg(pDt->getConstraintMgr()->getConstraintSegment(p0, p1));
+	if(pSeg == NULL) return false;
 	for(ConstraintGraph2* pGraph: vConstraintGraphs)
 	{
-		if(pGraph->isConstraint(p0, p1)) return true;
+		if(pSeg->isOwnedBy(pGraph)) return true;
 	}
 	return false;
 }
