@@ -1,0 +1,89 @@
+// The outward chain at its boundaries, each with its exact point or no
+// chain: segments on an axis line (the other coordinate 0 at both ends), a
+// run of exactly the minimum number of steps and one step fewer, a
+// convergent whose drift equals the budget (16 spacings: no chain; half a
+// spacing: a chain, but not of rounded points), and the run beyond a power
+// of two, where only every other run point is a double: the points stay
+// next to the middle of their piece. Every point is also checked against
+// exact rationals: on the outward side, inside the middle half of its
+// piece, and for rounded chains the double nearest to the segment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "OutwardChain.h"
+#include "dt_oracle.h"
+#include "line_oracle.h"
+
+using namespace ORVEL_TRIVANE2D;
+
+namespace {
+
+const double u(0x1p-52);
+
+struct Case
+{
+	const char* what;
+	Point2 a, b;
+	bool bLeft;
+	Point2 p, q;      // the piece
+	bool bValid;      // a chain
+	bool bRounded;
+	bool bFound;      // a point between p and q
+	Point2 expected;
+};
+
+TEST(OutwardChainBounds, ExactPointOrNoChain)
+{
+	const Point2 none(0, 0);
+	const Point2 a2(1.5, 0.3), b2(2.5, 0.45);
+	const Case cases[] = {
+		{"on y = 0, bulging left", Point2(1, 0), Point2(1.75, 0), true, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
+		{"on y = 0, bulging right", Point2(1, 0), Point2(1.75, 0), false, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
+		{"on x = 0", Point2(0, 1), Point2(0, 1.75), true, Point2(0, 1), Point2(0, 1.75), true, true, true, Point2(0, 1.375)},
+		{"on y = 0, negative", Point2(-1.75, 0), Point2(-1, 0), true, Point2(-1.75, 0), Point2(-1, 0), true, true, true, Point2(-1.375, 0)},
+		{"on y = 0, across 2", Point2(1.5, 0), Point2(2.5, 0), true, Point2(2, 0), Point2(2.5, 0), true, true, true, Point2(2.25, 0)},
+		{"the minimum of steps", Point2(1, 0.5), Point2(1 + 4096 * u, 0.5), true, Point2(1, 0.5), Point2(1 + 4096 * u, 0.5), true, true, true, Point2(1 + 2048 * u, 0.5)},
+		{"one step fewer", Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), true, Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), false, false, false, none},
+		{"the minimum of steps at 45 degrees", Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, true, true, Point2(1 + 2048 * u, 1 + 2048 * u)},
+		{"drift of 16 halves over 1 step", Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), true, Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), false, false, false, none},
+		{"drift of 16 halves, right", Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), false, Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), false, false, false, none},
+		{"drift of a half over 6 steps", Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, false, true, Point2(0x1.0000000003a98p+0, 0x1.00000000009c4p+0)},
+		{"drift of a half, right", Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), false, Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, false, true, Point2(0x1.0000000003a9bp+0, 0x1.00000000009c4p+0)},
+		{"across 2, flat", Point2(1.5, 0.3), Point2(2.5, 0.3), true, Point2(2.0, 0.3), Point2(2.5, 0.3), true, true, true, Point2(2.25, 0.3)},
+		{"across 2, whole", a2, b2, true, a2, b2, true, true, true, Point2(0x1.ffffffffffffep+0, 0x1.7ffffffffffffp-2)},
+		// Pieces beyond 2 from (2.25, 0.4125), shorter by 2^-7 each time.
+		{"beyond 2, piece 2^0", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + 0.2, 0.4125 + 0.03), true, true, true, Point2(0x1.2cccccccccccfp+1, 0x1.b5c28f5c28f5fp-2)},
+		{"beyond 2, piece 2^-7", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -7), 0.4125 + std::ldexp(0.03, -7)), true, true, true, Point2(0x1.201999999999ap+1, 0x1.a6851eb851eb9p-2)},
+		{"beyond 2, piece 2^-14", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -14), 0.4125 + std::ldexp(0.03, -14)), true, true, true, Point2(0x1.2000333333333p+1, 0x1.a666a3d70a3d7p-2)},
+		{"beyond 2, piece 2^-21", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -21), 0.4125 + std::ldexp(0.03, -21)), true, true, true, Point2(0x1.2000006666666p+1, 0x1.a66666e147ae1p-2)},
+		{"beyond 2, piece 2^-28", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -28), 0.4125 + std::ldexp(0.03, -28)), true, true, true, Point2(0x1.20000000ccccep+1, 0x1.a66666675c291p-2)},
+		{"beyond 2, piece 2^-35", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -35), 0.4125 + std::ldexp(0.03, -35)), true, true, true, Point2(0x1.2000000001998p+1, 0x1.a66666666851dp-2)},
+		{"beyond 2, piece 2^-42", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -42), 0.4125 + std::ldexp(0.03, -42)), true, true, true, Point2(0x1.2000000000034p+1, 0x1.a6666666666a5p-2)},
+		{"beyond 2, piece 2^-49", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -49), 0.4125 + std::ldexp(0.03, -49)), true, true, false, none},
+	};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		const OutwardChain chain(c.a, c.b, c.bLeft);
+		EXPECT_EQ(chain.isValid(), c.bValid);
+		EXPECT_EQ(chain.isRounded(), c.bRounded);
+		Point2 m;
+		ASSERT_EQ(chain.getPointBetween(c.p, c.q, m), c.bFound);
+		if(!c.bFound) continue;
+		EXPECT_EQ(m, c.expected) << std::hexfloat << m.x() << " " << m.y();
+		// The oracle's view of the same point.
+		const bool bX(std::fabs(c.b.x() - c.a.x()) >= std::fabs(c.b.y() - c.a.y()));
+		const double pu(bX ? c.p.x() : c.p.y()), qu(bX ? c.q.x() : c.q.y()), mu(bX ? m.x() : m.y());
+		EXPECT_LE(std::fabs(mu - (pu + qu) / 2), std::fabs(qu - pu) / 4);
+		const int side(dtoracle::orient(dtoracle::XY{c.a.x(), c.a.y()}, dtoracle::XY{c.b.x(), c.b.y()}, dtoracle::XY{m.x(), m.y()}));
+		EXPECT_NE(side, c.bLeft ? -1 : 1);
+		if(c.bRounded)
+		{
+			EXPECT_TRUE(lineoracle::isNearestOnLine(c.a.x(), c.a.y(), c.b.x(), c.b.y(), m.x(), m.y(), false));
+		}
+	}
+}
+
+} // namespace
