@@ -734,7 +734,13 @@ void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCand
 	std::vector<Triangle2*>& vFan(work.vFan);
 	for(RefineCandidate* pC: vCandidates)
 	{
-		if(!pC->isUnchanged()) continue;
+		if(!pC->isUnchanged())
+		{
+			// Its own triangle may still be there and bad: examined again
+			// in the next pass, not only in the next sweep.
+			work.add(pC->getBadTriangle());
+			continue;
+		}
 		Triangle2* pReached(pC->getReachedTriangle());
 		if(work.contains(pReached) || isReleased(pReached))
 		{

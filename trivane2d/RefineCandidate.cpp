@@ -174,9 +174,12 @@ int RefineCandidate::getShortestEdgeIndex() const
 
 bool RefineCandidate::isConstraintAngle(double minAngleDegree)
 {
+	// Each edge looked up once.
+	bool aConstraint[3];
+	for(int i = 0; i < 3; ++i) aConstraint[i] = pDt2->isConstraint(pBadTriangle, i);
 	for(int i = 0; i < 3; ++i)
 	{
-		if(!pDt2->isConstraint(pBadTriangle, (i + 1) % 3) || !pDt2->isConstraint(pBadTriangle, (i + 2) % 3)) continue;
+		if(!aConstraint[(i + 1) % 3] || !aConstraint[(i + 2) % 3]) continue;
 		const Point2& c(*pBadTriangle->getCorner(i));
 		Vector2 u(*pBadTriangle->getCorner((i + 1) % 3) - c);
 		Vector2 v(*pBadTriangle->getCorner((i + 2) % 3) - c);
