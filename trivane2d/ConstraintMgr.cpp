@@ -137,30 +137,6 @@ struct HalfVector
 	double x, y, len;
 };
 
-// v is within tol of the segment p-q and projects strictly inside it. The
-// coordinates are taken relative to p and scaled by a power of two first,
-// so that nothing overflows at any magnitude.
-bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
-{
-	if(v == p || v == q) return false;
-	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
-	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
-	double t(tol * 0.5);
-	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
-	if(!(big > 0.0) || !std::isfinite(big)) return false;
-	const int e(std::ilogb(big));
-	dx = std::scalbn(dx, -e);
-	dy = std::scalbn(dy, -e);
-	wx = std::scalbn(wx, -e);
-	wy = std::scalbn(wy, -e);
-	t = std::scalbn(t, -e);
-	const double len2(dx * dx + dy * dy);
-	const double dot(wx * dx + wy * dy);
-	if(!(dot > 0.0) || !(dot < len2)) return false;
-	const double cross(wx * dy - wy * dx);
-	return cross * cross <= t * t * len2;
-}
-
 // The index of the edge p->q in pT, -1 when pT has none.
 int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 {
@@ -636,7 +612,7 @@ void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<con
 	std::sort(vOut.begin(), vOut.end(), std::less<const ConstraintSegment2*>());
 }
 
-void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack)
+void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack, std::vector<Point2*>& vCrossings)
 {
 	std::vector<ConstraintSegment2*> vSplit;
 	vSplit.swap(vSplitLog);
@@ -648,6 +624,7 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 		const SplitOf split(pParent);
 		if(split.pC1->isAlive()) vStack.push_back(split.pC1);
 		if(split.pC0->isAlive()) vStack.push_back(split.pC0);
+		if(split.pVertex != NULL) vCrossings.push_back(split.pVertex);
 	}
 	vStack.insert(vStack.end(), vFlippedOut.begin(), vFlippedOut.end());
 	vFlippedOut.clear();
@@ -698,6 +675,10 @@ struct ConstraintMgr::ApplyRun
 	std::vector<ConstraintSegment2*> vWork, vStack, vLeft;
 	// The keep-Delaunay pieces taken, which may be no Delaunay edges.
 	std::vector<ConstraintSegment2*> vConform;
+	// The vertices at which insertions split other segments: a new one
+	// lies inside a constraint edge, where no flip moved the constraint
+	// edges around it that it may have made no Delaunay edges.
+	std::vector<Point2*> vCrossings;
 	// The dead segments of the split tree of the piece just inserted.
 	std::vector<const ConstraintSegment2*> vOwnTree;
 	// The dead segments whose children this pass put on the stack.
@@ -760,7 +741,7 @@ void ConstraintMgr::apply()
 		run.vWork.swap(run.vLeft);
 	} while(run.progress.anotherPass(run.vWork, numSplits, [this](std::vector<ConstraintSegment2*>& vOut) { collectPiecesOffMesh(vOut, false); }));
 	endSplitLog();
-	if(run.progress.isOverBudget() || !conformKeepDelaunayPieces(run.vConform)) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
+	if(run.progress.isOverBudget() || !conformKeepDelaunayPieces(run.vConform, run.vCrossings)) printWarning("ConstraintMgr::apply()", "insufficient numeric accuracy, need to skip last insertions");
 	pPublisher->finish();
 }
 
@@ -833,7 +814,7 @@ void ConstraintMgr::insertPiece(ConstraintSegment2* pSeg, void (Dt2::*insert)(Co
 	// The forced insertion splits its own pieces only where they
 	// are no mesh edges.
 	getSplitTree(pSeg, run.vOwnTree);
-	requeueAfterSplits(run.vOwnTree, run.vStack);
+	requeueAfterSplits(run.vOwnTree, run.vStack, run.vCrossings);
 	if(!vRecentlySplit.empty()) legalizeFormerConstraintEdges(run.vOwnTree);
 	if(pSeg->isAlive())
 	{
@@ -988,7 +969,7 @@ void ConstraintMgr::requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<Co
 	});
 }
 
-bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken)
+bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken, const std::vector<Point2*>& vCrossings)
 {
 	// Every keep-Delaunay piece is a mesh edge here, entered like a forced
 	// one. A piece that is not locally Delaunay is split inside its two
@@ -1000,10 +981,11 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	// leaves: pieces that were edges before are left as they are
 	// (refinement keeps its own vertices on them). A piece listed twice is
 	// found Delaunay the second time.
-	if(vTaken.empty()) return true;
+	if(vTaken.empty() && vCrossings.empty()) return true;
 	std::vector<ConstraintSegment2*> vQueue;
 	vQueue.reserve(vTaken.size());
 	for(ConstraintSegment2* pSeg: vTaken) appendPieces(pSeg, vQueue);
+	for(Point2* pCrossing: vCrossings) requeueAround(pCrossing, true, vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
 	const double u(ulpScale(geomTest.getMaxAbsCoordinate()));
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);

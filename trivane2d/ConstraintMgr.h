@@ -144,17 +144,18 @@ private:
 	void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
 	// Empties the split log: puts on the stack the pieces of logged
 	// segments outside vOwnTree (sorted) and the pieces that the insertion
-	// of split vertices flipped out of the mesh.
-	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack);
+	// of split vertices flipped out of the mesh, and appends the vertices
+	// those segments were split at to vCrossings.
+	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack, std::vector<Point2*>& vCrossings);
 	// Delaunay flips around the mesh edges of recently split segments that
 	// carry no constraint any more; the segments in vNoEdgeWhenSplit
 	// (sorted) were no mesh edges when split and need no look for theirs.
 	void legalizeFormerConstraintEdges(const std::vector<const ConstraintSegment2*>& vNoEdgeWhenSplit);
 	// Conforming insertion's splits of keep-Delaunay pieces that are mesh
 	// edges but not Delaunay ones, until none is left, starting with the
-	// pieces vTaken (or their leaves); false when the work bound stopped
-	// them.
-	bool conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken);
+	// pieces vTaken (or their leaves) and those around the vertices
+	// vCrossings; false when the work bound stopped them.
+	bool conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& vTaken, const std::vector<Point2*>& vCrossings);
 	// The state of one such run: the vertices it made, and the shell
 	// radius (half length) of each small-angle apex once chosen.
 	struct ConformRun

@@ -141,6 +141,11 @@ public:
 	Point2* treatConstraintZone(Point2* p, Point2* q);
 	// The last treatConstraintZone left p-q a mesh edge.
 	bool madeForcedEdge() const { return cavity.bEdgeMade; }
+	// The vertex where p-q, walking through pT, crosses pCrossed, the
+	// constraint edge opposite corner i of pT: a new vertex inside that
+	// edge, which splits pCrossed, or an end of the edge (NULL when the
+	// crossing cannot be computed).
+	Point2* splitCrossedConstraint(Triangle2* pT, int i, ConstraintSegment2* pCrossed, Point2* p, Point2* q);
 	// Splits the constraint edge opposite corner i of pT (pSeg, no hull
 	// edge) at a new vertex at s, then flips around it as Delaunay as the
 	// constraints allow. NULL, with nothing changed, when s does not lie

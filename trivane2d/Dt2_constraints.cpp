@@ -119,8 +119,16 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 		else if(f == ORIENTATION2_COLLINEAR && d == ORIENTATION2_CW) pOnSegment = pL;
 		else if(d == ORIENTATION2_CW && f == ORIENTATION2_CCW)
 		{
-			pStartT = pT;
-			a = i;
+			// A corner within rounding of the segment (a crossing vertex
+			// of a nearly collinear constraint) is taken as on it: the
+			// segment would cross its edges at fresh rounded points.
+			if(isNearlyOnSegment(*pR, *p, *q, roundingTolerance(*pR))) pOnSegment = pR;
+			else if(isNearlyOnSegment(*pL, *p, *q, roundingTolerance(*pL))) pOnSegment = pL;
+			else
+			{
+				pStartT = pT;
+				a = i;
+			}
 		}
 		return pOnSegment != NULL || pStartT != NULL;
 	});
@@ -168,27 +176,8 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 		Point2* pY(pN->getCorner((u + 2) % 3));
 		Point2* pW(pN->getCorner(u));
 
-		if(pConstraintMgr->hasConstraintSegment(pX, pY))
-		{
-			Point2 crossing;
-			if(!getIntersectionPoint(*pX, *pY, *p, *q, crossing))
-			{
-				// No point of the mesh's region to split at: give this
-				// segment up, the mesh stays as it is.
-				printWarning("Dt2::treatConstraintZone()", "unrepresentable intersection point");
-				return NULL;
-			}
-			// The crossing lies next to the crossed edge.
-			Point2* pZ(insertNear(crossing, pN));
-			if(pZ == NULL) return NULL; // not finite: refused by the insertion
-			if(pZ != pX && pZ != pY)
-			{
-				ConstraintSegment2* pCrossed(pConstraintMgr->getConstraintSegment(pX, pY));
-				if(pCrossed != NULL) pCrossed->split(pZ);
-			}
-			if(pZ == p || pZ == q) return NULL;
-			return pZ;
-		}
+		ConstraintSegment2* pCrossed(pConstraintMgr->getConstraintSegment(pX, pY));
+		if(pCrossed != NULL) return splitCrossedConstraint(pCur, e, pCrossed, p, q);
 
 		const Orientation2 o(geomfilter::orientation(geomPredicates, *p, *q, *pW));
 		if(o == ORIENTATION2_COLLINEAR)
@@ -200,6 +189,7 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 			cavity.bEdgeMade = true;
 			return NULL;
 		}
+		if(isNearlyOnSegment(*pW, *p, *q, roundingTolerance(*pW))) return pW;
 		if(o == ORIENTATION2_CCW)
 		{
 			vLeft.push_back(cavityEdge(pN, (u + 2) % 3));
@@ -214,6 +204,31 @@ Point2* Dt2::treatConstraintZone(Point2* p, Point2* q)
 	}
 	printWarning("Dt2::treatConstraintZone()", "walk did not reach the target, segment skipped");
 	return NULL;
+}
+
+Point2* Dt2::splitCrossedConstraint(Triangle2* pT, int i, ConstraintSegment2* pCrossed, Point2* p, Point2* q)
+{
+	Point2* pX(pT->getCorner(next3(i)));
+	Point2* pY(pT->getCorner(prev3(i)));
+	Point2 crossing;
+	if(!getIntersectionPoint(*pX, *pY, *p, *q, crossing))
+	{
+		// No point of the mesh's region to split at: give this segment
+		// up, the mesh stays as it is.
+		printWarning("Dt2::treatConstraintZone()", "unrepresentable intersection point");
+		return NULL;
+	}
+	if(crossing == *pX) return pX;
+	if(crossing == *pY) return pY;
+	// The crossing vertex goes into the crossed edge, whose halves stay
+	// constraint edges: no flip can take them away, and neither
+	// constraint needs to be forced again. A crossing that rounds out of
+	// the edge's two triangles (nearly parallel lines) is the nearer end
+	// of the crossed edge instead; both ways no walk crosses again where
+	// this one did.
+	Point2* pZ(splitConstraintEdge(pT, i, crossing, pCrossed));
+	if(pZ != NULL) return pZ;
+	return closerToFirst(crossing, *pX, *pY) ? pX : pY;
 }
 
 } // namespace ORVEL_TRIVANE2D

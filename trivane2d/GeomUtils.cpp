@@ -40,6 +40,55 @@ bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Po
 	return isStrictlyInsideCollinear(p, q, v) && geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
+bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+{
+	if(v == p || v == q) return false;
+	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
+	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
+	double t(tol * 0.5);
+	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
+	if(!(big > 0.0) || !std::isfinite(big)) return false;
+	const int e(std::ilogb(big));
+	dx = std::scalbn(dx, -e);
+	dy = std::scalbn(dy, -e);
+	wx = std::scalbn(wx, -e);
+	wy = std::scalbn(wy, -e);
+	t = std::scalbn(t, -e);
+	// A tolerance below the normal range of the scaled values would pass
+	// offsets whose products underflow to zero.
+	if(!(t >= DBL_MIN)) return false;
+	const double len2(dx * dx + dy * dy);
+	const double dot(wx * dx + wy * dy);
+	if(!(dot > 0.0) || !(dot < len2)) return false;
+	const double cross(wx * dy - wy * dx);
+	return std::fabs(cross) <= t * std::sqrt(len2);
+}
+
+double roundingTolerance(const Point2& v)
+{
+	// A crossing rounded to the nearest double lies within 0.71 of a unit
+	// off both lines; a vertex 1.5 units off is one the input put there.
+	const double m(std::max(std::fabs(v.x()), std::fabs(v.y())));
+	if(!(m > 0.0) || !std::isfinite(m)) return 0.0;
+	return std::ldexp(1.0, std::ilogb(m) - 52);
+}
+
+bool closerToFirst(const Point2& c, const Point2& a, const Point2& b)
+{
+	// Halves, scaled by one power of two: no overflow, no underflow of the
+	// squares unless the two distances differ by far more than rounding.
+	double ax(c.x() * 0.5 - a.x() * 0.5), ay(c.y() * 0.5 - a.y() * 0.5);
+	double bx(c.x() * 0.5 - b.x() * 0.5), by(c.y() * 0.5 - b.y() * 0.5);
+	const double big(std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by))));
+	if(!(big > 0.0) || !std::isfinite(big)) return true;
+	const int e(std::ilogb(big));
+	ax = std::scalbn(ax, -e);
+	ay = std::scalbn(ay, -e);
+	bx = std::scalbn(bx, -e);
+	by = std::scalbn(by, -e);
+	return ax * ax + ay * ay <= bx * bx + by * by;
+}
+
 void commonRange(double a0, double a1, double b0, double b1, double& lo, double& hi)
 {
 	if(a0 > a1) std::swap(a0, a1);

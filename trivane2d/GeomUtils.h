@@ -39,6 +39,19 @@ bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q
 // v lies on the segment p-q and is neither end (orientation by geomTest).
 bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q);
 
+// v is within tol of the segment p-q and projects strictly inside it (not
+// an end); computed relative to p and scaled by a power of two, so that
+// nothing overflows and a scaled input gives the same answer.
+bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol);
+
+// How far a vertex at v may lie off a segment and still be taken as lying
+// on it: the rounding of a crossing computed at v's magnitude, one unit in
+// the last place of v's larger coordinate.
+double roundingTolerance(const Point2& v);
+
+// c is no farther from a than from b (ties: a).
+bool closerToFirst(const Point2& c, const Point2& a, const Point2& b);
+
 // Edge-connected components of the triangle set (duplicates collapse).
 void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::vector<Triangle2*> >& components);
 

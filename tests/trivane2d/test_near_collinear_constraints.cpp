@@ -1,0 +1,109 @@
+// Forced constraints that overlap and cross at tiny angles, the way map
+// layers digitise one border twice: the crossings are made inside the
+// crossed edges and vertices within rounding of a segment become its
+// vertices, so insertion ends with at most one vertex per crossing of two
+// input segments, every segment a chain of constraint edges and no warning.
+// Checked by exact GMP oracles (near_collinear_util.h, constraint_testutil.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "near_collinear_util.h"
+
+using namespace ORVEL_TRIVANE2D;
+using namespace nearcol;
+
+namespace {
+
+struct Outcome
+{
+	std::string printed;
+	size_t numNew;
+	std::vector<Point2*> vH;
+};
+
+Outcome constrain(Tri2& tri, const std::vector<Point2>& vPts, const std::vector<std::pair<int, int> >& vEdges, ConstraintInsertionStrategy cis)
+{
+	Outcome o;
+	tri.insert(vPts, o.vH);
+	std::vector<Segment2> segs;
+	for(const std::pair<int, int>& e: vEdges) segs.push_back(Segment2(vPts[e.first], vPts[e.second]));
+	testing::internal::CaptureStdout();
+	tri.createConstraint(segs, cis, false);
+	tri.applyConstraintsAndZones();
+	o.printed = testing::internal::GetCapturedStdout();
+	std::vector<Point2*> vAll;
+	tri.getVertexPointers(vAll);
+	o.numNew = vAll.size() - std::set<Point2*>(o.vH.begin(), o.vH.end()).size();
+	return o;
+}
+
+// The sound result of forced insertion: the constrained Delaunay mesh, each
+// segment a chain through vertices within two units of its line, at most one
+// new vertex per crossing, nothing printed.
+void expectForcedResult(Tri2& tri, const Outcome& o, const std::vector<Point2>& vPts, const std::vector<std::pair<int, int> >& vEdges, const std::string& name)
+{
+	EXPECT_EQ(o.printed, "") << name;
+	EXPECT_EQ(contest::checkMesh(tri, false), "") << name;
+	EXPECT_LE(o.numNew, properCrossings(vPts, vEdges)) << name;
+	contest::Adjacency adj(contest::adjacency(tri));
+	for(const std::pair<int, int>& e: vEdges)
+	{
+		if(o.vH[e.first] == o.vH[e.second]) continue;
+		EXPECT_TRUE(exactChain(tri, adj, o.vH[e.first], o.vH[e.second], 2.0)) << name << " segment " << e.first << "-" << e.second;
+	}
+}
+
+std::vector<XY> sortedVertices(Tri2& tri, int k)
+{
+	std::vector<Point2*> vV;
+	tri.getVertexPointers(vV);
+	std::vector<XY> vOut;
+	for(Point2* p: vV) vOut.push_back(XY{std::ldexp(p->x(), k), std::ldexp(p->y(), k)});
+	std::sort(vOut.begin(), vOut.end());
+	return vOut;
+}
+
+} // namespace
+
+// 16 points near y = x / 3 at (50, 465) with 8 forced segments along them
+// that overlap and cross only by the rounding of their ends: 6 086 vertices
+// and a segment that was no chain. The same mesh at every power-of-two
+// scale.
+TEST(NearlyCollinearForced, OverlapsOfMapBordersShareTheirVertices)
+{
+	const contest::ConInput in(readFound("collinear_overlap_forced.txt"));
+	ASSERT_EQ(in.vPoints.size(), 16u);
+	std::vector<XY> vUnit;
+	for(int k: {0, -900, -40, 40, 900})
+	{
+		const std::string name("scale 2^" + std::to_string(k));
+		const std::vector<Point2> vPts(scaled(in.vPoints, k));
+		Tri2 tri;
+		const Outcome o(constrain(tri, vPts, in.vEdges, CIS_IGNORE_DELAUNAY));
+		expectForcedResult(tri, o, vPts, in.vEdges, name);
+		if(k == 0) vUnit = sortedVertices(tri, 0);
+		else EXPECT_TRUE(sortedVertices(tri, -k) == vUnit) << name;
+	}
+}
+
+// Made like the input above: points moved off the line by rounding alone
+// up to 1e-7, segments between random pairs of them.
+TEST(NearlyCollinearForced, OverlapsAndTinyAngleCrossingsTable)
+{
+	for(double offset: {0.0, 1e-13, 1e-10, 1e-7})
+	{
+		for(unsigned seed = 1; seed <= 6; ++seed)
+		{
+			const std::string name("offset " + std::to_string(offset) + " seed " + std::to_string(seed));
+			const contest::ConInput in(nearlyCollinearInput(seed, 40, 12, offset));
+			Tri2 tri;
+			const Outcome o(constrain(tri, in.vPoints, in.vEdges, CIS_IGNORE_DELAUNAY));
+			expectForcedResult(tri, o, in.vPoints, in.vEdges, name);
+		}
+	}
+}
