@@ -40,7 +40,7 @@ bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Po
 	return isStrictlyInsideCollinear(p, q, v) && geomTest.getOrientation2(p, q, v) == ORIENTATION2_COLLINEAR;
 }
 
-bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+bool isNearlyOnSegmentPrecise(const Point2& v, const Point2& p, const Point2& q, double tol)
 {
 	if(v == p || v == q) return false;
 	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
@@ -62,15 +62,6 @@ bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double
 	if(!(dot > 0.0) || !(dot < len2)) return false;
 	const double cross(wx * dy - wy * dx);
 	return std::fabs(cross) <= t * std::sqrt(len2);
-}
-
-double roundingTolerance(const Point2& v)
-{
-	// A crossing rounded to the nearest double lies within 0.71 of a unit
-	// off both lines; a vertex 1.5 units off is one the input put there.
-	const double m(std::max(std::fabs(v.x()), std::fabs(v.y())));
-	if(!(m > 0.0) || !std::isfinite(m)) return 0.0;
-	return std::ldexp(1.0, std::ilogb(m) - 52);
 }
 
 bool closerToFirst(const Point2& c, const Point2& a, const Point2& b)

@@ -2,6 +2,10 @@
 // cutting, import, zones, test data and the segment checker.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "GeomTest.h"
@@ -39,15 +43,42 @@ bool isStrictlyInsideCollinear(const Point2& a, const Point2& b, const Point2& q
 // v lies on the segment p-q and is neither end (orientation by geomTest).
 bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Point2& p, const Point2& q);
 
+// The scaled test of isNearlyOnSegment, for v that the filter passed.
+bool isNearlyOnSegmentPrecise(const Point2& v, const Point2& p, const Point2& q, double tol);
+
 // v is within tol of the segment p-q and projects strictly inside it (not
 // an end); computed relative to p and scaled by a power of two, so that
 // nothing overflows and a scaled input gives the same answer.
-bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol);
+inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q, double tol)
+{
+	// Mostly v is far off the line: the cross product in doubles, with
+	// room for its rounding, says so for the cost of an orientation.
+	const double ux(q.x() - p.x()), uy(q.y() - p.y()), wx(v.x() - p.x()), wy(v.y() - p.y());
+	const double a(std::fabs(wx * uy)), b(std::fabs(wy * ux));
+	const double span(std::fabs(ux) + std::fabs(uy));
+	if(std::fabs(wx * uy - wy * ux) > 4.0 * (tol * span + 0x1p-50 * (a + b)) && span < HUGE_VAL && a + b < HUGE_VAL) return false;
+	return isNearlyOnSegmentPrecise(v, p, q, tol);
+}
 
 // How far a vertex at v may lie off a segment and still be taken as lying
 // on it: the rounding of a crossing computed at v's magnitude, one unit in
-// the last place of v's larger coordinate.
-double roundingTolerance(const Point2& v);
+// the last place of v's larger coordinate (a crossing rounded to the
+// nearest double lies within 0.71 of one off both lines; a vertex 1.5
+// units off is one the input put there).
+inline double roundingTolerance(const Point2& v)
+{
+	const double m(std::max(std::fabs(v.x()), std::fabs(v.y())));
+	uint64_t bits;
+	std::memcpy(&bits, &m, sizeof bits);
+	const uint64_t e(bits >> 52);
+	// Zero, subnormal or not finite: no tolerance; a unit that would be
+	// subnormal is none either.
+	if(e <= 52 || e >= 0x7ff) return 0.0;
+	bits = (e - 52) << 52;
+	double unit;
+	std::memcpy(&unit, &bits, sizeof unit);
+	return unit;
+}
 
 // c is no farther from a than from b (ties: a).
 bool closerToFirst(const Point2& c, const Point2& a, const Point2& b);
