@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "ConstraintGraph2.h"
 #include "ConstraintMgr.h"
@@ -27,6 +29,36 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT->getOppositeTriangle(i), -1, pT);
 }
 
+inline bool isFiniteEnd(const Point2& p)
+{
+	return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+bool hasOnlyFiniteEnds(const std::vector<Segment2>& vSegments)
+{
+	for(const Segment2& seg: vSegments)
+	{
+		if(!isFiniteEnd(seg.getSrc()) || !isFiniteEnd(seg.getTrg())) return false;
+	}
+	return true;
+}
+
+// The segments with finite end points, in order; a warning names each
+// other one by its index.
+std::vector<Segment2> finiteSegments(const std::vector<Segment2>& vSegments)
+{
+	std::vector<Segment2> vFinite;
+	vFinite.reserve(vSegments.size());
+	for(size_t i = 0; i < vSegments.size(); ++i)
+	{
+		const Segment2& seg(vSegments[i]);
+		if(isFiniteEnd(seg.getSrc()) && isFiniteEnd(seg.getTrg())) vFinite.push_back(seg);
+		else printWarning("Dt2::createConstraint(..)", "segment " + std::to_string(i) + " has a non-finite end point, skipped");
+	}
+	if(vFinite.empty()) printWarning("Dt2::createConstraint(..)", "no segment with finite end points, returning NULL");
+	return vFinite;
+}
+
 } // namespace
 
 ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments)
@@ -35,6 +67,14 @@ ConstraintGraph2* Dt2::createConstraint(std::vector<Segment2>& vSegments, Constr
 	{
 		printWarning("Dt2::createConstraint(..)", "vSegments is empty, returning NULL");
 		return NULL;
+	}
+	// A non-finite end point has no place in the mesh, and its coordinates
+	// would break every order the end points are sorted and searched by.
+	if(!hasOnlyFiniteEnds(vSegments))
+	{
+		std::vector<Segment2> vFinite(finiteSegments(vSegments));
+		if(vFinite.empty()) return NULL;
+		return createConstraint(vFinite, cis, bOrientedSegments);
 	}
 	if(bOrientedSegments) return pConstraintMgr->createConstraint_oriented(vSegments, cis);
 	return pConstraintMgr->createConstraint(vSegments, cis);

@@ -175,7 +175,9 @@ public:
 	/// applyConstraintsAndZones, or when a zone, refinement or cut needs
 	/// them. Crossing segments are split at their crossing; degenerate
 	/// segments are dropped.
-	/// \param vSegments the segments (not changed).
+	/// \param vSegments the segments (not changed). One with a non-finite
+	///        end point is skipped with a warning that names it by its
+	///        index; the others are kept.
 	/// \param cis CIS_KEEP_DELAUNAY splits the segments until their pieces
 	///        are Delaunay edges; CIS_IGNORE_DELAUNAY forces each as an edge.
 	/// \param bOrientedSegments keep input order and directions: the graph
@@ -184,7 +186,7 @@ public:
 	///        Without it only segments that form one closed ring give an
 	///        oriented graph (ordered counter-clockwise).
 	/// \return the graph, owned by the triangulation; NULL with a warning
-	///         for an empty vector.
+	///         for an empty vector or one without a finite segment.
 	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis, bool bOrientedSegments);
 
 	/// \}
