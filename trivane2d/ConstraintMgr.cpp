@@ -166,6 +166,15 @@ ConstraintSegment2* ConstraintMgr::getConstraintSegment(Point2* p0, Point2* p1) 
 	return sAlive.find(pr.first, pr.second);
 }
 
+bool ConstraintMgr::hasSegmentThrough(const Point2& v, const GeomTest& geomTest) const
+{
+	bool bFound(false);
+	sAlive.forEach([&v, &geomTest, &bFound](ConstraintSegment2* pSeg) {
+		bFound = bFound || isStrictlyInsideSegment(geomTest, v, *pSeg->getSrc(), *pSeg->getTrg());
+	});
+	return bFound;
+}
+
 ConstraintSegment2* ConstraintMgr::makeSegment(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
 	return store.make(pLow, pHigh, cis);

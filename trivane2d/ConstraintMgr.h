@@ -23,6 +23,7 @@
 namespace ORVEL_TRIVANE2D {
 
 class Dt2;
+class GeomTest;
 class Point2;
 class Triangle2;
 class Segment2;
@@ -50,6 +51,10 @@ public:
 		sAlive.forEach([pV, &bFound](ConstraintSegment2* pSeg) { bFound = bFound || pSeg->getSrc() == pV || pSeg->getTrg() == pV; });
 		return bFound;
 	}
+	// Whether v lies strictly inside an alive segment (exact): only one not
+	// applied yet can, as the mesh has no vertex inside an edge. One test
+	// per alive segment.
+	bool hasSegmentThrough(const Point2& v, const GeomTest& geomTest) const;
 	// The alive segment on the pair a, b (either order), else a new one.
 	ConstraintSegment2* getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
 	// For split: the alive segment on the ordered pair, else a new one that

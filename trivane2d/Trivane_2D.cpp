@@ -5,6 +5,7 @@
 #include <locale>
 #include <iostream>
 
+#include "ConstraintMgr.h"
 #include "Diagnostics.h"
 #include "Dt2.h"
 
@@ -49,6 +50,15 @@ Point2* Trivane_2D::insert(const Point2& p)
 
 void Trivane_2D::remove(Point2* pVertex)
 {
+	// A vertex inside a segment not applied yet would become one of its
+	// joints; Dt2::remove refuses the applied ones by their pieces' ends.
+	// Here only, as it tests every alive segment: refinement removes many
+	// vertices, always after applying.
+	if(pVertex != NULL && pImpl->ownsVertex(pVertex) && pImpl->getConstraintMgr()->hasSegmentThrough(*pVertex, *pImpl->getGeomTest()))
+	{
+		printWarning("Dt2::remove()", "the vertex ends a constraint segment (or lies on one), not removed");
+		return;
+	}
 	pImpl->remove(pVertex);
 }
 

@@ -103,6 +103,35 @@ TEST(RemoveConstraintVertex, IsRefusedAndChangesNothing)
 	}
 }
 
+// A vertex that lies inside a side of a square not applied yet would become
+// a joint of that side: refused, as it is once applied. A vertex beside the
+// side, or on its line beyond it, goes.
+TEST(RemoveConstraintVertex, VertexInsidePendingSegmentIsRefused)
+{
+	for(ConstraintInsertionStrategy cis: aCis)
+	{
+		SCOPED_TRACE(testing::Message() << "cis " << int(cis));
+		Tri2 tri;
+		std::vector<Point2> v = {Point2(-1, -1), Point2(11, -1), Point2(11, 11), Point2(-1, 11), Point2(5, 0), Point2(5, 1e-9), Point2(10, -0.5)};
+		std::vector<Point2*> vH;
+		tri.insert(v, vH);
+		std::vector<Segment2> vSeg(zoneoracle::polygonSegments(zoneoracle::rect(0, 0, 10, 10)));
+		ASSERT_TRUE(tri.createConstraint(vSeg, cis, false) != NULL);
+		const std::string out(captureStdout([&]() { tri.remove(vH[4]); }));
+		EXPECT_NE(out.find("constraint"), std::string::npos) << out;
+		EXPECT_TRUE(vH[4]->getIncidentTriangle() != NULL);
+		captureStdout([&]() {
+			tri.remove(vH[5]);
+			tri.remove(vH[6]);
+		});
+		EXPECT_EQ(tri.numberOfPoints(), 9u);
+		captureStdout([&]() { tri.applyConstraintsAndZones(); });
+		EXPECT_TRUE(zoneoracle::segmentIsConstraintChain(*tri.dt(), XY{0, 0}, XY{10, 0}));
+		EXPECT_TRUE(tri.isConstraint(tri.dt()->getVertexAt(Point2(0, 0)), vH[4]));
+		EXPECT_EQ(zoneoracle::checkConstrainedMesh(*tri.dt()), "");
+	}
+}
+
 // Every vertex that ends no constraint is removed, one after the other in
 // random order, from a mesh with crossing constraints of either strategy
 // (the forced ones leave non-Delaunay constraint edges behind): after each
