@@ -108,16 +108,9 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 				bSeed = true;
 			}
 		}
-		if(!bSeed)
-		{
-			printWarning("Dt2::createZone()", "A connected component of the zone is almost degenerate:");
-			for(Triangle2* pT: vComp) std::cout << "Unable to handle the triangle " << *pT << std::endl;
-		}
+		// A component of slivers may hold no seed point; the zone grows
+		// from its border (below), so it needs none.
 		getBorders(vComp, vBorder);
-		if(!bSeed)
-		{
-			printError("Dt2::createZone", "An almost degenerate part of the zone has no start point for zone growing!");
-		}
 	}
 	ConstraintGraph2* pGraph(createConstraint(vBorder, CIS_IGNORE_DELAUNAY, true));
 	// No triangles give no border and no graph; a zone over a NULL graph
@@ -125,6 +118,7 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 	if(pGraph == NULL) return NULL;
 	std::vector<ConstraintGraph2*> vGraphs(1, pGraph);
 	Zone2* pZone(new Zone2(this, vGraphs, ZL_GROW, vSeeds));
+	pZone->growFromBorder();
 	sZones.insert(pZone);
 	return pZone;
 }

@@ -139,6 +139,13 @@ void Zone2::getTriangles(std::vector<Triangle2*>& vTrianglesOut) const
 		}
 		case ZL_GROW:
 		{
+			if(bGrowFromBorder)
+			{
+				std::vector<Triangle2*> vStart;
+				leftOfBorder(vStart);
+				floodFill(vStart, vTrianglesOut);
+				return;
+			}
 			std::vector<ConstraintGraph2*> vGraphs(vConstraintGraphs);
 			for(const Point2& seed: vStartPoints)
 			{
@@ -159,6 +166,11 @@ void Zone2::initWorkspace(std::vector<Triangle2*>& vStartT) const
 	{
 		printError("Zone2::initWorkspace", "Wrong zoneLocation");
 	}
+	leftOfBorder(vStartT);
+}
+
+void Zone2::leftOfBorder(std::vector<Triangle2*>& vStartT) const
+{
 	std::vector<Triangle2*> vFan;
 	// Per piece (lower address first) the passes that run from the lower to
 	// the higher end minus those back: a piece run once each way is a slit
@@ -213,7 +225,7 @@ void Zone2::initWorkspace(std::vector<Triangle2*>& vStartT) const
 
 void Zone2::floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const
 {
-	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED);
+	const bool bBlocked(zoneLoc == ZL_INSIDE || zoneLoc == ZL_OUTSIDE || zoneLoc == ZL_BOUNDED || bGrowFromBorder);
 	// Marked when pushed: each triangle is expanded once. A hash set without
 	// a node per triangle, and one sort at the end.
 	PointerSet<Triangle2> sVisited;
@@ -322,7 +334,7 @@ void Zone2::floodMarked(std::vector<Triangle2*>& vStack, std::vector<Triangle2*>
 
 bool Zone2::isBorderEdge(Point2* p0, Point2* p1) const
 {
-	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED) return false;
+	if(zoneLoc != ZL_INSIDE && zoneLoc != ZL_OUTSIDE && zoneLoc != ZL_BOUNDED && !bGrowFromBorder) return false;
 	// One lookup: at most one alive segment joins two vertices.
 	const ConstraintSegment2* pSeg(pDt->getConstraintMgr()->getConstraintSegment(p0, p1));
 	if(pSeg == NULL) return false;

@@ -59,6 +59,10 @@ public:
 	Zone2(Dt2* pDt, const std::vector<ConstraintGraph2*>& vConstraintGraphs, ZoneLocation zoneLoc, std::vector<Point2>& vStartPoints);
 	/// For the triangulation (deleteZone or its destruction).
 	~Zone2();
+	/// For the triangulation: a ZL_GROW zone of a triangle set grows from
+	/// the left side of its border graph's pieces instead of its seeds, so
+	/// that a triangle too thin to hold a seed point is found too.
+	void growFromBorder() { bGrowFromBorder = true; }
 
 	/// The triangulation the zone belongs to (an opaque handle for users).
 	Dt2* getDelaunayTriangulation() const { return pDt; }
@@ -72,7 +76,8 @@ public:
 	/// Replaces vOut by the bounding graphs (owned by the triangulation).
 	void getConstraintGraphs(std::vector<ConstraintGraph2*>& vOut) const { vOut = vConstraintGraphs; }
 	/// The mesh edge p0-p1 stops the flood of this zone: a live constraint
-	/// segment of one of its graphs (locations inside, outside, bounded).
+	/// segment of one of its graphs (locations inside, outside, bounded,
+	/// and the zone of a triangle set).
 	bool isBorderEdge(Point2* p0, Point2* p1) const;
 
 	/// Appends the zone's triangles, computed from the current mesh, to
@@ -128,6 +133,8 @@ protected:
 	/// The triangles left of the graphs' passes in their net direction
 	/// (ZL_OUTSIDE is the rest of the mesh).
 	void initWorkspace(std::vector<Triangle2*>& vStartT) const;
+	/// initWorkspace for any location.
+	void leftOfBorder(std::vector<Triangle2*>& vStartT) const;
 	void floodFill(std::vector<Triangle2*>& vStartT, std::vector<Triangle2*>& vOut) const;
 	void getTriangles_RESULT(std::vector<Triangle2*>& vOut) const;
 	/// Flags pT's neighbours across edges that are no border and were not
@@ -145,6 +152,7 @@ private:
 	std::vector<ConstraintGraph2*> vConstraintGraphs;
 	std::vector<Point2> vStartPoints;
 	std::vector<Zone2*> vInputZones;
+	bool bGrowFromBorder = false;
 };
 
 /// \name Set operations
