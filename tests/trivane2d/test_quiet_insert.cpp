@@ -2,6 +2,8 @@
 // inserting points of every form, also many at once, stays silent.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "Trivane_2D.h"
@@ -41,4 +43,19 @@ TEST(QuietInsert, NoFormOfInsertionWritesToStandardOutput)
 		dtMixed.insert(Point2(30, 30));
 	}), "");
 	EXPECT_EQ(dtMixed.numberOfPoints(), 801u);
+}
+
+// Pairs with non-finite coordinates: one warning that counts them, NULL
+// handles, the rest inserted.
+TEST(QuietInsert, NonFinitePairsGiveOneWarning)
+{
+	double aXY[] = {0, 0, NAN, 1, 4, 0, 2, INFINITY, 0, 4};
+	Point2* aHandles[5];
+	Trivane_2D dt;
+	const std::string out(testenv::captureStdout([&] { dt.insert(5, aXY, aHandles); }));
+	EXPECT_NE(out.find("2 point(s) with non-finite coordinates skipped"), std::string::npos) << out;
+	EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << out;
+	EXPECT_EQ(dt.numberOfPoints(), 3u);
+	EXPECT_TRUE(aHandles[1] == NULL && aHandles[3] == NULL);
+	EXPECT_TRUE(aHandles[0] != NULL && aHandles[2] != NULL && aHandles[4] != NULL);
 }

@@ -70,7 +70,9 @@ public:
 	///        triangulation.
 	void insert(const std::vector<Point2>& vInputPoints, std::vector<Point2*>& vHandles);
 	/// As insert(vInputPoints) for points given as coordinate pairs; the
-	/// vertices get custom index -1. Writes nothing to standard output.
+	/// vertices get custom index -1. Writes nothing to standard output but
+	/// the one warning that counts the pairs skipped for non-finite
+	/// coordinates.
 	/// \param numPoints number of points (0 or more).
 	/// \param aCoordinates 2 * numPoints values x0, y0, x1, y1, ...
 	/// \param pHandles NULL, or an array of numPoints entries that receives
