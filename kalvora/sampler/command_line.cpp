@@ -159,14 +159,14 @@ void batchSampling(int argc, char** argv) {
   // The default name changes only in its time of day, not in its folder.
   std::string output = args.outputName.empty() ? makeSampleFileName() + ".pp3d" : args.outputName;
   std::string reason;
-  for (const std::string& input : filesTheRunReads())
-    if (kv::sameFile(output, input)) {
-      std::cout << "cannot write the samples to " << output << ": it is " << input
-                << ", which the run reads; the run is refused." << std::endl;
-      if (quitAfter) commandLineExit(1);
-      resetPlayback();
-      return;
-    }
+  const std::string input = fileTheRunReadsAt(output);
+  if (!input.empty()) {
+    std::cout << "cannot write the samples to " << output << ": it is " << input
+              << ", which the run reads; the run is refused." << std::endl;
+    if (quitAfter) commandLineExit(1);
+    resetPlayback();
+    return;
+  }
   if (!kv::canReplaceFile(output, &reason)) {
     std::cout << "cannot write the samples to " << output << ": " << reason
               << "; the run is refused." << std::endl;

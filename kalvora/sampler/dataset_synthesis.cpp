@@ -8,8 +8,34 @@
 #include "model/geometry.h"
 #include "model/pose_files.h"
 #include "platform/platform.h"
+#include "sampler/run_control.h"
 
 const char* const kSynthesisFolder = "salsa4";
+
+namespace {
+
+// The four files make one dataset: find out before making or writing any of
+// them that each can be written and replaces nothing the program reads (the
+// loaded seed's dataset may be an earlier synthesis, the folder a link).
+bool canWriteDataset(const std::string& base, const std::string& sourceList) {
+  for (const char* extension : {".pp3d", ".pp2d", ".coordsys", ".seed"}) {
+    const std::string file = base + extension;
+    const std::string input = fileTheRunReadsAt(file);
+    std::string reason;
+    if (!input.empty())
+      reason = "it is " + input + ", which the run reads";
+    else if (kv::sameFile(file, sourceList))
+      reason = "it is " + sourceList + ", the list the dataset is made from";
+    else if (kv::canReplaceFile(file, &reason))
+      continue;
+    std::cout << "fail to write " << file << ": " << reason << "; the dataset is not written"
+              << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::vector<SkeletonPairJoints> convertSalsaToMySkeleton(std::vector<SkeletonPairJoints> pairs) {
   std::cout << "convertSalsaToMySkeleton called.." << std::endl;
@@ -29,7 +55,7 @@ std::vector<SkeletonPairJoints> convertSalsaToMySkeleton(std::vector<SkeletonPai
   return result;
 }
 
-bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs) {
+bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs, const std::string& sourceList) {
   std::cout << "outputSynthesizedData called" << std::endl;
   if (pairs.size() <= kSynthesisSeedEntry) {
     std::cout << "dataset synthesis needs at least " << kSynthesisSeedEntry + 1
@@ -43,6 +69,8 @@ bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs) {
               << std::endl;
     return false;
   }
+  const std::string base = std::string(kSynthesisFolder) + "/salsa4";
+  if (!canWriteDataset(base, sourceList)) return false;
 
   std::vector<SkeletonPair> synthesized;
   std::vector<Annotation2D> annotations;
@@ -72,17 +100,6 @@ bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs) {
     synthesized.push_back(pair);
   }
 
-  const std::string base = std::string(kSynthesisFolder) + "/salsa4";
-  // The four files make one dataset: find out before writing any of them
-  // that each can be written.
-  for (const char* extension : {".pp3d", ".pp2d", ".coordsys", ".seed"}) {
-    std::string reason;
-    if (!kv::canReplaceFile(base + extension, &reason)) {
-      std::cout << "fail to write " << base << extension << ": " << reason
-                << "; the dataset is not written" << std::endl;
-      return false;
-    }
-  }
   const SkeletonPairJoints& seedEntry = pairs[kSynthesisSeedEntry];
   SkeletonPair seed(seedEntry.first, seedEntry.second, true);
   bool written = savePP3D(base + ".pp3d", synthesized);

@@ -20,7 +20,10 @@ std::vector<SkeletonPairJoints> convertSalsaToMySkeleton(std::vector<SkeletonPai
 
 // Writes "salsa4.pp3d", "salsa4.pp2d", "salsa4.coordsys" and "salsa4.seed".
 // Needs more than kSynthesisSeedEntry entries; returns false (writing
-// nothing) for a shorter list, when the folder cannot be made or when one
-// of the four files could not be written (each message names the file and
-// the reason). Each file is written whole or not at all.
-bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs);
+// nothing) for a shorter list, when the folder cannot be made, when one of
+// the four files is, by any spelling or link, a file the run reads
+// (filesTheRunReads) or the list `sourceList` the pairs were loaded from
+// (empty: none), or when one of them could not be written (each message
+// names the file and the reason). Each file is written whole or not at all.
+bool outputSynthesizedData(std::vector<SkeletonPairJoints> pairs,
+                           const std::string& sourceList = std::string());

@@ -88,6 +88,12 @@ std::vector<std::string> filesTheRunReads() {
   return files;
 }
 
+std::string fileTheRunReadsAt(const std::string& output) {
+  for (const std::string& input : filesTheRunReads())
+    if (kv::sameFile(output, input)) return input;
+  return std::string();
+}
+
 bool runSampling(std::string* refusal) {
   if (cameraFrames.size() < 5 || annotationsA.size() < 5) return false;
   // The set is checked here, not only by the sampler, so that a window can

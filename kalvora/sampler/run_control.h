@@ -19,6 +19,10 @@ bool loadSeedDataset(std::string seedPath, std::string* why = nullptr);
 // model.
 std::vector<std::string> filesTheRunReads();
 
+// The file of filesTheRunReads() that `output` names, by any spelling or
+// link; "" when it names none of them.
+std::string fileTheRunReadsAt(const std::string& output);
+
 // A fresh run from seedPair; the chain becomes displayedPairs. Returns false
 // (display unchanged) when fewer than 5 annotations or camera frames are
 // loaded, without a word, or when the set is refused (a singular camera

@@ -325,7 +325,7 @@ void loadSamplesFile(const std::string& name) {
     }
     if (contains(name, "salsa_merged")) {
       displayedPairs = convertSalsaToMySkeleton(displayedPairs);
-      outputSynthesizedData(displayedPairs);
+      outputSynthesizedData(displayedPairs, name);
     }
     refreshPlayback();
   }

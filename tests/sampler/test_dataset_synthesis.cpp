@@ -4,12 +4,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "../model/comma_locale.h"
 #include "model/geometry.h"
+#include "model/joint_angle_model.h"
 #include "model/pose_files.h"
 #include "model/skeleton.h"
+#include "sampler/app_globals.h"
 #include "sampler/dataset_synthesis.h"
 
 #include "temp_folder.h"
@@ -112,4 +115,90 @@ TEST_F(SynthesisFolder, AFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists("salsa4/salsa4.seed"));
 }
 
+// Every file below the working folder: its bytes, or where a link points.
+std::map<std::string, std::string> folderContents() {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(".")) {
+    std::string& what = contents[e.path().string()];
+    if (e.is_symlink()) {
+      what = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      what = text.str();
+    }
+  }
+  return contents;
+}
+
+// The names of the files that differ between two folderContents.
+std::string changedFiles(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after) {
+  std::string changed;
+  for (const auto& [name, what] : before)
+    if (!after.count(name) || after.at(name) != what) changed += name + " ";
+  for (const auto& entry : after)
+    if (!before.count(entry.first)) changed += entry.first + " (new) ";
+  return changed;
+}
+
+// A loaded dataset "salsa4" reached as "data" too, whose seed is also
+// "other/other.seed"; a joint-angle model file that salsa4.coordsys links to;
+// the captured list that salsa4.pp3d links to.
+void makeFilesTheProgramReads() {
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  std::ofstream("salsa_merged.pp3d") << "captured pairs\n";
+  fs::create_directories("salsa4");
+  fs::create_symlink("../salsa_merged.pp3d", "salsa4/salsa4.pp3d");
+  std::ofstream("salsa4/salsa4.pp2d") << "annotations\n";
+  fs::create_directories("jointAngleModel_v2");
+  std::ofstream("jointAngleModel_v2/bounds.txt") << "bounds\n";
+  fs::create_symlink("../jointAngleModel_v2/bounds.txt", "salsa4/salsa4.coordsys");
+  std::ofstream("salsa4/salsa4.seed") << "seed\n";
+  fs::create_directories("other");
+  fs::create_hard_link("salsa4/salsa4.seed", "other/other.seed");
+  fs::create_directory_symlink("salsa4", "data");
+}
+
+// The dataset never replaces a file the program reads, whatever the name or
+// link it is reached by: the loaded seed's dataset, the joint-angle model,
+// the list the pairs came from. Refused before anything is written.
+TEST_F(SynthesisFolder, NeverWritesOverAFileTheProgramReads) {
+  const std::string absoluteSeed = (fs::current_path() / "salsa4" / "salsa4.seed").string();
+  const struct {
+    std::string seed, data, modelBase, sourceList, refused, reason;
+  } cases[] = {
+      {"salsa4/salsa4.seed", "salsa4", "nowhere", "", "salsa4/salsa4.pp2d",
+       "it is salsa4/salsa4.pp2d, which the run reads"},
+      {"data/salsa4.seed", "salsa4", "nowhere", "", "salsa4/salsa4.pp2d",
+       "it is data/salsa4.pp2d, which the run reads"},
+      {absoluteSeed, "salsa4", "nowhere", "", "salsa4/salsa4.pp2d",
+       "it is " + absoluteSeed.substr(0, absoluteSeed.size() - 5) + ".pp2d, which the run reads"},
+      {"other/other.seed", "other", "nowhere", "", "salsa4/salsa4.seed",
+       "it is other/other.seed, which the run reads"},
+      {"", "", "", "", "salsa4/salsa4.coordsys",
+       "it is jointAngleModel_v2/bounds.txt, which the run reads"},
+      {"", "", "nowhere", "salsa_merged.pp3d", "salsa4/salsa4.pp3d",
+       "it is salsa_merged.pp3d, the list the dataset is made from"},
+  };
+  const std::vector<SkeletonPairJoints> input(kSynthesisSeedEntry + 1, facingPair(1.0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused + " " + c.reason);
+    makeFilesTheProgramReads();
+    const std::map<std::string, std::string> before = folderContents();
+    seedfname = c.seed;
+    dataname = c.data;
+    setJointAngleModelBaseForTesting(c.modelBase);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(outputSynthesizedData(input, c.sourceList));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "outputSynthesizedData called\nfail to write " + c.refused + ": " + c.reason +
+                  "; the dataset is not written\n");
+    EXPECT_EQ(changedFiles(before, folderContents()), "");
+  }
+  seedfname.clear();
+  dataname.clear();
+  setJointAngleModelBaseForTesting("");
+}
 }  // namespace

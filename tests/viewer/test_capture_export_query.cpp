@@ -621,6 +621,27 @@ TEST_F(LoadSamplesTest, MergedSalsaListIsConvertedOnLoad) {
   EXPECT_FALSE(exists(kSynthesisFolder));
 }
 
+// A dataset made on load never replaces the list it is made from, also when
+// a link makes that list one of its files.
+TEST_F(LoadSamplesTest, MergedSalsaListIsNotReplacedByItsDataset) {
+  const std::vector<SkeletonPairJoints> captured(kSynthesisSeedEntry + 1, makeDefaultDisplayPair());
+  ASSERT_TRUE(savePP3D("dance_salsa_merged.pp3d", captured));
+  const std::string before = readFile("dance_salsa_merged.pp3d");
+  ASSERT_EQ(mkdir(kSynthesisFolder, 0755), 0);
+  ASSERT_EQ(symlink("../dance_salsa_merged.pp3d", "salsa4/salsa4.pp3d"), 0);
+
+  testing::internal::CaptureStdout();
+  loadSamplesFile("dance_salsa_merged.pp3d");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("fail to write salsa4/salsa4.pp3d: it is dance_salsa_merged.pp3d, the list the "
+                     "dataset is made from; the dataset is not written\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(readFile("dance_salsa_merged.pp3d"), before);
+  EXPECT_FALSE(exists("salsa4/salsa4.pp2d"));
+  EXPECT_EQ(displayedPairs.size(), captured.size());  // the converted list is shown all the same
+}
+
 // ---------------------------------------------------------------------------
 // User-query window
 
