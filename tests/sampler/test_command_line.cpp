@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/coord_sys.h"
 #include "model/pose_files.h"
+#include "model/skeleton.h"
 #include "sampler/app_globals.h"
 #include "sampler/command_line.h"
 #include "sampler/retrieval_tool.h"
@@ -239,6 +241,50 @@ TEST_F(CommandLineTools, RetrievalNeverWritesItsTrackOverAnInput) {
     EXPECT_EQ(std::filesystem::file_size("avgDisTrack.txt"), size);
   }
   EXPECT_EQ(resetCount, 0);
+}
+
+// Each annotation of the set is person A's points joined with person B's of
+// the same entry, up to the set's last: every chosen entry (the last one
+// among them) is a view of a pose-pair told apart from the others by person
+// B alone, and it is that pose-pair the retrieval puts first.
+TEST_F(CommandLineTools, RetrievalJoinsBothPersonsOfEveryAnnotation) {
+  const int chosen[32] = {130,  230,  330,  730,  830,  930,  1030, 1230, 1430, 1530, 1630,
+                          1730, 1830, 1930, 2030, 2130, 180,  280,  380,  780,  880,  980,
+                          1080, 1280, 1480, 1580, 1680, 1780, 1880, 1980, 2080, 2180};
+  Skeleton a, b;
+  a.translate(Point3(-0.5, 0, 0));
+  b.translate(Point3(0.5, 0, 0));
+  std::vector<SkeletonPairJoints> poses(3, SkeletonPairJoints(a.joints, b.joints));
+  poses[1].second[7] = poses[1].second[7] + Point3(-0.1, 0.4, 0.2);
+  poses[2].second[10] = poses[2].second[10] + Point3(0.25, 0.0, -0.35);
+  testing::internal::CaptureStdout();
+  for (int k = 0; k < 3; ++k) {
+    // As read back: the retrieval displays the pairs of the files.
+    std::vector<SkeletonPairJoints> list;
+    ASSERT_TRUE(savePP3D("pose" + std::to_string(k) + ".pp3d", {poses[k]}));
+    ASSERT_TRUE(loadPP3D("pose" + std::to_string(k) + ".pp3d", list));
+    poses[k] = list.at(0);
+  }
+  testing::internal::GetCapturedStdout();
+
+  const std::vector<Point3> directions = retrievalViewDirections();
+  auto viewOf = [&](int pose, int direction) {
+    const SkeletonPairJoints& p = poses[pose];
+    std::vector<Point3> joints = p.first;
+    joints.insert(joints.end(), p.second.begin(), p.second.end());
+    return pairCoordSys(p.first, p.second).project(joints, directions[direction]);
+  };
+  std::vector<Annotation2D> set(kRetrievalMinAnnotations, viewOf(0, 5));
+  for (int m = 0; m < 32; ++m) set[chosen[m]] = viewOf(1 + m % 2, (m * 37 + 11) % 1152);
+  ASSERT_EQ(chosen[31] + 1u, set.size());
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(savePP2D("set.pp2d", set));
+  EXPECT_EQ(runCommandLine({"-retrieval", "set.pp2d", "pose0.pp3d", "pose1.pp3d", "pose2.pp3d", "pose0.pp3d"}),
+            -1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(displayedPairs.size(), 3200u);
+  for (int m = 0; m < 32; ++m) EXPECT_EQ(displayedPairs[100 * m], poses[1 + m % 2]) << "annotation " << m;
+  EXPECT_EQ(resetCount, 1);
 }
 
 TEST_F(CommandLineTools, RenderAppOpensAFolderAndListNamedWithBackslashes) {
