@@ -71,6 +71,38 @@ std::string checkChains(Tri2& tri, const CutScene& s, double tol)
 	return "";
 }
 
+// p lies within tol of the closed segment s-t (scaled by the segment's
+// larger coordinate difference: no overflow at any magnitude).
+bool nearSegment(const Point2& p, const Point2& s, const Point2& t, double tol)
+{
+	const double scale(std::max(std::fabs(t.x() - s.x()), std::fabs(t.y() - s.y())));
+	const double dx((t.x() - s.x()) / scale), dy((t.y() - s.y()) / scale);
+	const double ux((p.x() - s.x()) / scale), uy((p.y() - s.y()) / scale);
+	const double len(std::sqrt(dx * dx + dy * dy)), eps(tol / scale);
+	const double along((ux * dx + uy * dy) / len);
+	return std::fabs(ux * dy - uy * dx) / len <= eps && along >= -eps && along <= len + eps;
+}
+
+// Outside cut mode every alive constraint piece lies on a forced or a cut
+// segment: no piece joins vertices of two segments.
+std::string checkPiecesOnInput(Tri2& tri, const CutScene& s, double tol)
+{
+	std::vector<Segment2> vAll(s.vCuts);
+	for(const std::pair<int, int>& e: s.vForced) vAll.push_back(Segment2(s.vPoints[e.first], s.vPoints[e.second]));
+	std::vector<ConstraintSegment2*> vAlive;
+	tri.dt()->getConstraintMgr()->getAliveSegments(vAlive);
+	for(ConstraintSegment2* pPiece: vAlive)
+	{
+		bool bOn(false);
+		for(const Segment2& seg: vAll)
+		{
+			bOn = bOn || (nearSegment(*pPiece->getSrc(), seg.getSrc(), seg.getTrg(), tol) && nearSegment(*pPiece->getTrg(), seg.getSrc(), seg.getTrg(), tol));
+		}
+		if(!bOn) return "constraint piece on no input segment";
+	}
+	return "";
+}
+
 // A forced ring around a few points and four cuts across it, from a seed;
 // coordinates within [-1.2, 1.2] scaled by 2^k.
 CutScene ringScene(unsigned seed, int k)
@@ -131,6 +163,22 @@ TEST(CutAfterConstraints, UtmCutsKeepTheMeshConstrainedDelaunay)
 	EXPECT_EQ(checkMesh(tri, false), "");
 	// Crossings rounded to half an ulp of 2^23.
 	EXPECT_EQ(checkChains(tri, s, std::ldexp(1.0, 23 - 52)), "");
+	EXPECT_EQ(checkPiecesOnInput(tri, s, std::ldexp(1.0, 23 - 52)), "");
+}
+
+// A cut along part of a mesh edge that another cut crosses beyond that
+// part: the crossing splits the edge but is no joint of the first cut.
+TEST(CutAfterConstraints, CutAlongPartOfAnEdge)
+{
+	CutScene s;
+	s.vPoints = {Point2(0, 0), Point2(4, 0), Point2(2, 3), Point2(2, -3)};
+	s.vCuts = {Segment2(Point2(1, 0), Point2(2, 0)), Segment2(Point2(3, -1), Point2(3, 1))};
+	Tri2 tri;
+	runScene(tri, s, false);
+	EXPECT_EQ(tri.numberOfPoints(), 9u);
+	EXPECT_EQ(checkMesh(tri, false), "");
+	EXPECT_EQ(checkChains(tri, s, 0.0), "");
+	EXPECT_EQ(checkPiecesOnInput(tri, s, 0.0), "");
 }
 
 // The same at coordinates from 10 to 120: random points, four forced
@@ -157,6 +205,41 @@ TEST(CutAfterConstraints, RandomScenesKeepTheMeshConstrainedDelaunay)
 		runScene(tri, s, false);
 		EXPECT_EQ(checkMesh(tri, false), "") << "seed " << seed;
 		EXPECT_EQ(checkChains(tri, s, std::ldexp(1.0, 7 - 52)), "") << "seed " << seed;
+		EXPECT_EQ(checkPiecesOnInput(tri, s, std::ldexp(1.0, 7 - 52)), "") << "seed " << seed;
+		// One vertex per cut end and per crossing of a cut with an edge of
+		// the mesh before the cut or with another cut (exact tests).
+		Tri2 before;
+		testing::internal::CaptureStdout();
+		before.insert(s.vPoints);
+		std::vector<Segment2> vSeg;
+		for(const std::pair<int, int>& e: s.vForced) vSeg.push_back(Segment2(s.vPoints[e.first], s.vPoints[e.second]));
+		before.createConstraint(vSeg, CIS_IGNORE_DELAUNAY, false);
+		before.applyConstraintsAndZones();
+		testing::internal::GetCapturedStdout();
+		size_t numExpected(before.numberOfPoints() + 2 * s.vCuts.size());
+		std::vector<Triangle2*> vT;
+		before.getTrianglePointers(vT);
+		for(size_t i = 0; i < s.vCuts.size(); ++i)
+		{
+			const XY p{s.vCuts[i].getSrc().x(), s.vCuts[i].getSrc().y()}, q{s.vCuts[i].getTrg().x(), s.vCuts[i].getTrg().y()};
+			for(Triangle2* t: vT)
+			{
+				for(int k = 0; k < 3; ++k)
+				{
+					// Each edge once: from the triangle whose corners are in
+					// address order.
+					Point2* a(t->getCorner((k + 1) % 3));
+					Point2* b(t->getCorner((k + 2) % 3));
+					if(t->getOppositeTriangle(k) != NULL && !std::less<Point2*>()(a, b)) continue;
+					if(properCross(xy(a), xy(b), p, q)) ++numExpected;
+				}
+			}
+			for(size_t j = i + 1; j < s.vCuts.size(); ++j)
+			{
+				if(properCross(p, q, XY{s.vCuts[j].getSrc().x(), s.vCuts[j].getSrc().y()}, XY{s.vCuts[j].getTrg().x(), s.vCuts[j].getTrg().y()})) ++numExpected;
+			}
+		}
+		EXPECT_EQ(tri.numberOfPoints(), numExpected) << "seed " << seed;
 	}
 }
 
