@@ -61,8 +61,9 @@ TEST(HullSplitFallback, BentOutwardsWithinTheNeighboursRoom)
 	// The edge p-q: 1000 by 700 units in the last place, too short for a
 	// chain. Z before p and W after q lie on the edge's line one edge length
 	// away, moved inwards by j steps of (-7, 10) units.
-	const Point2 p(1, 1), q(1 + 1000 * u, 1 + 700 * u);
-	ASSERT_FALSE(OutwardChain(p, q, false).isValid());
+	// The same turned by a right angle (the edge then runs along y).
+	const Point2 p0(1, 1), q0(1 + 1000 * u, 1 + 700 * u);
+	ASSERT_FALSE(OutwardChain(p0, q0, false).isValid());
 	struct Case
 	{
 		const char* what;
@@ -75,41 +76,46 @@ TEST(HullSplitFallback, BentOutwardsWithinTheNeighboursRoom)
 		{"W close to the line", 800, 8, bentNear},
 		{"both far from it", 800, 800, bentFar},
 	};
-	for(const Case& c: cases)
+	for(const bool bTurned: {false, true})
 	{
-		SCOPED_TRACE(c.what);
-		const Point2 z(1 - 1000 * u - 7 * c.jZ * u, 1 - 700 * u + 10 * c.jZ * u);
-		const Point2 w(1 + 2000 * u - 7 * c.jW * u, 1 + 1400 * u + 10 * c.jW * u);
-		const Point2 r(1 - 0x1p-20, 1 + 0x1p-20);
-		std::vector<Point2> pts{z, p, q, w, r};
-		Dt2 dt(10);
-		dt.insert(pts, NULL);
-		Point2* pP(dt.getVertexAt(p));
-		Point2* pQ(dt.getVertexAt(q));
-		ASSERT_TRUE(pP != nullptr && pQ != nullptr);
-		// The inside lies to the left of p->q.
-		Triangle2* pT(dt.getAdjacentTriangle(pP, pQ));
-		ASSERT_NE(pT, nullptr);
-		const int i((pT->getIntraTriangleIndex(pP) + 2) % 3);
-		ASSERT_EQ(pT->getOppositeTriangle(i), nullptr);
-		// The room the neighbouring hull edges leave at the middle.
-		const Point2 mid(1 + 500 * u, 1 + 350 * u);
-		const double room(std::min(-distRight(z, p, mid), -distRight(q, w, mid)));
-		const double len(std::hypot(1000 * u, 700 * u));
-		for(double floorLength: {len / 8, 0.0})
+		for(const Case& c: cases)
 		{
-			SCOPED_TRACE(floorLength);
-			Point2 s;
-			ASSERT_TRUE(getHullSplitPoint(*pP, *pQ, pT, i, floorLength, s));
-			EXPECT_EQ(s, floorLength > 0.0 ? c.expected : bentUnit) << std::hexfloat << s.x() << " " << s.y();
-			// Bent outwards by the target within a unit in the last place:
-			// 2 units times (len / floor)^2, at most a third of the room.
-			const double target(std::min(room / 3, 2 * u * (floorLength > 0.0 ? 64.0 : 1.0)));
-			EXPECT_NEAR(distRight(p, q, s), target, u);
-			// p and q and both neighbours stay hull vertices.
-			EXPECT_EQ(orient(p, q, s), -1);
-			EXPECT_EQ(orient(z, p, s), 1);
-			EXPECT_EQ(orient(s, q, w), 1);
+			SCOPED_TRACE(std::string(c.what) + (bTurned ? ", turned" : ""));
+			auto turn = [&](const Point2& x) { return bTurned ? Point2(-x.y(), x.x()) : x; };
+			const Point2 p(turn(p0)), q(turn(q0));
+			const Point2 z(turn(Point2(1 - 1000 * u - 7 * c.jZ * u, 1 - 700 * u + 10 * c.jZ * u)));
+			const Point2 w(turn(Point2(1 + 2000 * u - 7 * c.jW * u, 1 + 1400 * u + 10 * c.jW * u)));
+			const Point2 r(turn(Point2(1 - 0x1p-20, 1 + 0x1p-20)));
+			std::vector<Point2> pts{z, p, q, w, r};
+			Dt2 dt(10);
+			dt.insert(pts, NULL);
+			Point2* pP(dt.getVertexAt(p));
+			Point2* pQ(dt.getVertexAt(q));
+			ASSERT_TRUE(pP != nullptr && pQ != nullptr);
+			// The inside lies to the left of p->q.
+			Triangle2* pT(dt.getAdjacentTriangle(pP, pQ));
+			ASSERT_NE(pT, nullptr);
+			const int i((pT->getIntraTriangleIndex(pP) + 2) % 3);
+			ASSERT_EQ(pT->getOppositeTriangle(i), nullptr);
+			// The room the neighbouring hull edges leave at the middle.
+			const Point2 mid(turn(Point2(1 + 500 * u, 1 + 350 * u)));
+			const double room(std::min(-distRight(z, p, mid), -distRight(q, w, mid)));
+			const double len(std::hypot(1000 * u, 700 * u));
+			for(double floorLength: {len / 8, 0.0})
+			{
+				SCOPED_TRACE(floorLength);
+				Point2 s;
+				ASSERT_TRUE(getHullSplitPoint(*pP, *pQ, pT, i, floorLength, s));
+				EXPECT_EQ(s, turn(floorLength > 0.0 ? c.expected : bentUnit)) << std::hexfloat << s.x() << " " << s.y();
+				// Bent outwards by the target within a unit in the last place:
+				// 2 units times (len / floor)^2, at most a third of the room.
+				const double target(std::min(room / 3, 2 * u * (floorLength > 0.0 ? 64.0 : 1.0)));
+				EXPECT_NEAR(distRight(p, q, s), target, u);
+				// p and q and both neighbours stay hull vertices.
+				EXPECT_EQ(orient(p, q, s), -1);
+				EXPECT_EQ(orient(z, p, s), 1);
+				EXPECT_EQ(orient(s, q, w), 1);
+			}
 		}
 	}
 }

@@ -4,7 +4,8 @@
 // convergent whose drift equals the budget (16 spacings: no chain; half a
 // spacing: a chain, but not of rounded points), and the run beyond a power
 // of two, where only every other run point is a double: the points stay
-// next to the middle of their piece. Every point is also checked against
+// next to the middle of their piece. The same chain named from its other
+// end gives the same point. Every point is also checked against
 // exact rationals: on the outward side, inside the middle half of its
 // piece, and for rounded chains the double nearest to the segment.
 #include <gtest/gtest.h>
@@ -52,6 +53,24 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		{"drift of a half over 6 steps", Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, false, true, Point2(0x1.0000000003a98p+0, 0x1.00000000009c4p+0)},
 		{"drift of a half, right", Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), false, Point2(1, 1), Point2(1 + 30003 * u, 1 + 5000 * u), true, false, true, Point2(0x1.0000000003a9bp+0, 0x1.00000000009c4p+0)},
 		{"across 2, flat", Point2(1.5, 0.3), Point2(2.5, 0.3), true, Point2(2.0, 0.3), Point2(2.5, 0.3), true, true, true, Point2(2.25, 0.3)},
+		// Beyond 2 and 4 the doubles are every 2nd and 4th point of the run:
+		// of the two nearest to the middle, the one towards the run's start
+		// (the end with the larger coordinates).
+		{"across 2, flat, middle between doubles", Point2(1.5, 0.3), Point2(2.5, 0.3), true, Point2(2.25, 0.3), Point2(2.25 + 6 * u, 0.3), true, true, true, Point2(2.25 + 4 * u, 0.3)},
+		{"across 4, flat, middle between doubles", Point2(1.5, 0.3), Point2(4.5, 0.3), true, Point2(4.25, 0.3), Point2(4.25 + 12 * u, 0.3), true, true, true, Point2(4.25 + 8 * u, 0.3)},
+		{"across -2, flat, middle between doubles", Point2(-2.5, -0.3), Point2(-1.5, -0.3), true, Point2(-2.25 - 6 * u, -0.3), Point2(-2.25, -0.3), true, true, true, Point2(-2.25 - 4 * u, -0.3)},
+		// An end on the axis has the finer doubles there: the run starts at
+		// the other end.
+		{"one end on y = 0", Point2(1, 0), Point2(1.75, 0.5), true, Point2(1, 0), Point2(1.75, 0.5), true, true, true, Point2(1.375, 0.25)},
+		{"one end on y = 0, left", Point2(1, 0), Point2(1.75, 0.3), true, Point2(1, 0), Point2(1.75, 0.3), true, false, true, Point2(0x1.6000000000001p+0, 0x1.3333333333338p-3)},
+		{"one end on y = 0, right", Point2(1, 0), Point2(1.75, 0.3), false, Point2(1, 0), Point2(1.75, 0.3), true, true, true, Point2(0x1.6000000000001p+0, 0x1.3333333333336p-3)},
+		// Ends in different binades, one exactly at 1: the grid is that of 1.
+		{"from -3 to 1, left", Point2(-3, 0.3), Point2(1, 0.7), true, Point2(-3, 0.3), Point2(1, 0.7), true, false, true, Point2(-0x1.0000000000002p+0, 0x1p-1)},
+		{"from -3 to 1, right", Point2(-3, 0.3), Point2(1, 0.7), false, Point2(-3, 0.3), Point2(1, 0.7), true, false, true, Point2(-0x1.0000000000002p+0, 0x1.ffffffffffffcp-2)},
+		// No end has the larger coordinates on both axes: the run on the
+		// coarsest doubles, at an exact slope of -1 on the line itself.
+		{"45 degrees down across powers of two", Point2(0.375, 2.5), Point2(2.5, 0.375), true, Point2(0.375, 2.5), Point2(2.5, 0.375), true, false, true, Point2(1.4375, 1.4375)},
+		{"45 degrees down, right", Point2(0.375, 2.5), Point2(2.5, 0.375), false, Point2(0.375, 2.5), Point2(2.5, 0.375), true, false, true, Point2(1.4375, 1.4375)},
 		{"across 2, whole", a2, b2, true, a2, b2, true, true, true, Point2(0x1.ffffffffffffep+0, 0x1.7ffffffffffffp-2)},
 		// Pieces beyond 2 from (2.25, 0.4125), shorter by 2^-7 each time.
 		{"beyond 2, piece 2^0", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + 0.2, 0.4125 + 0.03), true, true, true, Point2(0x1.2cccccccccccfp+1, 0x1.b5c28f5c28f5fp-2)},
@@ -73,6 +92,10 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		ASSERT_EQ(chain.getPointBetween(c.p, c.q, m), c.bFound);
 		if(!c.bFound) continue;
 		EXPECT_EQ(m, c.expected) << std::hexfloat << m.x() << " " << m.y();
+		// Named the other way round, the same chain.
+		Point2 r;
+		EXPECT_TRUE(OutwardChain(c.b, c.a, !c.bLeft).getPointBetween(c.q, c.p, r));
+		EXPECT_EQ(r, m);
 		// The oracle's view of the same point.
 		const bool bX(std::fabs(c.b.x() - c.a.x()) >= std::fabs(c.b.y() - c.a.y()));
 		const double pu(bX ? c.p.x() : c.p.y()), qu(bX ? c.q.x() : c.q.y()), mu(bX ? m.x() : m.y());
