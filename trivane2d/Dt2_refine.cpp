@@ -373,19 +373,21 @@ public:
 	{
 		return !sRetired.empty() && sRetired.count(orderedPair(pA, pB)) != 0;
 	}
+	// An input segment as its two ends, and the input segments at a vertex.
+	typedef std::pair<Point2*, Point2*> Side;
+	typedef std::vector<Side> Arms;
 	// The input segments whose pieces are constraint edges at pV, each as
 	// its two ends. Found once per vertex: refinement splits pieces into
 	// pieces of the same input segments and never puts a vertex it made at
 	// a circumcentre onto a segment, and records of vertices are not
 	// reused.
-	const std::vector<std::pair<Point2*, Point2*> >& getArmsAt(Dt2& dt, Point2* pV)
+	const Arms& getArmsAt(Dt2& dt, Point2* pV)
 	{
-		std::pair<std::unordered_map<const Point2*, std::vector<std::pair<Point2*, Point2*> > >::iterator, bool> at(
-			mArms.insert(std::make_pair(pV, std::vector<std::pair<Point2*, Point2*> >())));
+		std::pair<std::unordered_map<const Point2*, Arms>::iterator, bool> at(mArms.insert(std::make_pair(pV, Arms())));
 		if(at.second) findArmsAt(dt, pV, at.first->second);
 		return at.first->second;
 	}
-	void findArmsAt(Dt2& dt, Point2* pV, std::vector<std::pair<Point2*, Point2*> >& vOut)
+	void findArmsAt(Dt2& dt, Point2* pV, Arms& vOut)
 	{
 		vOut.clear();
 		vArmFan.clear();
@@ -404,37 +406,27 @@ public:
 		}
 	}
 	// c is bad by its angle alone and lies in the corner between two input
-	// segments that meet at an angle below minAngleDegree: its shortest edge
-	// crosses from one of them to the other, or all its corners lie on
-	// them. No vertex can mend such a triangle; splitting it would only make
-	// thinner ones toward the corner, down to the length floor. The smallest
-	// such angle is kept for the warning.
+	// segments that meet at an angle below minAngleDegree: its shortest
+	// edge, no constraint, runs from one of them to the other. No vertex
+	// can mend such a triangle; splitting it would only make thinner ones
+	// toward the corner, down to the length floor. The smallest such angle
+	// is kept for the warning.
 	bool isInSmallInputAngle(Dt2& dt, const RefineCandidate& c, double minAngleDegree)
 	{
 		Triangle2* pT(c.getBadTriangle());
 		const int shortest(c.getShortestEdgeIndex());
-		const int a((shortest + 1) % 3), b((shortest + 2) % 3);
-		// Both ends of the shortest edge lie on segments in either case.
-		const std::vector<std::pair<Point2*, Point2*> >* aArms[3] = {NULL, NULL, NULL};
-		for(int i: {a, b, shortest})
+		const Arms& armsA(getArmsAt(dt, pT->getCorner((shortest + 1) % 3)));
+		if(armsA.empty()) return false;
+		const Arms& armsB(getArmsAt(dt, pT->getCorner((shortest + 2) % 3)));
+		if(armsB.empty() || dt.isConstraint(pT, shortest)) return false;
+		for(const Side& s: armsA)
 		{
-			aArms[i] = &getArmsAt(dt, pT->getCorner(i));
-		}
-		if(aArms[a]->empty() || aArms[b]->empty()) return false;
-		const bool bShortestIsConstraint(dt.isConstraint(pT, shortest));
-		const std::vector<std::pair<Point2*, Point2*> >& vThird(*aArms[shortest]);
-		for(const std::pair<Point2*, Point2*>& s: *aArms[a])
-		{
-			for(const std::pair<Point2*, Point2*>& u: *aArms[b])
+			for(const Side& u: armsB)
 			{
 				if(s == u) continue;
 				Point2* pApex(NULL);
 				const double angle(angleBetweenArms(s, u, pApex));
 				if(!(angle < minAngleDegree)) continue;
-				const bool bAcross(!bShortestIsConstraint);
-				const bool bThirdOnArms(std::find(vThird.begin(), vThird.end(), s) != vThird.end() ||
-					std::find(vThird.begin(), vThird.end(), u) != vThird.end());
-				if(!bAcross && !bThirdOnArms) continue;
 				noteSmallInputAngle(angle, pApex);
 				return true;
 			}
@@ -448,7 +440,8 @@ public:
 		oss << "The input angle of " << smallestInputAngle << " degrees between two constraint segments at (" << valueText(smallestAngleApex.first)
 			<< ", " << valueText(smallestAngleApex.second) << ") is below minAngleDegree=" << minAngleDegree
 			<< ": the triangles in that corner keep smaller angles";
-		if(sSmallAngleApexes.size() > 1) oss << " (and so do those at " << sSmallAngleApexes.size() - 1 << " more such angles)";
+		const size_t numMore(sSmallAngleApexes.size() - 1);
+		if(numMore > 0) oss << " (and so do those at " << numMore << (numMore == 1 ? " more such angle)" : " more such angles)");
 		printWarning("Dt2::refineMain()", oss.str());
 	}
 	// Constraint insertion (apply) runs only when a segment may have left
@@ -559,7 +552,7 @@ private:
 	std::vector<Triangle2*> vSeeds;
 	std::vector<Point2*> vInteriorVertices;
 	std::vector<Triangle2*> vArmFan;
-	std::unordered_map<const Point2*, std::vector<std::pair<Point2*, Point2*> > > mArms;
+	std::unordered_map<const Point2*, Arms> mArms;
 	std::vector<ConstraintSegment2*> vOffMesh;
 	bool bOffMeshKnown;
 	bool bApplyNeeded;

@@ -94,17 +94,27 @@ TEST(RefineSmallInputAngles, SpikeStaysNearTheRingWithoutIt)
 		EXPECT_LE(with.longestZoneEdge, maxEdge);
 		EXPECT_NEAR(with.zoneArea, shoelace(spiked), 1e-12 * shoelace(spiked));
 		EXPECT_EQ(with.meshFault, "");
+		// The ring's corner of 11.3 degrees at (1, 0.5) is the other one.
 		EXPECT_EQ(occurrences(with.out, "between two constraint segments at (0, 0) is below minAngleDegree=20.7"), 1u) << with.out;
+		EXPECT_EQ(occurrences(with.out, "(and so do those at 1 more such angle)"), 1u) << with.out;
 		EXPECT_EQ(occurrences(with.out, "WARNING"), 1u) << with.out;
 	}
 }
 
-// The ring's own angles are all above the minimum: no warning.
-TEST(RefineSmallInputAngles, NoWarningWithoutSmallAngles)
+// A ring whose angles are all above the minimum gets no warning; one with a
+// single corner below it gets one that names that corner alone.
+TEST(RefineSmallInputAngles, WarningNamesEachSmallCorner)
 {
-	const Refined r(refineRing(rect(0, 0, 1, 1), {}, 1e-6, 0.05));
-	EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
-	EXPECT_LE(r.longestZoneEdge, 0.05);
+	const Refined square(refineRing(rect(0, 0, 1, 1), {}, 1e-6, 0.05));
+	EXPECT_EQ(square.out.find("WARNING"), std::string::npos) << square.out;
+	EXPECT_LE(square.longestZoneEdge, 0.05);
+	// Corners of 10, 85 and 85 degrees.
+	const double h(std::tan(5.0 * 3.141592653589793 / 180.0));
+	const Refined wedge(refineRing({{0, 0}, {1, -h}, {1, h}}, {}, 1e-6, 0.05));
+	EXPECT_EQ(occurrences(wedge.out, "WARNING"), 1u) << wedge.out;
+	EXPECT_EQ(occurrences(wedge.out, "between two constraint segments at (0, 0) is below minAngleDegree=20.7: "
+		"the triangles in that corner keep smaller angles\n"), 1u) << wedge.out;
+	EXPECT_LE(wedge.longestZoneEdge, 0.05);
 }
 
 
