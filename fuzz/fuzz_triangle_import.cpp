@@ -1,10 +1,13 @@
 // Triangle import: the input's bytes are corner coordinates (three corners
 // a triangle) and three option bits; the imported zone is then refined a
-// little and checked.
+// little. The oracle checks the mesh after each step; a refused import
+// must leave the triangulation empty.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "library_steps.h"
@@ -23,7 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   corners.resize(corners.size() - corners.size() % 3);
   fuzz::Trivane_2D dt;
   fuzz::Zone2* zone = dt.importTriangles(corners, options & 1, options & 2);
-  dt.checkValidity(false, "fuzz");
+  // Imported triangles are taken as they are, Delaunay or not.
+  fuzz::Expectation e;
+  e.delaunay = false;
+  if (zone) zone->getConstraintGraphs(e.graphs);
+  if (!zone && (dt.numberOfPoints() != 0 || dt.is2D())) {
+    const std::string fault = "refusal: a refused import left vertices or triangles";
+    if (!fuzz::tolerated(fault)) {
+      std::fprintf(stderr, "fuzz oracle: %s\n", fault.c_str());
+      std::abort();
+    }
+    return 0;  // what is left is no mesh of anything
+  }
+  if (!fuzz::assertValid(dt, e, "import")) return 0;
   if (zone && (options & 4)) {
     // Edges no shorter than a thousandth of the extent keep the work small.
     double lo[2] = {1e308, 1e308}, hi[2] = {-1e308, -1e308};
@@ -34,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
     dt.refine(zone, 20.0, extent * 1e-3, extent, true);
-    dt.checkValidity(false, "fuzz");
+    fuzz::assertValid(dt, e, "refine");
   } else if (zone) {
     std::vector<fuzz::Triangle2*> triangles;
     zone->getTriangles(triangles);

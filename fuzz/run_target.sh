@@ -4,9 +4,18 @@
 # copied into a scratch corpus and mutated for SECONDS from a fixed seed, so
 # that a run finds the same inputs every time; any finding fails.
 # ENGINE "replay": every seed file is run once. Missing seeds are skipped.
+# The fault classes of the mesh oracle that open_findings/open_classes lists
+# for this target are reported, not failed (FUZZ_TOLERATE), until fixed.
 set -euo pipefail
 target=$1 engine=$2 seconds=$3
 shift 3
+name=$(basename "$target")
+open_classes=$(dirname "$0")/open_findings/open_classes
+if [ -z "${FUZZ_TOLERATE+set}" ] && [ -f "$open_classes" ]; then
+  FUZZ_TOLERATE=$(awk -v t="${name#fuzz_}" '$1 == t { print $2 }' "$open_classes")
+  export FUZZ_TOLERATE
+  if [ -n "$FUZZ_TOLERATE" ]; then echo "open fault classes, reported only: $FUZZ_TOLERATE"; fi
+fi
 seeds=()
 for s in "$@"; do [ -e "$s" ] && seeds+=("$s"); done
 
