@@ -45,12 +45,22 @@ class ExactPredicates {
     const double perm = (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) * al +
                         (std::fabs(cdx * ady) + std::fabs(adx * cdy)) * bl +
                         (std::fabs(adx * bdy) + std::fabs(bdx * ady)) * cl;
-    if (perm > 1e-250 && perm < 1e290) {
+    // A product that underflows loses little, but that little is then
+    // multiplied by a lift that may be huge: the filter decides only when
+    // no product of up to four differences can underflow or overflow.
+    if (moderate(adx) && moderate(ady) && moderate(bdx) && moderate(bdy) && moderate(cdx) && moderate(cdy)) {
       const double bound = 1.2e-15 * perm;
       if (det > bound) return 1;
       if (det < -bound) return -1;
     }
     return exactInCircle(ax, ay, bx, by, cx, cy, dx, dy);
+  }
+
+  // Zero, or far enough from both ends of the double range that four
+  // factors of this size stay normal.
+  static bool moderate(double d) {
+    const double a = std::fabs(d);
+    return a == 0.0 || (a >= 0x1p-240 && a <= 0x1p240);
   }
 
   // Whether v lies within tol of the line through p and q (p != q), and

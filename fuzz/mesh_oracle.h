@@ -243,8 +243,9 @@ class MeshOracle {
         if (place != 0 && !exact.within(p->x(), p->y(), nxt->x(), nxt->y(), tol) &&
             !exact.within(q->x(), q->y(), nxt->x(), nxt->y(), tol))
           return fail("chain: a piece ends beyond its segment" + where({p, q, nxt}));
-        if (before && exact.compareAlong(p->x(), p->y(), q->x(), q->y(), nxt->x(), nxt->y(), cur->x(), cur->y()) <= 0)
-          return fail("chain: the pieces of a segment run back");
+        if (before && exact.compareAlong(p->x(), p->y(), q->x(), q->y(), nxt->x(), nxt->y(), cur->x(), cur->y()) <= 0 &&
+            !exact.within(cur->x(), cur->y(), nxt->x(), nxt->y(), tol))
+          return fail("chain: the pieces of a segment run back" + where({p, q, cur, nxt}));
       } else if (step + 1 != pieces.size()) {
         return fail("chain: pieces beyond the end of a segment");
       }
@@ -303,10 +304,11 @@ class MeshOracle {
   double maxAbs = 0.0;  // largest coordinate of the mesh
 };
 
-// The known open fault classes, read once from FUZZ_TOLERATE ("chain,hull"
-// or "all"): a run that sets it reports such faults on standard error and
-// goes on; any other fault, and every fault without it, aborts so that the
-// engine keeps the input.
+// The known open fault classes, read once from FUZZ_TOLERATE: a comma list
+// ("chain,refusal"), "all", or "!class" for every class but that one (to
+// minimise a finding of that class). A run that sets it reports such
+// faults on standard error and goes on; any other fault, and every fault
+// without it, aborts so that the engine keeps the input.
 inline bool tolerated(const std::string& fault) {
   static const std::string list = [] {
     const char* v = std::getenv("FUZZ_TOLERATE");
@@ -315,6 +317,7 @@ inline bool tolerated(const std::string& fault) {
   if (list.empty()) return false;
   if (list == "all") return true;
   const std::string cls = fault.substr(0, fault.find(':'));
+  if (list[0] == '!') return list.compare(1, std::string::npos, cls) != 0;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(',', start);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# open_findings/replay.sh [BUILD_DIR] [SECONDS]
+# Runs every open finding (open_findings/<target>/*) once with every oracle
+# class strict and says for each whether it fails still (with the fault),
+# hangs (more than SECONDS, default 60) or passes: a passing one moves to
+# reproducers/<target>/ and its row leaves README.md.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+limit=${2:-60}
+export FUZZ_TOLERATE=
+for dir in "$here"/*/; do
+  t=$(basename "$dir")
+  bin=$build/fuzz/fuzz_$t
+  [ -x "$bin" ] || { echo "no $bin"; continue; }
+  for f in "$dir"*; do
+    [ -f "$f" ] || continue
+    out=$(timeout "$limit" "$bin" "$f" 2>&1)
+    rc=$?
+    if [ $rc -eq 124 ]; then
+      echo "HANG   $t/$(basename "$f")"
+    elif [ $rc -ne 0 ]; then
+      why=$(grep -m1 -E "fuzz oracle:|ERROR:|runtime error" <<<"$out" | sed 's/ at (.*) after / after /')
+      echo "FAIL   $t/$(basename "$f"): $why"
+    else
+      echo "PASS   $t/$(basename "$f")"
+    fi
+  done
+done
