@@ -400,12 +400,13 @@ class CallSequence {
       return;
     }
     keepZone(o, z);
-    // Exactly the given triangles, unless pending constraints changed the
-    // mesh on the way.
+    // Exactly the given triangles, unless pending constraints, which the
+    // query applies, changed the mesh on the way.
+    const std::vector<Triangle2*> got = trianglesOf(z);
     if (!o.pending) {
       std::vector<Triangle2*> sorted(given);
       std::sort(sorted.begin(), sorted.end());
-      if (trianglesOf(z) != sorted) fault("query: a zone of triangles has other triangles", "createZone of triangles");
+      if (got != sorted) fault("query: a zone of triangles has other triangles", "createZone of triangles");
     }
     applied(o);
     check(o, "createZone of triangles");
