@@ -46,6 +46,9 @@ TEST(NumberReaderWords, LongestWordIsReadOneMoreFails) {
       } else {
         EXPECT_EQ(got, "untouched");
         EXPECT_FALSE(in.read(next));
+        // Failed for good: no word either.
+        EXPECT_FALSE(in.readWord(got));
+        EXPECT_EQ(got, "untouched");
       }
       std::remove(path.c_str());
     }

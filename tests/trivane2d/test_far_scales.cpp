@@ -7,6 +7,7 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -73,6 +74,8 @@ TEST(FarScales, DualOfHugeAndTinyTriangles)
 		{0.0, 0.0, 1.0, 0.1, 0.3, 0.9},
 		{0.0, 0.0, 1.0, 0.0, 0.45, 0.2},
 		{1.5, -2.0, 2.7, -1.1, 1.9, -0.3},
+		// One side 1e-60 of the others: the scale follows the longest.
+		{0.0, 0.0, 1e-60, 0.0, 0.0, 1.0},
 	};
 	int numChecked(0);
 	for(const double sign: {1.0, -1.0})
@@ -95,7 +98,64 @@ TEST(FarScales, DualOfHugeAndTinyTriangles)
 			}
 		}
 	}
-	EXPECT_EQ(numChecked, 66);
+	EXPECT_EQ(numChecked, 88);
+}
+
+// Corners on a line: a far point in the direction of the numerators, its
+// larger coordinate in [2^1022, 2^1023), marked irregular, along either
+// axis and between them. Nearly flat triangles give the same answer at any
+// scale: their centre (mirrored or not) scaled, or the same far point.
+TEST(FarScales, DualOfFlatAndCollinearCorners)
+{
+	const double line[][6] = {
+		{0, 0, 0, 1, 0, 3},
+		{0, 0, 1, 0, 3, 0},
+		{0, 0, 1, 1, 2, 2},
+		{0, 0, 1e-200, 2e-200, 3e-200, 6e-200},
+	};
+	for(const double* c: line)
+	{
+		Point2 v[3] = {Point2(c[0], c[1]), Point2(c[2], c[3]), Point2(c[4], c[5])};
+		Triangle2 t;
+		t.setProperties(&v[0], &v[1], &v[2]);
+		const std::pair<Point2, bool> dual(t.getDual());
+		EXPECT_FALSE(dual.second);
+		const double big(std::max(std::fabs(dual.first.x()), std::fabs(dual.first.y())));
+		EXPECT_GE(big, 0x1p1022) << dual.first;
+		EXPECT_LT(big, 0x1p1023) << dual.first;
+	}
+	// Flat triangles: two whose corners lie on a line in doubles as seen
+	// from corner 0, one whose centre is regular, two whose computed centre
+	// falls on the third corner's side of the longest edge (mirrored).
+	const double flat[][6] = {
+		{0x1.e16936718e5fp-4, -0x1.3789b4ce3c0dap-1, 0x1.3755869fe15b2p-3, -0x1.c619fb3f3b3bbp-2, 0x1.71a0d4e1af558p-3, -0x1.3aa2eff4acf2p-2},
+		{0x1.e5e039a94ece8p-2, -0x1.3ccbc93cbc2p-3, 0x1.d937c02b61f9p-2, -0x1.023fd4a97d58bp-2, 0x1.a346d74a341bp-2, -0x1.55e08b4033985p-1},
+		{0, 0, 1, 1e-11, 0.5, 1e-11},
+		{-0x1.d46574404f227p-1, 0x1.ef43fd23438e8p-3, 0x1.45f3f8aa0ab1ap-1, -0x1.a55de44e2bb72p-1, 0x1.c460f752796efp-5, -0x1.b21f7a685081p-2},
+		{0x1.494ffb27977f8p-2, -0x1.f06873cb3ca2p-4, 0x1.c8a800d48dadap-1, 0x1.2f895381a8a7p-1, 0x1.7de64a8704ee1p-1, 0x1.a3e161238e5d7p-2},
+	};
+	for(const double* c: flat)
+	{
+		Point2 v[3] = {Point2(c[0], c[1]), Point2(c[2], c[3]), Point2(c[4], c[5])};
+		Triangle2 t;
+		t.setProperties(&v[0], &v[1], &v[2]);
+		const std::pair<Point2, bool> unit(t.getDual());
+		for(const int k: {-200, -60, 60, 200})
+		{
+			SCOPED_TRACE(k);
+			Point2 w[3];
+			for(int i = 0; i < 3; ++i) w[i] = Point2(std::ldexp(v[i].x(), k), std::ldexp(v[i].y(), k));
+			Triangle2 s;
+			s.setProperties(&w[0], &w[1], &w[2]);
+			const std::pair<Point2, bool> scaled(s.getDual());
+			EXPECT_EQ(scaled.second, unit.second);
+			// A far point (corners on a line in doubles) has the same size
+			// at any scale; a centre scales with the corners.
+			const bool bFar(std::max(std::fabs(unit.first.x()), std::fabs(unit.first.y())) >= 0x1p1022);
+			EXPECT_EQ(scaled.first.x(), bFar ? unit.first.x() : std::ldexp(unit.first.x(), k));
+			EXPECT_EQ(scaled.first.y(), bFar ? unit.first.y() : std::ldexp(unit.first.y(), k));
+		}
+	}
 }
 
 // Flat segments far out along one axis, split three levels deep: every
