@@ -17,6 +17,7 @@
 #include "OutwardChain.h"
 #include "RefineSplitPoint.h"
 #include "dt_oracle.h"
+#include "line_oracle.h"
 
 using namespace ORVEL_TRIVANE2D;
 
@@ -61,7 +62,7 @@ TEST(HullSplitFallback, BentOutwardsWithinTheNeighboursRoom)
 	// The edge p-q: 1000 by 700 units in the last place, too short for a
 	// chain. Z before p and W after q lie on the edge's line one edge length
 	// away, moved inwards by j steps of (-7, 10) units.
-	// The same turned by a right angle (the edge then runs along y).
+	// The same turned by right angles (along y, and against each axis).
 	const Point2 p0(1, 1), q0(1 + 1000 * u, 1 + 700 * u);
 	ASSERT_FALSE(OutwardChain(p0, q0, false).isValid());
 	struct Case
@@ -76,12 +77,16 @@ TEST(HullSplitFallback, BentOutwardsWithinTheNeighboursRoom)
 		{"W close to the line", 800, 8, bentNear},
 		{"both far from it", 800, 800, bentFar},
 	};
-	for(const bool bTurned: {false, true})
+	for(const int turns: {0, 1, 2, 3})
 	{
 		for(const Case& c: cases)
 		{
-			SCOPED_TRACE(std::string(c.what) + (bTurned ? ", turned" : ""));
-			auto turn = [&](const Point2& x) { return bTurned ? Point2(-x.y(), x.x()) : x; };
+			SCOPED_TRACE(std::string(c.what) + ", turned " + std::to_string(turns));
+			auto turn = [&](const Point2& x) {
+				Point2 t(x);
+				for(int k = 0; k < turns; ++k) t = Point2(-t.y(), t.x());
+				return t;
+			};
 			const Point2 p(turn(p0)), q(turn(q0));
 			const Point2 z(turn(Point2(1 - 1000 * u - 7 * c.jZ * u, 1 - 700 * u + 10 * c.jZ * u)));
 			const Point2 w(turn(Point2(1 + 2000 * u - 7 * c.jW * u, 1 + 1400 * u + 10 * c.jW * u)));
@@ -117,5 +122,84 @@ TEST(HullSplitFallback, BentOutwardsWithinTheNeighboursRoom)
 				EXPECT_EQ(orient(s, q, w), 1);
 			}
 		}
+	}
+}
+
+namespace {
+
+// The hull edge p->q of a mesh of pts (inside to its left): the triangle
+// and the index of the corner opposite it.
+Triangle2* hullEdge(Dt2& dt, const Point2& p, const Point2& q, int& i)
+{
+	Point2* pP(dt.getVertexAt(p));
+	Point2* pQ(dt.getVertexAt(q));
+	if(pP == nullptr || pQ == nullptr) return nullptr;
+	Triangle2* pT(dt.getAdjacentTriangle(pP, pQ));
+	if(pT == nullptr) return nullptr;
+	i = (pT->getIntraTriangleIndex(pP) + 2) % 3;
+	return pT->getOppositeTriangle(i) == nullptr ? pT : nullptr;
+}
+
+} // namespace
+
+// A piece of a longer hull segment splits at the segment's own chain: the
+// double nearest the segment, outside it, between the piece's ends. Where
+// the neighbouring hull vertices lie on the edge's line, no point outside
+// it is taken: it stays a hull vertex.
+TEST(HullSplitFallback, ChainOfTheSegmentWithinTheHull)
+{
+	const double A(0x1p30), B(751619277.0);
+	const Point2 r0(1, 1), r1(1 + A * u, 1 + B * u);
+	const Point2 inside(1 - 0x1p-10, 1 + 0x1p-10);
+	// Two chain points of r0-r1 (outside to the right of r0->r1).
+	const OutwardChain chain(r0, r1, false);
+	Point2 m1, m2;
+	ASSERT_TRUE(chain.getPointBetween(r0, r1, m1));
+	ASSERT_TRUE(chain.getPointBetween(r0, m1, m2));
+	{
+		SCOPED_TRACE("a piece of the segment");
+		Dt2 dt(10);
+		std::vector<Point2> pts{m2, m1, inside};
+		dt.insert(pts, NULL);
+		int i(0);
+		Triangle2* pT(hullEdge(dt, m2, m1, i));
+		ASSERT_NE(pT, nullptr);
+		Point2 s;
+		ASSERT_TRUE(getHullSplitPoint(r0, r1, pT, i, 0.0, s));
+		EXPECT_TRUE(lineoracle::isNearestOnLine(r0.x(), r0.y(), r1.x(), r1.y(), s.x(), s.y(), false)) << std::hexfloat << s.x() << " " << s.y();
+		EXPECT_LE(orient(r0, r1, s), 0);
+		EXPECT_TRUE(m2.x() < s.x() && s.x() < m1.x());
+	}
+	// One neighbour on the edge's line, the other bent inwards: a point
+	// outside the line would take the first off the hull.
+	const Point2 zOn(1 - A * u, 1 - B * u), wOn(1 + 2 * A * u, 1 + 2 * B * u);
+	const Point2 zIn(zOn.x() - 0x1p-20, zOn.y() + 0x1p-20), wIn(wOn.x() - 0x1p-20, wOn.y() + 0x1p-20);
+	struct Case
+	{
+		const char* what;
+		Point2 z, w;
+	};
+	const Case cases[] = {{"Z on the line", zOn, wIn}, {"W on the line", zIn, wOn}, {"neither", zIn, wIn}};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		Dt2 dt(10);
+		std::vector<Point2> pts{c.z, r0, r1, c.w, inside};
+		dt.insert(pts, NULL);
+		int i(0);
+		Triangle2* pT(hullEdge(dt, r0, r1, i));
+		ASSERT_NE(pT, nullptr);
+		Point2 s;
+		const bool bFound(getHullSplitPoint(r0, r1, pT, i, 0.0, s));
+		// With room on both sides, the chain's point in the middle.
+		if(&c == &cases[2])
+		{
+			ASSERT_TRUE(bFound);
+			EXPECT_EQ(s, m1);
+		}
+		if(!bFound) continue;
+		EXPECT_LE(orient(r0, r1, s), 0);
+		EXPECT_GE(orient(c.z, r0, s), 0) << std::hexfloat << s.x() << " " << s.y();
+		EXPECT_GE(orient(s, r1, c.w), 0) << std::hexfloat << s.x() << " " << s.y();
 	}
 }
