@@ -1,8 +1,10 @@
-// Forced constraints that overlap and cross at tiny angles, the way map
-// layers digitise one border twice: the crossings are made inside the
-// crossed edges and vertices within rounding of a segment become its
-// vertices, so insertion ends with at most one vertex per crossing of two
-// input segments, every segment a chain of constraint edges and no warning.
+// Constraints that overlap and cross at tiny angles, the way map layers
+// digitise one border twice, and fans at tiny angles. Forced: the crossings
+// are made inside the crossed edges and vertices within rounding of a
+// segment become its vertices, so insertion ends with at most one vertex per
+// crossing of two input segments, every segment a chain of constraint edges
+// and no warning. Conforming: the pieces of a fan end on shells about its
+// apex, as few as a conforming triangulation needs.
 // Checked by exact GMP oracles (near_collinear_util.h, constraint_testutil.h).
 #include <gtest/gtest.h>
 
@@ -104,6 +106,32 @@ TEST(NearlyCollinearForced, OverlapsAndTinyAngleCrossingsTable)
 			Tri2 tri;
 			const Outcome o(constrain(tri, in.vPoints, in.vEdges, CIS_IGNORE_DELAUNAY));
 			expectForcedResult(tri, o, in.vPoints, in.vEdges, name);
+		}
+	}
+}
+
+// Two fans of 6 conforming constraints of 1 km at 1e-6 rad steps at UTM
+// coordinates, among 30 points: 17 842 Steiner points, "Incorrect result!"
+// and constraint edges that were not Delaunay, where a conforming
+// triangulation needs 882. At most ten per cent more, at every power-of-two
+// scale.
+TEST(NearlyCollinearConforming, TinyAngleFansEndOnShells)
+{
+	const contest::ConInput in(readFound("fan_1e-6rad_utm.txt"));
+	ASSERT_EQ(in.vEdges.size(), 12u);
+	for(int k: {0, -300, 40})
+	{
+		const std::string name("scale 2^" + std::to_string(k));
+		const std::vector<Point2> vPts(scaled(in.vPoints, k));
+		Tri2 tri;
+		const Outcome o(constrain(tri, vPts, in.vEdges, CIS_KEEP_DELAUNAY));
+		EXPECT_EQ(o.printed, "") << name;
+		EXPECT_EQ(contest::checkMesh(tri, true), "") << name;
+		EXPECT_LE(o.numNew, 970u) << name;
+		contest::Adjacency adj(contest::adjacency(tri));
+		for(const std::pair<int, int>& e: in.vEdges)
+		{
+			EXPECT_TRUE(exactChain(tri, adj, o.vH[e.first], o.vH[e.second], 4.0)) << name << " segment " << e.first << "-" << e.second;
 		}
 	}
 }
