@@ -919,18 +919,24 @@ bool ConstraintMgr::hasConstraintEdgeAt(Point2* pVtx) const
 	return bFound;
 }
 
+bool ConstraintMgr::inCluster(ConformRun& run, Point2* p, Point2* q) const
+{
+	return (!run.isSteiner(p) && !std::isnan(shellBase(run, p, q))) || (!run.isSteiner(q) && !std::isnan(shellBase(run, q, p)));
+}
+
 Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const
 {
 	// A vertex of the two triangles close to the piece and inside its
-	// diametral circle, where an input constraint ends or bends (a
-	// constraint at a small angle): the piece is split at its foot. Neither
-	// new piece has it inside its circle then; and the foot of a vertex of a
-	// constraint at a small angle lies on the circle of that constraint's
-	// piece, which the margin below leaves out, so that the two do not
-	// shrink each other's pieces in turn. The vertices this run made lie on
-	// shells or halve pieces already, and a vertex on no constraint is
-	// passed by the shells as well: the feet of either would start a new
-	// set of radii beside every shell of a fan.
+	// diametral circle (mostly the end or a piece vertex of a constraint at
+	// a small angle): the piece is split at its foot. Neither new piece has
+	// it inside its circle then; and the foot of a vertex of a constraint at
+	// a small angle lies on the circle of that constraint's piece, which the
+	// margin below leaves out, so that the two do not shrink each other's
+	// pieces in turn. A piece of a small-angle cluster takes only the feet
+	// of vertices where an input constraint ends or bends: the vertices this
+	// run made lie on shells already, and a vertex on no constraint is
+	// passed by the shells as well; the feet of either would start a new
+	// set of radii beside every shell of the cluster.
 	const HalfVector d(*p, *q);
 	const Point2* pFootOf(NULL);
 	double bestDepth(0.0), bestT(0.0);
@@ -942,7 +948,7 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 		// How deep inside the circle, as a share of its radius squared.
 		const double depth(t * (1.0 - t) - (dist / d.len) * (dist / d.len));
 		if(!(t > 0.0 && t < 1.0) || !(dist < 0.125 * d.len) || !(depth > 0x1p-20)) continue;
-		if(run.isSteiner(pV) || !hasConstraintEdgeAt(pV)) continue;
+		if((run.isSteiner(pV) || !hasConstraintEdgeAt(pV)) && inCluster(run, p, q)) continue;
 		if(pFootOf == NULL || depth > bestDepth)
 		{
 			pFootOf = pV;

@@ -176,6 +176,9 @@ private:
 	// pApex around the one to pOther (the first value found for pApex);
 	// NaN when no other piece lies within 60 degrees.
 	double shellBase(ConformRun& run, Point2* pApex, Point2* pOther) const;
+	// p or q is the apex of a cluster of pieces at a small angle that
+	// holds p-q.
+	bool inCluster(ConformRun& run, Point2* p, Point2* q) const;
 	// A constraint edge of the mesh ends at pVtx (one walk around it).
 	bool hasConstraintEdgeAt(Point2* pVtx) const;
 	// Where a keep-Delaunay piece p-q is split; pV0 and pV1 are the third
