@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,9 +124,15 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 
 	std::vector<CutSegmentRecord> vRecords;
 	vRecords.reserve(vSegments.size());
-	for(const Segment2& seg: vSegments)
+	for(size_t i = 0; i < vSegments.size(); ++i)
 	{
-		const Point2 src(seg.getSrc()), trg(seg.getTrg());
+		const Point2 src(vSegments[i].getSrc()), trg(vSegments[i].getTrg());
+		// A non-finite end lies nowhere: no walk, no vertex, no chain.
+		if(!std::isfinite(src.x()) || !std::isfinite(src.y()) || !std::isfinite(trg.x()) || !std::isfinite(trg.y()))
+		{
+			printWarning("Dt2::CUTT_cutTriangles(..)", "segment " + std::to_string(i) + " has a non-finite end point, skipped");
+			continue;
+		}
 		if(src == trg) continue;
 		CutSegmentRecord rec;
 		rec.source = src;

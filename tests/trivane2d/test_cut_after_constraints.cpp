@@ -298,3 +298,31 @@ TEST(CutAfterConstraints, SubnormalRingKeepsEveryConstraint)
 		}
 	}
 }
+
+// A cut segment with a non-finite end point is skipped with one warning that
+// names it, before anything changes; the other cuts go in.
+TEST(CutAfterConstraints, NonFiniteCutIsSkippedAndNamed)
+{
+	for(const bool bCut: {false, true})
+	{
+		CutScene s;
+		s.vPoints = {Point2(0, 0), Point2(4, 0), Point2(2, 3), Point2(2, -3), Point2(1, 1)};
+		const double nan(std::numeric_limits<double>::quiet_NaN()), inf(std::numeric_limits<double>::infinity());
+		Tri2 tri;
+		tri.insert(s.vPoints);
+		std::vector<Segment2> vCuts{Segment2(Point2(nan, 0), Point2(3, 1)), Segment2(Point2(0.5, 0.5), Point2(3, -1)), Segment2(Point2(1, inf), Point2(3, 1))};
+		testing::internal::CaptureStdout();
+		tri.cutTriangles(vCuts, bCut);
+		const std::string out(testing::internal::GetCapturedStdout());
+		EXPECT_NE(out.find("segment 0 has a non-finite end point, skipped"), std::string::npos) << out;
+		EXPECT_NE(out.find("segment 2 has a non-finite end point, skipped"), std::string::npos) << out;
+		EXPECT_EQ(out.find("non-finite coordinate"), std::string::npos) << out;
+		EXPECT_TRUE(tri.dt()->getVertexAt(Point2(3, 1)) == NULL);
+		s.vCuts = {vCuts[1]};
+		EXPECT_EQ(checkChains(tri, s, 0x1p-50), "");
+		if(!bCut)
+		{
+			EXPECT_EQ(checkMesh(tri, false), "");
+		}
+	}
+}

@@ -254,8 +254,9 @@ public:
 	/// cross the mesh (pending constraints are applied first). With
 	/// bCutMode only the crossed triangles change (no Delaunay flips);
 	/// without it the mesh stays constrained Delaunay and every constraint
-	/// edge stays, split where a segment crosses it. Refused with a warning
-	/// while not 2D.
+	/// edge stays, split where a segment crosses it. A segment with a
+	/// non-finite end point is skipped with a warning that names it by its
+	/// index. Refused with a warning while not 2D.
 	void cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode);
 	/// As above for the one segment p0-p1.
 	void cutTriangles(const Point2& p0, const Point2& p1, bool bCutMode);
