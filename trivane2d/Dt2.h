@@ -258,8 +258,9 @@ public:
 	Zone2* CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
 	bool createArbitraryTriangles(std::vector<Point2>& vPoints);
 	// Refuses (with a message) degenerate triples, clockwise ones unless
-	// bReorient, and triangles that do not form one mesh.
-	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient);
+	// bReorient, triangles that do not form one mesh, and with bKeepFrame
+	// points too near the largest doubles for a frame around them.
+	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
 	void CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& overlap);
 	void CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf);
 	bool CAT_reorient(std::vector<Point2>& vPoints);

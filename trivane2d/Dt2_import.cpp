@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -74,6 +75,34 @@ bool linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
 	return bOk;
 }
 
+// v moved by d away from the box (dir -1: down, +1: up), at least to the
+// next double: a frame side on a point would split the side there. Not
+// finite when no double lies beyond v.
+double beyond(double v, double d, double dir)
+{
+	double r(v + dir * d);
+	if(std::isinf(r)) r = dir * std::numeric_limits<double>::max();
+	if(dir < 0 ? !(r < v) : !(r > v)) r = std::nextafter(v, dir * std::numeric_limits<double>::infinity());
+	return r;
+}
+
+// The frame of the points' box: half its width further out on the left and
+// on the right, half its height at the bottom and at the top (minX, maxX,
+// minY, maxY). False when doubles leave no room beyond the box.
+bool frameAround(const Bbox2& box, double aFrame[4])
+{
+	const double minX(box.get_minX()), maxX(box.get_maxX()), minY(box.get_minY()), maxY(box.get_maxY());
+	// Halves of differences that would overflow are taken first.
+	const double halfW(std::isfinite(maxX - minX) ? (maxX - minX) / 2.0 : maxX / 2.0 - minX / 2.0);
+	const double halfH(std::isfinite(maxY - minY) ? (maxY - minY) / 2.0 : maxY / 2.0 - minY / 2.0);
+	aFrame[0] = beyond(minX, halfW, -1.0);
+	aFrame[1] = beyond(maxX, halfW, 1.0);
+	aFrame[2] = beyond(minY, halfH, -1.0);
+	aFrame[3] = beyond(maxY, halfH, 1.0);
+	for(int i = 0; i < 4; ++i) if(!std::isfinite(aFrame[i])) return false;
+	return true;
+}
+
 } // namespace
 
 bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
@@ -101,7 +130,7 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 	return true;
 }
 
-bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient)
+bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
 {
 	// The triples counter-clockwise: a degenerate one is refused, and so is
 	// a clockwise one while they are to be taken as given.
@@ -120,6 +149,17 @@ bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient)
 			return false;
 		}
 		if(o == ORIENTATION2_CW) std::swap(vCcw[3 * k + 1], vCcw[3 * k + 2]);
+	}
+	if(bKeepFrame)
+	{
+		Bbox2 box;
+		box.add(vCcw.begin(), vCcw.end());
+		double aFrame[4];
+		if(!frameAround(box, aFrame))
+		{
+			printError("Dt2::CAT_importTriangles()", "no room for the frame beyond the points in doubles. Returning NULL");
+			return false;
+		}
 	}
 	const ImportOverlap overlap(findImportOverlap(vCcw));
 	if(overlap.kind == ImportOverlap::NONE) return true;
@@ -161,7 +201,7 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 {
 	// Every reason to refuse is found before anything is made, so that a
 	// refused import leaves the triangulation as it was.
-	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient)) return NULL;
+	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient, bKeepFrame)) return NULL;
 	bNonDelaunayEdgesPossible = true;
 
 	ImportVertexMap mVertexOf;
@@ -294,14 +334,9 @@ void Dt2::CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVe
 void Dt2::CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices)
 {
 	const Bbox2 box(computeBoundingBox());
-	if(!box.isValid()) return;
-	double minX(box.get_minX()), maxX(box.get_maxX()), minY(box.get_minY()), maxY(box.get_maxY());
-	const double halfW((maxX - minX) / 2.0), halfH((maxY - minY) / 2.0);
-	minX -= halfW;
-	maxX += halfW;
-	minY -= halfH;
-	maxY += halfH;
-	const Point2 aCorner[4] = {Point2(minX, minY), Point2(minX, maxY), Point2(maxX, minY), Point2(maxX, maxY)};
+	double aFrame[4];
+	if(!box.isValid() || !frameAround(box, aFrame)) return;
+	const Point2 aCorner[4] = {Point2(aFrame[0], aFrame[2]), Point2(aFrame[0], aFrame[3]), Point2(aFrame[1], aFrame[2]), Point2(aFrame[1], aFrame[3])};
 	for(const Point2& c: aCorner)
 	{
 		tmp.insert(c);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +17,7 @@
 
 #include "ConstraintMgr.h"
 #include "Dt2.h"
+#include "ImportOverlapSweep.h"
 #include "Zone2.h"
 #include "exp_oracle.h"
 #include "../../tools/overlapping_fan.h"
@@ -290,4 +293,97 @@ TEST(ImportTriangles, RefusedExactlyWhenTrianglesDoNotFormOneMesh)
 	// Both answers are well represented.
 	EXPECT_GT(numRefused, 50u);
 	EXPECT_GT(numTaken, 50u);
+}
+
+// A triangle one double wide: its frame still lies strictly beyond every
+// point (half the width is lost in rounding next to the coordinates), at
+// every scale. Where no double lies beyond the points, a frame is refused
+// before anything is made.
+TEST(ImportTriangles, FrameLiesBeyondThePointsAtEveryScale)
+{
+	WorkDir wd("imp_frame");
+	for(int e: {0, -1000, 1000})
+	{
+		const double s(std::ldexp(1.0, e));
+		const std::vector<Tri3> vIn{{{std::nextafter(2.5, 0.0) * s, 3 * s}, {2.5 * s, 3 * s}, {2.5 * s, 5 * s}}};
+		Dt2 dt(20);
+		std::vector<Point2> v(flatten(vIn));
+		testing::internal::CaptureStdout();
+		Zone2* pZone(dt.CAT_importTriangles(v, false, true));
+		const bool bValid(dt.checkValidity(false, "frame"));
+		const std::string out(testing::internal::GetCapturedStdout());
+		ASSERT_NE(pZone, (Zone2*)NULL) << e << "\n" << out;
+		EXPECT_TRUE(bValid) << e << "\n" << out;
+		EXPECT_EQ(checkStructure(dt), "") << e;
+		EXPECT_EQ(dt.numberOfPoints(), 7u) << e;
+		std::vector<Triangle2*> vZ;
+		pZone->getTriangles(vZ);
+		EXPECT_EQ(keySet(cornersOf(vZ)), keySet(vIn)) << e;
+		std::vector<Point2*> vV;
+		dt.getVertexPointers(vV);
+		size_t numBeyond(0);
+		for(Point2* p: vV)
+		{
+			if(p->x() < vIn[0][0].x && p->y() < 3 * s) ++numBeyond;
+			if(p->x() > 2.5 * s && p->y() > 5 * s) ++numBeyond;
+		}
+		EXPECT_EQ(numBeyond, 2u) << e;
+	}
+	// Corners at the largest doubles leave no room for a frame.
+	const double big(std::numeric_limits<double>::max());
+	for(bool bKeepFrame: {true, false})
+	{
+		Dt2 dt(20);
+		std::vector<Point2> v{Point2(-big, 0.0), Point2(big, 0.0), Point2(0.0, 1.0)};
+		testing::internal::CaptureStdout();
+		Zone2* pZone(dt.CAT_importTriangles(v, false, bKeepFrame));
+		const std::string out(testing::internal::GetCapturedStdout());
+		if(bKeepFrame)
+		{
+			EXPECT_EQ(pZone, (Zone2*)NULL);
+			EXPECT_NE(out.find("no room for the frame"), std::string::npos) << out;
+			EXPECT_EQ(dt.getVertexVault().size(), 0u);
+			EXPECT_EQ(dt.numberOfVertexRecords(), 0u);
+		}
+		else
+		{
+			ASSERT_NE(pZone, (Zone2*)NULL) << out;
+			EXPECT_EQ(dt.numberOfTriangles(), 1u);
+		}
+	}
+}
+
+// The sweep names the fault and the triangles at fault where it first
+// meets them.
+TEST(ImportTriangles, OverlapSweepNamesTheFault)
+{
+	struct Case
+	{
+		std::string name;
+		std::vector<Tri3> tris; // counter-clockwise
+		ImportOverlap::Kind kind;
+		size_t triA, triB;
+	};
+	const std::vector<Case> cases = {
+		{"apart", {{{0, 0}, {1, 0}, {0, 1}}, {{3, 3}, {4, 3}, {3, 4}}}, ImportOverlap::NONE, 0, 0},
+		{"shared edge and corner", {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}}}, ImportOverlap::NONE, 0, 0},
+		{"same side", {{{0, 0}, {1, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}, {{1, 0}, {0, 1}, {0.2, 0.2}}}, ImportOverlap::SAME_SIDE, 0, 2},
+		{"crossing", {{{0, 0}, {4, 0}, {2, 3}}, {{0, 2}, {2, -1}, {4, 2}}}, ImportOverlap::BORDERS_MEET, 0, 1},
+		// The lower triangle's far edge crosses the upper one's bottom; they
+		// become neighbours where the lower one starts, above its own edges.
+		{"crossing above a new corner", {{{0, 0}, {10, 0}, {0, 10}}, {{1, -1.5}, {3, -1}, {5, 1}}}, ImportOverlap::BORDERS_MEET, 0, 1},
+		{"corner inside an edge", {{{0, 0}, {2, 0}, {1, 1}}, {{0, -1}, {2, -1}, {1, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1},
+		{"collinear in part", {{{0, 0}, {2, 0}, {1, 1}}, {{1, 0}, {2, -1}, {3, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1},
+		{"nested", {{{0, 0}, {10, 0}, {0, 10}}, {{1, 1}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1},
+		// Inside the wedge of another triangle at a common corner.
+		{"nested at a corner", {{{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1},
+	};
+	for(const Case& c: cases)
+	{
+		const ImportOverlap found(findImportOverlap(flatten(c.tris)));
+		EXPECT_EQ(found.kind, c.kind) << c.name;
+		if(c.kind == ImportOverlap::NONE) continue;
+		EXPECT_EQ(found.triA, c.triA) << c.name;
+		EXPECT_EQ(found.triB, c.triB) << c.name;
+	}
 }
