@@ -19,7 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "splitmix_rng.h"
+
 namespace lake_outline {
+
+using splitmix::Rng;
 
 struct Lake
 {
@@ -28,24 +32,6 @@ struct Lake
 	// in order and closed; the soundings follow the rings' vertices.
 	std::vector<std::pair<int, int> > vEdges;
 	size_t numRingVertices;
-};
-
-// SplitMix64: fixed output for a fixed seed on every platform.
-struct Rng
-{
-	uint64_t state;
-	uint64_t next()
-	{
-		uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-		z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-		z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-		return z ^ (z >> 31);
-	}
-	// Uniform in [a, b).
-	double uniform(double a, double b)
-	{
-		return a + (b - a) * (double(next() >> 11) * (1.0 / 9007199254740992.0));
-	}
 };
 
 // Smooth periodic noise in [-1, 1] on [0, 1): uniform cubic B-splines

@@ -221,6 +221,7 @@ public:
 	bool isReleased(Triangle2* pT) const;
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
+	void floodSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
 	void markConstraintVertices(const std::vector<Point2*>& vCandidates, std::vector<bool>& vKeep);
 	// removeNearbySteinerPoints within a refinement: the vertices to keep
 	// are found around each one and among the few segments off the mesh.

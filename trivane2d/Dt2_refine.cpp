@@ -843,18 +843,8 @@ void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
 {
 	if(sSteinerVertices.empty()) return;
 	std::vector<Point2*> vRemove;
-	if(pV->getIncidentTriangle() != NULL) collectSteinerPointsNear(pV, sqRadius, vRemove);
-	else
-	{
-		for(Point2* pW: sSteinerVertices)
-		{
-			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius) vRemove.push_back(pW);
-		}
-	}
+	collectSteinerPointsNear(pV, sqRadius, vRemove);
 	if(vRemove.empty()) return;
-	// By coordinates: the order of removals shapes the mesh where points
-	// are cocircular.
-	std::sort(vRemove.begin(), vRemove.end(), vertexLess);
 	const std::vector<ConstraintSegment2*>& vOffMesh(work.getSegmentsOffMesh(*pConstraintMgr));
 	std::vector<Triangle2*>& vFan(work.vFan);
 	for(Point2* pW: vRemove)
@@ -926,18 +916,8 @@ void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
 {
 	if(sSteinerVertices.empty()) return;
 	std::vector<Point2*> vRemove;
-	if(pV->getIncidentTriangle() != NULL) collectSteinerPointsNear(pV, sqRadius, vRemove);
-	else
-	{
-		for(Point2* pW: sSteinerVertices)
-		{
-			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius) vRemove.push_back(pW);
-		}
-	}
+	collectSteinerPointsNear(pV, sqRadius, vRemove);
 	if(vRemove.empty()) return;
-	// By coordinates: the order of removals shapes the mesh where points
-	// are cocircular.
-	std::sort(vRemove.begin(), vRemove.end(), vertexLess);
 	std::vector<bool> vKeep;
 	markConstraintVertices(vRemove, vKeep);
 	for(size_t i = 0; i < vRemove.size(); ++i)
@@ -948,11 +928,27 @@ void Dt2::removeNearbySteinerPoints(Point2* pV, double sqRadius)
 	}
 }
 
-// The Steiner points at a squared distance below sqRadius from pV (a vertex
-// of the mesh), found by a flood over the triangles that meet the disk: the
-// part of the disk inside the hull is convex, so those triangles are
-// connected across edges that meet it too. Appended in no particular order.
+// The Steiner points at a squared distance below sqRadius from pV, sorted by
+// coordinates: the order of removals shapes the mesh where points are
+// cocircular. A vertex off the mesh is compared with every Steiner point.
 void Dt2::collectSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Point2*>& vOut)
+{
+	if(pV->getIncidentTriangle() != NULL) floodSteinerPointsNear(pV, sqRadius, vOut);
+	else
+	{
+		for(Point2* pW: sSteinerVertices)
+		{
+			if(pW != pV && sqDistance25D(*pV, *pW) < sqRadius) vOut.push_back(pW);
+		}
+	}
+	std::sort(vOut.begin(), vOut.end(), vertexLess);
+}
+
+// The Steiner points near pV (a vertex of the mesh), found by a flood over
+// the triangles that meet the disk: the part of the disk inside the hull is
+// convex, so those triangles are connected across edges that meet it too.
+// Appended in no particular order.
+void Dt2::floodSteinerPointsNear(Point2* pV, double sqRadius, std::vector<Point2*>& vOut)
 {
 	// The flood may enter a few triangles too many, never too few: its edge
 	// test has a margin; the distance test on the vertices has none.

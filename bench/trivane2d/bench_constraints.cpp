@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "Trivane_2D.h"
+#include "quiet_stdout.h"
 #include "constraint_inputs.h"
 
 #ifdef HAVE_CGAL
@@ -183,25 +184,6 @@ void trivaneConstrain(TrivaneRun& run, ConstraintInsertionStrategy cis)
 	run.dt->createConstraint(run.segs, cis, false);
 	run.dt->applyConstraintsAndZones();
 }
-
-// Library messages (warnings of degenerate input) would flood the output.
-struct QuietStdout
-{
-	QuietStdout(): saved(dup(1))
-	{
-		std::fflush(stdout);
-		const int devNull(open("/dev/null", O_WRONLY));
-		dup2(devNull, 1);
-		close(devNull);
-	}
-	~QuietStdout()
-	{
-		std::fflush(stdout);
-		dup2(saved, 1);
-		close(saved);
-	}
-	int saved;
-};
 
 // Times the constraint phase of the runs that setUp makes (not timed).
 template<class SetUp>

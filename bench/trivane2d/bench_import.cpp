@@ -15,30 +15,12 @@
 #include <vector>
 
 #include "Trivane_2D.h"
+#include "quiet_stdout.h"
 #include "../../tools/overlapping_fan.h"
 
 using namespace ORVEL_TRIVANE2D;
 
 namespace {
-
-// Library messages (the refusal) would flood the output.
-struct QuietStdout
-{
-	QuietStdout(): saved(dup(1))
-	{
-		std::fflush(stdout);
-		const int devNull(open("/dev/null", O_WRONLY));
-		dup2(devNull, 1);
-		close(devNull);
-	}
-	~QuietStdout()
-	{
-		std::fflush(stdout);
-		dup2(saved, 1);
-		close(saved);
-	}
-	int saved;
-};
 
 struct InTempDir
 {
