@@ -137,6 +137,13 @@ struct HalfVector
 	double x, y, len;
 };
 
+// The spacing of doubles at the larger coordinate of p and q, rounded up to
+// a power of two.
+double pieceResolution(const Point2& p, const Point2& q)
+{
+	return ulpScale(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
+}
+
 // The index of the edge p->q in pT, -1 when pT has none.
 int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 {
@@ -1019,7 +1026,6 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	for(ConstraintSegment2* pSeg: vTaken) appendPieces(pSeg, vQueue);
 	for(Point2* pCrossing: vCrossings) requeueAround(pCrossing, true, vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
-	const double u(ulpScale(geomTest.getMaxAbsCoordinate()));
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
 	uint64_t numConformSplits(0);
 	ConformRun run;
@@ -1050,7 +1056,11 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 			bWithinBound = false;
 			break;
 		}
-		// Doubles leave no room for a vertex between p and q.
+		// The resolution of the piece: the spacing of doubles at its own
+		// coordinates, whatever else the mesh holds (a far vertex must not
+		// coarsen it, a scaled input scales it). Doubles leave no room for
+		// a vertex between p and q below ten of it.
+		const double u(pieceResolution(*p, *q));
 		const bool bSplittable(10.0 * u <= std::fabs(p->x() - q->x()) || 10.0 * u <= std::fabs(p->y() - q->y()));
 		// A vertex of the two triangles within the resolution of the
 		// piece: a new vertex could land no nearer to it, and the two would
