@@ -359,9 +359,11 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 	if(!vMissing.empty())
 	{
 		// The insertion hands out the new vertices (NULL for a point it
-		// refused), in the order of vMissing.
+		// refused), in the order of vMissing. It flips no constraint edge
+		// that is in the mesh already: the mesh stays constrained Delaunay
+		// until the new segments are applied.
 		std::vector<Point2*> vNew;
-		pDt2->insert(vMissing, &vNew);
+		pDt2->insertKeepingConstraints(vMissing, &vNew);
 		size_t k(0);
 		for(size_t i = 0; i < vPoints.size(); ++i)
 		{
@@ -418,8 +420,8 @@ ConstraintGraph2* ConstraintMgr::createConstraint_oriented(std::vector<Segment2>
 	vPairs.reserve(vSegments.size());
 	for(const Segment2& seg: vSegments)
 	{
-		Point2* a(pDt2->insert(seg.getSrc()));
-		Point2* b(pDt2->insert(seg.getTrg()));
+		Point2* a(pDt2->insertKeepingConstraints(seg.getSrc()));
+		Point2* b(pDt2->insertKeepingConstraints(seg.getTrg()));
 		vPairs.push_back(std::make_pair(a, b));
 	}
 	// "ConstraingMgr" is spelled so on purpose: callers and stored logs match
