@@ -40,6 +40,8 @@ struct CutEdgeRecord
 	Point2* a;
 	Point2* b;
 	std::vector<Point2> points;
+	// The cut segment that put each point there.
+	std::vector<const CutSegmentRecord*> vFrom;
 };
 
 struct CutEdgeMap
@@ -185,11 +187,20 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 		if(!vFreeze.empty()) pConstraintMgr->createConstraint(vFreeze, CIS_IGNORE_DELAUNAY);
 	}
 
-	// The crossing points become vertices.
+	// The crossing points become vertices. A point that several segments
+	// put on the mesh's edges is one vertex, decided for all of them.
+	std::map<Point2, std::vector<const CutSegmentRecord*> > mFrom;
+	for(const auto& entry: mEdges.m)
+	{
+		for(size_t i = 0; i < entry.second.points.size(); ++i) mFrom[entry.second.points[i]].push_back(entry.second.vFrom[i]);
+	}
 	CutVertexMap mVertexOf;
 	for(const auto& entry: mEdges.m)
 	{
-		for(const Point2& p: entry.second.points) CUTT_getOrInsertVertex(p, mVertexOf);
+		for(const Point2& p: entry.second.points)
+		{
+			if(mVertexOf.m.find(p) == mVertexOf.m.end()) CUTT_getOrInsertVertex(p, mFrom[p], mVertexOf);
+		}
 	}
 
 	// Each crossed edge is split at its crossing points: in cut mode every
@@ -234,6 +245,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 		CUTT_insertConstraintSegments(vStart, vEnd, vInner);
 	}
 
+	if(getenv("DBGCUT")) { for(const CutSegmentRecord& rec: vRecords) { fprintf(stderr,"DBG rec (%.17g,%.17g)-(%.17g,%.17g) cross:", ldexp(rec.source.x(),1074),ldexp(rec.source.y(),1074),ldexp(rec.target.x(),1074),ldexp(rec.target.y(),1074)); for(auto&p: rec.crossingPoints){ Point2* w=mVertexOf.m[p]; fprintf(stderr," (%.17g,%.17g)->(%.17g,%.17g)", ldexp(p.x(),1074),ldexp(p.y(),1074), w?ldexp(w->x(),1074):0.0, w?ldexp(w->y(),1074):0.0);} fprintf(stderr,"\n"); } }
 	applyConstraintsAndZones();
 	bCutMode = false;
 }
@@ -288,8 +300,12 @@ void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
 				// chain.
 				CutEdgeRecord& entry(entryOf(mEdges, a, b));
 				// Exact: all four points lie on one line.
-				if(isStrictlyInsideCollinear(*a, *b, p)) entry.points.push_back(p);
-				if(isStrictlyInsideCollinear(*a, *b, q)) entry.points.push_back(q);
+				for(const Point2* pEnd: {&p, &q})
+				{
+					if(!isStrictlyInsideCollinear(*a, *b, *pEnd)) continue;
+					entry.points.push_back(*pEnd);
+					entry.vFrom.push_back(&rec);
+				}
 				rec.collinearEdges.push_back(CutEdgeKey(a, b));
 				if(isStrictlyInsideCollinear(p, q, *a)) rec.verticesOnSegment.push_back(a);
 				if(isStrictlyInsideCollinear(p, q, *b)) rec.verticesOnSegment.push_back(b);
@@ -302,6 +318,7 @@ void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
 				{
 					CutEdgeRecord& entry(entryOf(mEdges, a, b));
 					entry.points.push_back(x);
+					entry.vFrom.push_back(&rec);
 					rec.crossingPoints.push_back(x);
 					bCross = true;
 				}
@@ -360,12 +377,14 @@ void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 	if(!vFreeze.empty()) pConstraintMgr->createConstraint(vFreeze, CIS_IGNORE_DELAUNAY);
 }
 
-void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
+void Dt2::CUTT_getOrInsertVertex(const Point2& p, const std::vector<const CutSegmentRecord*>& vFrom, CutVertexMap& mVertexOf)
 {
 	// Candidates with the squared length of the mesh edges at them (the
 	// longest edge of the triangle holding p, or the shortest hull edge at a
 	// hull vertex): a corner is reused only where it lies within a small
-	// fraction of that length, so the answer does not depend on the units.
+	// fraction of that length, so the answer does not depend on the units,
+	// and strictly between the ends of every segment that put p there:
+	// a corner behind an end would make that segment's chain run back.
 	// Squares in long double: they overflow no double coordinates.
 	auto sq = [](const Point2& u, const Point2& v) {
 		const long double dx((long double)u.x() - v.x()), dy((long double)u.y() - v.y());
@@ -396,6 +415,13 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
 		}
 		for(const TriangleEdge& e: vHull) vCand.push_back(std::make_pair(e.getSrc(), mShortest[e.getSrc()]));
 	}
+	auto betweenEnds = [&vFrom](const Point2& c) {
+		for(const CutSegmentRecord* pRec: vFrom)
+		{
+			if(!AlongSegment(pRec->source, pRec->target).strictlyInside(c)) return false;
+		}
+		return true;
+	};
 	Point2* pTaken(NULL);
 	Point2* pNearest(NULL);
 	long double nearest(HUGE_VALL), nearestScale(0.0L);
@@ -408,6 +434,7 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, CutVertexMap& mVertexOf)
 			break;
 		}
 		const long double d(sq(*pC, p));
+		if(!betweenEnds(*pC)) continue;
 		if(pNearest == NULL || d < nearest)
 		{
 			pNearest = pC;

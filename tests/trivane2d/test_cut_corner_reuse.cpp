@@ -1,0 +1,39 @@
+// A cut reuses a mesh corner for a crossing near it only where the corner
+// lies between the cut segment's ends: a corner behind an end would make the
+// segment's chain run back. Judged by exact GMP projections onto the
+// segment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "near_collinear_util.h"
+
+using namespace ORVEL_TRIVANE2D;
+using namespace nearcol;
+
+// Three points, and a cut that starts 4.5 units beside the first and leaves
+// the hull edge at it 10 units from that corner: within the reuse distance
+// (a small fraction of the edge's length), but behind the segment's start.
+TEST(CutCornerReuse, CornerBehindTheSegmentIsNotReused)
+{
+	const std::vector<Point2> vPoints = {Point2(-221184, -376832), Point2(421888, 393216), Point2(401408, 192512)};
+	const Point2 src(-221180, -376830), trg(347971, 388732);
+	for(int k: {0, -1000})
+	{
+		for(bool bCutMode: {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << "2^" << k << (bCutMode ? ", cut mode" : ""));
+			Tri2 tri;
+			std::vector<Point2> vIn(scaled(vPoints, k));
+			tri.insert(vIn);
+			const std::vector<Point2> vEnds(scaled({src, trg}, k));
+			std::vector<Segment2> vCut = {Segment2(vEnds[0], vEnds[1])};
+			tri.cutTriangles(vCut, bCutMode);
+			Point2* a(tri.insert(vEnds[0]));
+			Point2* b(tri.insert(vEnds[1]));
+			contest::Adjacency adj(contest::adjacency(tri));
+			EXPECT_TRUE(exactChain(tri, adj, a, b, 2.0));
+		}
+	}
+}
