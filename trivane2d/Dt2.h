@@ -261,13 +261,19 @@ public:
 	// Refuses (with a message) degenerate triples, clockwise ones unless
 	// bReorient, triangles that do not form one mesh, and with bKeepFrame
 	// points too near the largest doubles for a frame around them.
-	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
+	// vCcw: the triples counter-clockwise.
+	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, std::vector<Point2>& vCcw);
+	// The filling out to the hull or to the frame, planned on coordinates in
+	// a temporary triangulation of the border edges: three corners per
+	// triangle in vFill, the frame's corners in vFrame. False (with the
+	// report) where it would not tile the rest exactly.
+	bool CAT_planFilling(const std::vector<Point2>& vCcw, bool bKeepFrame, std::vector<Point2>& vFrame, std::vector<Point2>& vFill);
 	void CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& overlap);
 	void CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf);
 	bool CAT_reorient(std::vector<Point2>& vPoints);
 	void CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf, OpenEdgeMap& mOpenEdges, std::vector<Triangle2*>& vCreated);
-	void CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices);
-	bool CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf);
+	void CAT_addFrameVertices(const std::vector<Point2>& vFrame, ImportVertexMap& mVertexOf);
+	void CAT_createOuterTriangles(const std::vector<Point2>& vFill, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf);
 
 	// ---- location
 	// Codes: -1 inside (or on an interior edge), 0..2 beyond or on that hull

@@ -75,6 +75,25 @@ bool linkOrOpen(Triangle2* pT, OpenEdgeMap& mOpenEdges)
 	return bOk;
 }
 
+// An edge by the coordinates of its source and target: the import's links
+// planned before its vertices exist. Distinct corners have distinct
+// coordinates, so these links are those of the vertices.
+typedef std::pair<Point2, Point2> PlacedEdge;
+typedef std::set<PlacedEdge> OpenPlacedEdges;
+
+// linkOrOpen on the corners of a counter-clockwise triangle.
+bool linkOrOpen(const Point2* aCorners, OpenPlacedEdges& sOpen)
+{
+	bool bOk(true);
+	for(int i = 0; i < 3; ++i)
+	{
+		const Point2& s(aCorners[(i + 1) % 3]);
+		const Point2& e(aCorners[(i + 2) % 3]);
+		if(sOpen.erase(PlacedEdge(e, s)) == 0 && !sOpen.insert(PlacedEdge(s, e)).second) bOk = false;
+	}
+	return bOk;
+}
+
 // v moved by d away from the box (dir -1: down, +1: up), at least to the
 // next double: a frame side on a point would split the side there. Not
 // finite when no double lies beyond v.
@@ -101,6 +120,93 @@ bool frameAround(const Bbox2& box, double aFrame[4])
 	aFrame[3] = beyond(maxY, halfH, 1.0);
 	for(int i = 0; i < 4; ++i) if(!std::isfinite(aFrame[i])) return false;
 	return true;
+}
+
+// The filling planned on coordinates, before anything is made: the
+// temporary triangles outside the imported area, flooded outwards from the
+// open edges (sOpen, updated) as the import will link them. False, with
+// the report, where the temporary triangulation has a point that is no
+// corner (sKnown), a copied triangle would overlap an imported one, or the
+// flood does not end.
+bool planOuterTriangles(Dt2& tmp, const std::set<Point2>& sKnown, OpenPlacedEdges& sOpen, std::vector<Point2>& vFill)
+{
+	std::vector<Triangle2*> vTmpT;
+	tmp.getTrianglePointers(vTmpT);
+	std::ostringstream report;
+	std::vector<Segment2> vKept;
+	for(int pass = 1; ; ++pass)
+	{
+		if(pass == 3 && sOpen.size() > 4)
+		{
+			report << "\nOpen edges (_possibly_ causing the problem) are\n";
+			for(const PlacedEdge& e: sOpen)
+			{
+				report << "Edge(" << e.first << "," << e.second << "\n";
+				vKept.push_back(Segment2(e.first, e.second));
+			}
+		}
+		if(pass == 31)
+		{
+			printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected");
+			std::cout << report.str() << std::endl;
+			std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
+			Visualizer2 vis("openEdges.ps");
+			vis.addObject(vTmpT, Color(0.7, 0.7, 0.7, 0.0001, false));
+			for(const Segment2& s: vKept)
+			{
+				vis.addObject(s, Color(1.0, 0.0, 0.0, 0.8, false));
+				vis.addObject(s.getSrc(), Color(0.0, 1.0, 0.0, 0.1, false));
+				vis.addObject(s.getTrg(), Color(0.0, 1.0, 0.0, 0.1, false));
+			}
+			vis.writeFile();
+			return false;
+		}
+		bool bProgress(false);
+		for(Triangle2* pT: vTmpT)
+		{
+			Point2 aC[3];
+			for(int i = 0; i < 3; ++i)
+			{
+				Point2* pC(pT->getCorner(i));
+				aC[i] = Point2(pC->x(), pC->y());
+				if(sKnown.count(aC[i]) != 0) continue;
+				printError("CAT_createOuterTrianglesAndConnect()", "Additional vertex (possibly due to a selfintersection)");
+				std::cout << "      " << *pC << std::endl << std::endl;
+				double minX(pC->x()), maxX(pC->x());
+				for(Triangle2* pU: vTmpT)
+				{
+					for(int j = 0; j < 3; ++j)
+					{
+						minX = std::min(minX, pU->getCorner(j)->x());
+						maxX = std::max(maxX, pU->getCorner(j)->x());
+					}
+				}
+				std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
+				Visualizer2 vis("invalidInput.ps");
+				vis.addObject(vTmpT, Color(0.9, 0.9, 0.9, 0.001, false));
+				const double r((maxX - minX) / 70.0);
+				vis.addObject(Circle2(Point2(*pC), r * r), Color(0.0, 0.0, 1.0, 2.0, false));
+				vis.addObject(Point2(*pC), Color(1.0, 0.0, 0.0, 0.1, false));
+				vis.writeFile();
+				return false;
+			}
+			for(int i = 0; i < 3; ++i)
+			{
+				if(sOpen.count(PlacedEdge(aC[(i + 2) % 3], aC[(i + 1) % 3])) == 0) continue;
+				if(!linkOrOpen(aC, sOpen))
+				{
+					// The filling would overlap an imported triangle: one
+					// imported area lies inside another.
+					printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected (overlapping triangles)");
+					return false;
+				}
+				vFill.insert(vFill.end(), aC, aC + 3);
+				bProgress = true;
+				break;
+			}
+		}
+		if(!bProgress) return true;
+	}
 }
 
 } // namespace
@@ -130,11 +236,11 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 	return true;
 }
 
-bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
+bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, std::vector<Point2>& vCcw)
 {
 	// The triples counter-clockwise: a degenerate one is refused, and so is
 	// a clockwise one while they are to be taken as given.
-	std::vector<Point2> vCcw(vPoints);
+	vCcw = vPoints;
 	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
 	{
 		const Orientation2 o(geomPredicates.getOrientation2_robust(vCcw[3 * k], vCcw[3 * k + 1], vCcw[3 * k + 2]));
@@ -199,21 +305,22 @@ void Dt2::CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& 
 
 Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame)
 {
-	// Every reason to refuse is found before anything is made, so that a
-	// refused import leaves the triangulation as it was.
-	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient, bKeepFrame)) return NULL;
+	// Every reason to refuse is found before anything is made, the filling
+	// included, so that a refused import leaves the triangulation as it was.
+	std::vector<Point2> vCcw, vFrame, vFill;
+	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient, bKeepFrame, vCcw)) return NULL;
+	if(!CAT_planFilling(vCcw, bKeepFrame, vFrame, vFill)) return NULL;
 	bNonDelaunayEdgesPossible = true;
 
 	ImportVertexMap mVertexOf;
 	CAT_insertVertices(vPoints, mVertexOf);
-	if(bReorient && !CAT_reorient(vPoints)) return NULL;
+	if(bReorient) CAT_reorient(vPoints);
 
 	OpenEdgeMap mOpenEdges;
 	std::vector<Triangle2*> vCreated;
 	CAT_createTriangles(vPoints, mVertexOf, mOpenEdges, vCreated);
 
 	std::vector<ConstraintGraph2*> vGraphs;
-	std::vector<Segment2> vRingSegments;
 	{
 		PatchSplitter splitter(vCreated);
 		for(size_t i = 0; i < splitter.getNumPatches(); ++i)
@@ -232,55 +339,92 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 				printError("CAT_importTriangles()", "BUG: Not a simple polygon! Returning NULL");
 				return NULL;
 			}
-			for(TriangleEdge* pE: vRing) vRingSegments.push_back(Segment2(Point2(*pE->getSrc()), Point2(*pE->getTrg())));
 		}
 	}
 	Zone2* pZone(createInsideZone(vGraphs));
+	CAT_addFrameVertices(vFrame, mVertexOf);
+	CAT_createOuterTriangles(vFill, mOpenEdges, mVertexOf);
+	vertexVault.compact(false);
+	applyConstraintsAndZones();
+	return pZone;
+}
 
-	Dt2* pTmp(new Dt2(1000));
+bool Dt2::CAT_planFilling(const std::vector<Point2>& vCcw, bool bKeepFrame, std::vector<Point2>& vFrame, std::vector<Point2>& vFill)
+{
+	// The border edges, those whose reverse no triangle has, in input order.
+	std::set<PlacedEdge> sDirected;
+	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
+	{
+		for(int i = 0; i < 3; ++i) sDirected.insert(PlacedEdge(vCcw[3 * k + i], vCcw[3 * k + (i + 1) % 3]));
+	}
+	std::vector<Segment2> vRing;
+	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			const Point2& a(vCcw[3 * k + i]);
+			const Point2& b(vCcw[3 * k + (i + 1) % 3]);
+			if(sDirected.count(PlacedEdge(b, a)) == 0) vRing.push_back(Segment2(a, b));
+		}
+	}
+
+	Dt2 tmp(1000);
 	// Without the frame the filling ends at the convex hull of the points
 	// themselves. Making the frame and removing it again would not do:
 	// removal legalises freely and would flip imported edges.
-	std::vector<Point2*> vFrame;
-	if(bKeepFrame) CAT_addFrameVertices(mVertexOf, *pTmp, vFrame);
-	if(!vRingSegments.empty()) pTmp->createConstraint(vRingSegments, CIS_IGNORE_DELAUNAY, false);
-	if(pTmp->is2D()) pTmp->applyConstraintsAndZones();
-	// The sides of the frame, or the hull edges, stay open.
-	size_t numOpenExpected(4);
-	if(!bKeepFrame)
+	if(bKeepFrame)
 	{
-		numOpenExpected = 0;
-		std::vector<Triangle2*> vTmpT;
-		pTmp->getTrianglePointers(vTmpT);
-		for(Triangle2* pT: vTmpT)
-		{
-			for(int i = 0; i < 3; ++i) if(pT->getOppositeTriangle(i) == NULL) ++numOpenExpected;
-		}
+		Bbox2 box;
+		box.add(vCcw.begin(), vCcw.end());
+		double aFrame[4];
+		frameAround(box, aFrame); // room checked with the triangles
+		vFrame = {Point2(aFrame[0], aFrame[2]), Point2(aFrame[0], aFrame[3]), Point2(aFrame[1], aFrame[2]), Point2(aFrame[1], aFrame[3])};
+		for(const Point2& c: vFrame) tmp.insert(c);
+	}
+	tmp.createConstraint(vRing, CIS_IGNORE_DELAUNAY, false);
+	if(tmp.is2D()) tmp.applyConstraintsAndZones();
+
+	// The filling's constrained triangulation resolves points relative to
+	// its largest coordinate: among very different magnitudes it can lose
+	// a border edge, and the filling would then overlap the triangles.
+	for(const Segment2& s: vRing)
+	{
+		Point2* pA(tmp.getVertexAt(s.getSrc()));
+		Point2* pB(tmp.getVertexAt(s.getTrg()));
+		if(pA != NULL && pB != NULL && (tmp.getAdjacentTriangle(pA, pB) != NULL || tmp.getAdjacentTriangle(pB, pA) != NULL)) continue;
+		std::ostringstream what;
+		what.precision(17);
+		what << "the border edge (" << s.getSrc().x() << ", " << s.getSrc().y() << ")-(" << s.getTrg().x() << ", " << s.getTrg().y()
+			 << ") is lost by the filling: its points lie closer to others than the triangulation resolves among these magnitudes. Returning NULL";
+		printError("Dt2::CAT_importTriangles()", what.str());
+		return false;
 	}
 
-	Zone2* pResult(NULL);
-	if(CAT_createOuterTrianglesAndConnect(*pTmp, mOpenEdges, mVertexOf))
+	std::set<Point2> sKnown(vCcw.begin(), vCcw.end());
+	sKnown.insert(vFrame.begin(), vFrame.end());
+	OpenPlacedEdges sOpen;
+	for(size_t k = 0; 3 * k < vCcw.size(); ++k) linkOrOpen(&vCcw[3 * k], sOpen);
+	if(!planOuterTriangles(tmp, sKnown, sOpen, vFill)) return false;
+
+	// The sides of the frame, or the hull edges, stay open: exactly the
+	// hull of the temporary triangulation.
+	OpenPlacedEdges sHull;
+	std::vector<Triangle2*> vTmpT;
+	tmp.getTrianglePointers(vTmpT);
+	for(Triangle2* pT: vTmpT)
 	{
-		if(mOpenEdges.m.size() == numOpenExpected)
+		for(int i = 0; i < 3; ++i)
 		{
-			vertexVault.compact(false);
-			applyConstraintsAndZones();
-			pResult = pZone;
-		}
-		else
-		{
-			printError("Dt2::CAT_importTriangles()", "size!=4, sorry, invalid input data or bug. If your data is clean, please report this incident");
-			Visualizer2 vis("bug.ps");
-			show(&vis, true);
-			for(const auto& entry: mOpenEdges.m)
-			{
-				vis.addObject(Segment2(Point2(*entry.second.pSrc), Point2(*entry.second.pTrg)), Color(1.0, 0.0, 0.0, 0.5, false));
-			}
-			vis.writeFile();
+			if(pT->getOppositeTriangle(i) == NULL) sHull.insert(PlacedEdge(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
 		}
 	}
-	delete pTmp;
-	return pResult;
+	if(sOpen == sHull) return true;
+	printError("Dt2::CAT_importTriangles()", "size!=4, sorry, invalid input data or bug. If your data is clean, please report this incident");
+	Visualizer2 vis("bug.ps");
+	tmp.show(&vis, true);
+	for(const PlacedEdge& e: sOpen) vis.addObject(Segment2(e.first, e.second), Color(1.0, 0.0, 0.0, 0.5, false));
+	vis.writeFile();
+	return false;
 }
 
 void Dt2::CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf)
@@ -331,105 +475,22 @@ void Dt2::CAT_createTriangles(std::vector<Point2>& vPoints, ImportVertexMap& mVe
 	vertexVault.bFullDimensional = true;
 }
 
-void Dt2::CAT_addFrameVertices(ImportVertexMap& mVertexOf, Dt2& tmp, std::vector<Point2*>& vFrameVertices)
+void Dt2::CAT_addFrameVertices(const std::vector<Point2>& vFrame, ImportVertexMap& mVertexOf)
 {
-	const Bbox2 box(computeBoundingBox());
-	double aFrame[4];
-	if(!box.isValid() || !frameAround(box, aFrame)) return;
-	const Point2 aCorner[4] = {Point2(aFrame[0], aFrame[2]), Point2(aFrame[0], aFrame[3]), Point2(aFrame[1], aFrame[2]), Point2(aFrame[1], aFrame[3])};
-	for(const Point2& c: aCorner)
+	for(const Point2& c: vFrame)
 	{
-		tmp.insert(c);
 		if(bbox.add(c)) growBbox();
-		Point2* pV(createPoint(c.x(), c.y()));
-		mVertexOf.m[c] = pV;
-		vFrameVertices.push_back(pV);
+		mVertexOf.m[c] = createPoint(c.x(), c.y());
 	}
 }
 
-bool Dt2::CAT_createOuterTrianglesAndConnect(Dt2& tmp, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf)
+void Dt2::CAT_createOuterTriangles(const std::vector<Point2>& vFill, OpenEdgeMap& mOpenEdges, ImportVertexMap& mVertexOf)
 {
-	std::vector<Triangle2*> vTmpT;
-	tmp.getTrianglePointers(vTmpT);
-	std::ostringstream report;
-	std::vector<Segment2> vKept;
-	for(int pass = 1; ; ++pass)
+	// The plan made the same links on coordinates: nothing can fail here.
+	for(size_t k = 0; 3 * k < vFill.size(); ++k)
 	{
-		if(pass == 3 && mOpenEdges.m.size() > 4)
-		{
-			report << "\nOpen edges (_possibly_ causing the problem) are\n";
-			for(const auto& entry: mOpenEdges.m)
-			{
-				report << "Edge(" << *entry.second.pSrc << "," << *entry.second.pTrg << "\n";
-				vKept.push_back(Segment2(Point2(*entry.second.pSrc), Point2(*entry.second.pTrg)));
-			}
-		}
-		if(pass == 31)
-		{
-			printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected");
-			std::cout << report.str() << std::endl;
-			std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
-			Visualizer2 vis("openEdges.ps");
-			vis.addObject(vTmpT, Color(0.7, 0.7, 0.7, 0.0001, false));
-			for(const Segment2& s: vKept)
-			{
-				vis.addObject(s, Color(1.0, 0.0, 0.0, 0.8, false));
-				vis.addObject(s.getSrc(), Color(0.0, 1.0, 0.0, 0.1, false));
-				vis.addObject(s.getTrg(), Color(0.0, 1.0, 0.0, 0.1, false));
-			}
-			vis.writeFile();
-			return false;
-		}
-		bool bProgress(false);
-		for(Triangle2* pT: vTmpT)
-		{
-			Point2* aM[3];
-			for(int i = 0; i < 3; ++i)
-			{
-				Point2* pC(pT->getCorner(i));
-				std::map<Point2, Point2*>::const_iterator it(mVertexOf.m.find(Point2(pC->x(), pC->y())));
-				if(it == mVertexOf.m.end())
-				{
-					printError("CAT_createOuterTrianglesAndConnect()", "Additional vertex (possibly due to a selfintersection)");
-					std::cout << "      " << *pC << std::endl << std::endl;
-					double minX(pC->x()), maxX(pC->x());
-					for(Triangle2* pU: vTmpT)
-					{
-						for(int j = 0; j < 3; ++j)
-						{
-							minX = std::min(minX, pU->getCorner(j)->x());
-							maxX = std::max(maxX, pU->getCorner(j)->x());
-						}
-					}
-					std::cout << "\nYou may want to use the postscript visualization file to debug the data" << std::endl;
-					Visualizer2 vis("invalidInput.ps");
-					vis.addObject(vTmpT, Color(0.9, 0.9, 0.9, 0.001, false));
-					const double r((maxX - minX) / 70.0);
-					vis.addObject(Circle2(Point2(*pC), r * r), Color(0.0, 0.0, 1.0, 2.0, false));
-					vis.addObject(Point2(*pC), Color(1.0, 0.0, 0.0, 0.1, false));
-					vis.writeFile();
-					return false;
-				}
-				aM[i] = it->second;
-			}
-			for(int i = 0; i < 3; ++i)
-			{
-				Point2* pS(aM[(i + 1) % 3]);
-				Point2* pE(aM[(i + 2) % 3]);
-				if(mOpenEdges.m.find(DirectedEdge(pE, pS)) == mOpenEdges.m.end()) continue;
-				Triangle2* pNew(createTriangle(aM[0], aM[1], aM[2]));
-				if(!linkOrOpen(pNew, mOpenEdges))
-				{
-					// The filling would overlap an imported triangle: one
-					// imported area lies inside another.
-					printError("CAT_createOuterTrianglesAndConnect()", "Invalid input data detected (overlapping triangles)");
-					return false;
-				}
-				bProgress = true;
-				break;
-			}
-		}
-		if(!bProgress) return true;
+		Triangle2* pNew(createTriangle(mVertexOf.m[vFill[3 * k]], mVertexOf.m[vFill[3 * k + 1]], mVertexOf.m[vFill[3 * k + 2]]));
+		linkOrOpen(pNew, mOpenEdges);
 	}
 }
 

@@ -387,3 +387,72 @@ TEST(ImportTriangles, OverlapSweepNamesTheFault)
 		EXPECT_EQ(found.triB, c.triB) << c.name;
 	}
 }
+
+// Two triangles apart, but closer than the filling's constrained
+// triangulation resolves among coordinates of very different magnitudes
+// (the triangle-import fuzz inputs): the filling loses a border edge. The
+// import then either keeps exactly the given triangles and tiles the
+// convex hull (exact areas), or it is refused and leaves the object
+// exactly as it was.
+TEST(ImportTriangles, FillingThatLosesABorderEdgeIsRefusedUnchanged)
+{
+	WorkDir wd("imp_lost_border");
+	struct Case
+	{
+		std::string name;
+		std::vector<Point2> pts;
+	};
+	const std::vector<Case> cases = {
+		{"1e-309 beside 131102",
+		 {Point2(0.0, 0.0), Point2(-0x1.0909p-758, 0x0.141p-1022), Point2(0.0, 0x1.82ap+1), Point2(0x1.82ap+1, 0.0),
+		  Point2(0x1.ffp-1020, 0x1.000000000a9p+0), Point2(0x0.04dp-1022, 0x1.000f4p+17)}},
+		{"2e-323 beside 1e214",
+		 {Point2(0.0, 0x0.0000000000004p-1022), Point2(0x0.0000000000056p-1022, 0x1.f5f30314ep+566),
+		  Point2(0x1.1766962617878p-220, 0x1.35f69735f5f3p+711), Point2(0x1.079745f737361p+600, 0x1.00000006e695fp+0),
+		  Point2(0x1p-287, 0.0), Point2(0.0, 0.0)}},
+	};
+	for(const Case& c: cases)
+	{
+		std::vector<Tri3> vCcw;
+		for(size_t k = 0; k < c.pts.size(); k += 3)
+		{
+			Tri3 t(3);
+			for(int i = 0; i < 3; ++i) t[i] = XY{c.pts[k + i].x(), c.pts[k + i].y()};
+			if(dtoracle::orient(t[0], t[1], t[2]) < 0) std::swap(t[1], t[2]);
+			vCcw.push_back(t);
+		}
+		ASSERT_TRUE(formOneMesh(vCcw)) << c.name;
+		for(bool bKeepFrame: {false, true})
+		{
+			const std::string name(c.name + (bKeepFrame ? ", frame" : ""));
+			Dt2 dt(20);
+			const ObjectState before(stateOf(dt));
+			std::vector<Point2> v(c.pts);
+			testing::internal::CaptureStdout();
+			Zone2* pZone(dt.CAT_importTriangles(v, true, bKeepFrame));
+			const bool bValid(dt.checkValidity(false, "import"));
+			const std::string out(testing::internal::GetCapturedStdout());
+			if(pZone == NULL)
+			{
+				EXPECT_EQ(stateOf(dt).text(), before.text()) << name << "\n" << out;
+				expectCleanImportWorks(dt, name);
+				continue;
+			}
+			EXPECT_TRUE(bValid) << name << "\n" << out;
+			EXPECT_EQ(checkStructure(dt), "") << name;
+			std::vector<Triangle2*> vT, vZ;
+			dt.getTrianglePointers(vT);
+			pZone->getTriangles(vZ);
+			EXPECT_EQ(keySet(cornersOf(vZ)), keySet(vCcw)) << name;
+			std::vector<Point2*> vV;
+			dt.getVertexPointers(vV);
+			std::vector<XY> vXY;
+			for(Point2* p: vV)
+			{
+				vXY.push_back(XY{p->x(), p->y()});
+				EXPECT_NE(p->getIncidentTriangle(), (Triangle2*)NULL) << name;
+			}
+			EXPECT_TRUE(areaEqualsHull(cornersOf(vT), vXY)) << name;
+		}
+	}
+}
