@@ -84,6 +84,30 @@ TEST(RefineSplitPoint, ShortestPieces)
 	EXPECT_EQ(m, Point2(2, 1));
 }
 
+// An input segment parallel to the piece is taken as its own while it runs
+// within 8 units in the last place (of the largest coordinate) of the
+// piece's ends, on either side; one unit further it is a wrong segment and
+// the piece's own line gives the point.
+TEST(RefineSplitPoint, InputSegmentWithinEightUnitsOfThePiece)
+{
+	const double u(0x1p-52);
+	const Point2 p(1, 1), q(1.5, 1);
+	struct Case
+	{
+		double offset; // of the input segment from the piece, in units
+		double expectedY;
+	};
+	const Case cases[] = {{8, 1 + 8 * u}, {9, 1}, {-8, 1 - 8 * u}, {-9, 1}};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.offset);
+		const double y(1 + c.offset * u);
+		Point2 m;
+		ASSERT_TRUE(getSegmentSplitPoint(Point2(1, y), Point2(1.5, y), p, q, m));
+		EXPECT_EQ(m, Point2(1.25, c.expectedY)) << std::hexfloat << m.y();
+	}
+}
+
 // Hull edges of triangles with general slopes: the split point is never
 // strictly inside the triangle, the third corner still sees both ends as
 // hull corners, and the point lies near the middle, off the edge by no more

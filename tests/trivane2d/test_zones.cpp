@@ -246,8 +246,10 @@ TEST_F(ZoneTest, ZoneFromTriangleSet)
 	}
 	std::vector<std::vector<Triangle2*> > comps;
 	getConnectedComponents(vPick, comps);
+	const size_t numZones(dt.numberOfZones());
 	Zone2* pZ(dt.createZone(vPick));
 	ASSERT_NE(pZ, nullptr);
+	EXPECT_EQ(dt.numberOfZones(), numZones + 1);
 	EXPECT_EQ(pZ->getZoneLocation(), ZL_GROW);
 	EXPECT_EQ(pZ->numberOfConstraintGraphs(), 1u);
 	EXPECT_EQ(asSet(trianglesOf(pZ)), asSet(vPick));
@@ -256,6 +258,17 @@ TEST_F(ZoneTest, ZoneFromTriangleSet)
 	EXPECT_EQ(dt.createZone(vNone), nullptr);
 	// The mesh is unchanged by the border graph.
 	EXPECT_EQ(dt.numberOfTriangles(), vAll.size());
+	// The zone is the triangulation's: deleting it is no foreign delete,
+	// and a result made from it is left empty, not dangling.
+	Zone2* pU(zoneUnion(pZ, pZ));
+	ASSERT_NE(pU, nullptr);
+	testing::internal::CaptureStdout();
+	dt.deleteZone(pZ);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_EQ(dt.numberOfZones(), numZones + 1);
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(trianglesOf(pU).empty());
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("operand zones of this result zone are missing"), std::string::npos);
 }
 
 TEST_F(ZoneTest, ConvertToBoundedZone)
