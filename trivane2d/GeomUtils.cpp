@@ -66,10 +66,18 @@ bool isNearlyOnSegmentPrecise(const Point2& v, const Point2& p, const Point2& q,
 
 bool closerToFirst(const Point2& c, const Point2& a, const Point2& b)
 {
-	// Halves, scaled by one power of two: no overflow, no underflow of the
-	// squares unless the two distances differ by far more than rounding.
-	double ax(c.x() * 0.5 - a.x() * 0.5), ay(c.y() * 0.5 - a.y() * 0.5);
-	double bx(c.x() * 0.5 - b.x() * 0.5), by(c.y() * 0.5 - b.y() * 0.5);
+	// The differences, halved only where one overflows (halving drops the
+	// last bit of a subnormal), then scaled by one power of two: no
+	// underflow of the squares unless the two distances differ by far more
+	// than rounding.
+	double ax(c.x() - a.x()), ay(c.y() - a.y()), bx(c.x() - b.x()), by(c.y() - b.y());
+	if(!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+	{
+		ax = c.x() * 0.5 - a.x() * 0.5;
+		ay = c.y() * 0.5 - a.y() * 0.5;
+		bx = c.x() * 0.5 - b.x() * 0.5;
+		by = c.y() * 0.5 - b.y() * 0.5;
+	}
 	const double big(std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by))));
 	if(!(big > 0.0) || !std::isfinite(big)) return true;
 	const int e(std::ilogb(big));

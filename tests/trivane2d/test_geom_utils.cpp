@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -730,4 +731,61 @@ TEST(GeomUtils, StrictlyInsideSegment)
 	}
 	EXPECT_FALSE(isStrictlyInsideCollinear(Point2(0, 0), Point2(4, 0), Point2(4, 0)));
 	EXPECT_TRUE(isStrictlyInsideCollinear(Point2(0, 0), Point2(4, 0), Point2(1, 0)));
+}
+
+namespace {
+
+// Sign of |c - a|^2 - |c - b|^2, exactly.
+int compareSquaredDistances(const Point2& c, const Point2& a, const Point2& b)
+{
+	mpq_t d, s, t, sum;
+	mpq_inits(d, s, t, sum, NULL);
+	const double aCoords[2][2] = {{a.x(), a.y()}, {b.x(), b.y()}};
+	const double cCoords[2] = {c.x(), c.y()};
+	for(int k = 0; k < 2; ++k)
+	{
+		for(int i = 0; i < 2; ++i)
+		{
+			mpq_set_d(d, cCoords[i]);
+			mpq_set_d(t, aCoords[k][i]);
+			mpq_sub(d, d, t);
+			mpq_mul(s, d, d);
+			if(k == 0) mpq_add(sum, sum, s);
+			else mpq_sub(sum, sum, s);
+		}
+	}
+	const int sign(mpq_sgn(sum));
+	mpq_clears(d, s, t, sum, NULL);
+	return sign;
+}
+
+} // namespace
+
+// The nearer of two points (ties: the first), against exact squared
+// distances: distances that differ by a unit in the last place, that lie
+// below one, that overflow a double, and that lie among subnormals.
+TEST(GeomUtils, CloserToFirst)
+{
+	const double big(1.5e308), d(std::numeric_limits<double>::denorm_min());
+	struct Case
+	{
+		const char* what;
+		Point2 c, a, b;
+	};
+	const Case cases[] = {
+		{"a tie", Point2(0, 0), Point2(3, 4), Point2(5, 0)},
+		{"a unit apart", Point2(0, 0), Point2(1, 0), Point2(0, std::nextafter(1.0, 0.0))},
+		{"below one", Point2(0, 0), Point2(0.5, 0.5), Point2(0.6, 0)},
+		{"far off the origin", Point2(1e20, -1e20), Point2(1e20 + 65536, -1e20), Point2(1e20, -1e20 + 49152)},
+		{"differences beyond the largest double", Point2(big, 0), Point2(-big, 0), Point2(big, 0.9 * big)},
+		{"subnormal", Point2(0, 0), Point2(4 * d, 0), Point2(0, 3 * d)},
+		{"subnormal, off the origin", Point2(d, -d), Point2(d, 6 * d), Point2(-5 * d, -d)},
+	};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		const int sign(compareSquaredDistances(c.c, c.a, c.b));
+		EXPECT_EQ(closerToFirst(c.c, c.a, c.b), sign <= 0);
+		EXPECT_EQ(closerToFirst(c.c, c.b, c.a), sign >= 0);
+	}
 }
