@@ -39,6 +39,8 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 {
 	const Point2 none(0, 0);
 	const Point2 a2(1.5, 0.3), b2(2.5, 0.45);
+	const Point2 cA(2 - 0x1p-40, 1 + 0x1p-40), cB(2 + 0x1p-40, 1 - 0x1p-40), cB1(2 + 4094 * u, 1 - 4094 * u);
+	const Point2 dA(2 - 0x1p-40, 1), dB(2 + 0x1p-40, 1 - u), dB2(2 + 0x1p-40, 1 - u / 2);
 	const Case cases[] = {
 		{"on y = 0, bulging left", Point2(1, 0), Point2(1.75, 0), true, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
 		{"on y = 0, bulging right", Point2(1, 0), Point2(1.75, 0), false, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
@@ -80,6 +82,20 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// coarsest doubles, at an exact slope of -1 on the line itself.
 		{"45 degrees down across powers of two", Point2(0.375, 2.5), Point2(2.5, 0.375), true, Point2(0.375, 2.5), Point2(2.5, 0.375), true, false, true, Point2(1.4375, 1.4375)},
 		{"45 degrees down, right", Point2(0.375, 2.5), Point2(2.5, 0.375), false, Point2(0.375, 2.5), Point2(2.5, 0.375), true, false, true, Point2(1.4375, 1.4375)},
+		// The same across 2 along x and 1 along y, the other way, on the
+		// coarsest doubles (units of 2^-51 along x, 2^-52 along y): exactly
+		// the minimum of steps at a slope of -2 units, and one fewer.
+		{"the minimum of coarse steps", cA, cB, true, cA, cB, true, false, true, Point2(2, 1)},
+		{"one coarse step fewer", cA, cB1, true, cA, cB1, false, false, false, none},
+		// Flat over 4096 units but for one unit along y: the flat run drifts
+		// by exactly that unit and the next convergent is a single step: no
+		// chain. Half a unit (of 2^-53 below 1) is within the budget.
+		{"coarse drift of exactly one unit", dA, dB, true, dA, dB, false, false, false, none},
+		{"coarse drift of half a unit", dA, dB2, true, dA, dB2, true, false, true, Point2(2, 1 + u)},
+		// One end exactly at 1 along the main axis, the other beyond 4: the
+		// grid is that of 1, the finer.
+		{"from 1 to 5, left", Point2(1, 0.3), Point2(5, 0.7), true, Point2(1, 0.3), Point2(5, 0.7), true, false, true, Point2(0x1.7fffffffffffcp+1, 0x1.ffffffffffffep-2)},
+		{"from 1 to 5, right", Point2(1, 0.3), Point2(5, 0.7), false, Point2(1, 0.3), Point2(5, 0.7), true, false, true, Point2(0x1.8000000000001p+1, 0x1p-1)},
 		{"across 2, whole", a2, b2, true, a2, b2, true, true, true, Point2(0x1.ffffffffffffep+0, 0x1.7ffffffffffffp-2)},
 		// Pieces beyond 2 from (2.25, 0.4125), shorter by 2^-7 each time.
 		{"beyond 2, piece 2^0", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + 0.2, 0.4125 + 0.03), true, true, true, Point2(0x1.2cccccccccccfp+1, 0x1.b5c28f5c28f5fp-2)},
