@@ -108,6 +108,39 @@ TEST(RefineSplitPoint, InputSegmentWithinEightUnitsOfThePiece)
 	}
 }
 
+// The same on the hull: an input segment parallel to a hull edge, outside
+// it, gives the split point on its own line within 8 units; one unit
+// further the edge's own line does.
+TEST(RefineSplitPoint, HullInputSegmentWithinEightUnitsOfThePiece)
+{
+	const double u(0x1p-52);
+	const Point2 p(1, 1), q(1.5, 1);
+	std::vector<Point2> pts{p, q, Point2(1.25, 2)};
+	Dt2 dt(10);
+	dt.insert(pts, NULL);
+	Point2* pP(dt.getVertexAt(p));
+	Point2* pQ(dt.getVertexAt(q));
+	ASSERT_TRUE(pP != nullptr && pQ != nullptr);
+	Triangle2* pT(dt.getAdjacentTriangle(pP, pQ));
+	ASSERT_NE(pT, nullptr);
+	const int i((pT->getIntraTriangleIndex(pP) + 2) % 3);
+	ASSERT_EQ(pT->getOppositeTriangle(i), nullptr);
+	struct Case
+	{
+		double offset; // of the input segment below the edge, in units
+		double expectedY;
+	};
+	const Case cases[] = {{8, 1 - 8 * u}, {9, 1}};
+	for(const Case& c: cases)
+	{
+		SCOPED_TRACE(c.offset);
+		const double y(1 - c.offset * u);
+		Point2 m;
+		ASSERT_TRUE(getHullSplitPoint(Point2(1, y), Point2(1.5, y), pT, i, 0.0, m));
+		EXPECT_EQ(m, Point2(1.25, c.expectedY)) << std::hexfloat << m.y();
+	}
+}
+
 // Hull edges of triangles with general slopes: the split point is never
 // strictly inside the triangle, the third corner still sees both ends as
 // hull corners, and the point lies near the middle, off the edge by no more
