@@ -87,25 +87,35 @@ TEST(RefineSplitPoint, ShortestPieces)
 // An input segment parallel to the piece is taken as its own while it runs
 // within 8 units in the last place (of the largest coordinate) of the
 // piece's ends, on either side; one unit further it is a wrong segment and
-// the piece's own line gives the point.
+// the piece's own line gives the point. The same at 2^-600.
 TEST(RefineSplitPoint, InputSegmentWithinEightUnitsOfThePiece)
 {
-	const double u(0x1p-52);
-	const Point2 p(1, 1), q(1.5, 1);
-	struct Case
+	for(const double s: {1.0, 0x1p-600})
 	{
-		double offset; // of the input segment from the piece, in units
-		double expectedY;
-	};
-	const Case cases[] = {{8, 1 + 8 * u}, {9, 1}, {-8, 1 - 8 * u}, {-9, 1}};
-	for(const Case& c: cases)
-	{
-		SCOPED_TRACE(c.offset);
-		const double y(1 + c.offset * u);
-		Point2 m;
-		ASSERT_TRUE(getSegmentSplitPoint(Point2(1, y), Point2(1.5, y), p, q, m));
-		EXPECT_EQ(m, Point2(1.25, c.expectedY)) << std::hexfloat << m.y();
+		SCOPED_TRACE(s);
+		const double u(0x1p-52 * s);
+		const Point2 p(s, 0.75 * s), q(1.5 * s, 0.75 * s);
+		struct Case
+		{
+			double offset; // of the input segment from the piece, in units
+			double expectedY;
+		};
+		const Case cases[] = {{8, 0.75 * s + 8 * u}, {9, 0.75 * s}, {-8, 0.75 * s - 8 * u}, {-9, 0.75 * s}};
+		for(const Case& c: cases)
+		{
+			SCOPED_TRACE(c.offset);
+			const double y(0.75 * s + c.offset * u);
+			Point2 m;
+			ASSERT_TRUE(getSegmentSplitPoint(Point2(s, y), Point2(1.5 * s, y), p, q, m));
+			EXPECT_EQ(m, Point2(1.25 * s, c.expectedY)) << std::hexfloat << m.y();
+		}
 	}
+	// Ends whose sum overflows: the middle from their halves (exact), rounded
+	// once.
+	const Point2 a(1.5e308, 1), b(1.7e308, 1);
+	Point2 m;
+	ASSERT_TRUE(getSegmentSplitPoint(a, b, a, b, m));
+	EXPECT_EQ(m, Point2(0.75e308 + 0.85e308, 1));
 }
 
 // The same on the hull: an input segment parallel to a hull edge, outside
