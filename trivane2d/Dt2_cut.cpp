@@ -245,7 +245,6 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 		CUTT_insertConstraintSegments(vStart, vEnd, vInner);
 	}
 
-	if(getenv("DBGCUT")) { for(const CutSegmentRecord& rec: vRecords) { fprintf(stderr,"DBG rec (%.17g,%.17g)-(%.17g,%.17g) cross:", ldexp(rec.source.x(),1074),ldexp(rec.source.y(),1074),ldexp(rec.target.x(),1074),ldexp(rec.target.y(),1074)); for(auto&p: rec.crossingPoints){ Point2* w=mVertexOf.m[p]; fprintf(stderr," (%.17g,%.17g)->(%.17g,%.17g)", ldexp(p.x(),1074),ldexp(p.y(),1074), w?ldexp(w->x(),1074):0.0, w?ldexp(w->y(),1074):0.0);} fprintf(stderr,"\n"); } }
 	applyConstraintsAndZones();
 	bCutMode = false;
 }
