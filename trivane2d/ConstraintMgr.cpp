@@ -144,6 +144,21 @@ double pieceResolution(const Point2& p, const Point2& q)
 	return ulpScale(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
 }
 
+// A vertex inside the circle of a piece only by its offset along the piece
+// from an end, of at most one unit in the last place there: no double lies
+// between that end and its foot. Halving takes it out of the circle once the
+// piece is shorter than distance^2 / offset; where that needs more than
+// twelve halvings (constraints nearly along each other a few hundred units
+// apart), each new vertex meets the vertices of the constraints beside it
+// the same way, and the halvings would go on along their whole length.
+// t and relDist: the offset and the distance as shares of the piece's
+// length and half length halfLen.
+bool isBesideEnd(double t, double relDist, double halfLen, const Point2& end)
+{
+	const double along(std::min(t, 1.0 - t));
+	return along * (2.0 * halfLen) <= roundingTolerance(end) && along > 1024.0 * relDist * relDist;
+}
+
 // The index of the edge p->q in pT, -1 when pT has none.
 int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 {
@@ -933,7 +948,7 @@ bool ConstraintMgr::inCluster(ConformRun& run, Point2* p, Point2* q) const
 	return (!run.isSteiner(p) && !std::isnan(shellBase(run, p, q))) || (!run.isSteiner(q) && !std::isnan(shellBase(run, q, p)));
 }
 
-Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const
+Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1, bool& bBesideEnd) const
 {
 	// A vertex of the two triangles close to the piece and inside its
 	// diametral circle (mostly the end or a piece vertex of a constraint at
@@ -947,16 +962,22 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	// passed by the shells as well; the feet of either would start a new
 	// set of radii beside every shell of the cluster.
 	const HalfVector d(*p, *q);
+	const double ux(d.x / d.len), uy(d.y / d.len);
 	const Point2* pFootOf(NULL);
 	double bestDepth(0.0), bestT(0.0);
+	bBesideEnd = false;
 	for(Point2* pV: {pV0, pV1})
 	{
 		const HalfVector w(*p, *pV);
-		const double t((w.x * d.x + w.y * d.y) / (d.len * d.len));
-		const double dist(std::fabs(w.x * d.y - w.y * d.x) / d.len);
+		// Along the unit direction: products of two coordinates near the
+		// top of the range would overflow.
+		const double t((w.x * ux + w.y * uy) / d.len);
+		const double dist(std::fabs(w.x * uy - w.y * ux));
 		// How deep inside the circle, as a share of its radius squared.
 		const double depth(t * (1.0 - t) - (dist / d.len) * (dist / d.len));
-		if(!(t > 0.0 && t < 1.0) || !(dist < 0.125 * d.len) || !(depth > 0x1p-20)) continue;
+		if(!(t > 0.0 && t < 1.0) || !(depth > 0.0)) continue;
+		if(isBesideEnd(t, dist / d.len, d.len, t < 0.5 ? *p : *q)) bBesideEnd = true;
+		if(!(dist < 0.125 * d.len) || !(depth > 0x1p-20)) continue;
 		if((run.isSteiner(pV) || !hasConstraintEdgeAt(pV)) && inCluster(run, p, q)) continue;
 		if(pFootOf == NULL || depth > bestDepth)
 		{
@@ -968,7 +989,11 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	if(pFootOf != NULL)
 	{
 		const Point2 foot(p->x() + d.x * (2.0 * bestT), p->y() + d.y * (2.0 * bestT));
-		if(!(foot == *p) && !(foot == *q)) return foot;
+		if(!(foot == *p) && !(foot == *q))
+		{
+			bBesideEnd = false;
+			return foot;
+		}
 	}
 
 	// A piece at an input vertex where constraints meet at a small angle is
@@ -987,6 +1012,8 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	const int k(int(std::lround(std::log2(af.len / (2.0 * base)))));
 	const double t(std::ldexp(base / af.len, k));
 	if(!(t > 0.25 && t < 0.75)) return mid;
+	// A shell split brings the pieces of the cluster in line.
+	bBesideEnd = false;
 	return Point2(a.x() + af.x * (2.0 * t), a.y() + af.y * (2.0 * t));
 }
 
@@ -1029,7 +1056,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	for(Point2* pCrossing: vCrossings) requeueAround(pCrossing, true, vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
-	uint64_t numConformSplits(0);
+	uint64_t numConformSplits(0), numGivenUp(0);
 	ConformRun run;
 	std::vector<Triangle2*> vPair;
 	const bool bLogSplitsBefore(bLogSplits);
@@ -1083,10 +1110,14 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 			requeueAround(pNear, true, vQueue);
 			continue;
 		}
-		Point2* pS(bSplittable ? pDt2->splitConstraintEdge(pT, i, conformSplitPoint(run, p, q, pT->getCorner(i), pB), pSeg) : NULL);
+		bool bBesideEnd(false);
+		const Point2 at(bSplittable ? conformSplitPoint(run, p, q, pT->getCorner(i), pB, bBesideEnd) : Point2());
+		Point2* pS(bSplittable && !bBesideEnd ? pDt2->splitConstraintEdge(pT, i, at, pSeg) : NULL);
 		if(pS == NULL)
 		{
-			printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
+			// Given up: the piece stays a constraint edge of the mesh,
+			// said once for the whole run.
+			++numGivenUp;
 			continue;
 		}
 		vRecentlySplit.clear();
@@ -1104,6 +1135,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		}
 	}
 	bLogSplits = bLogSplitsBefore;
+	if(numGivenUp != 0) printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
 	return bWithinBound;
 }
 

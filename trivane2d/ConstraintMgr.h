@@ -182,8 +182,9 @@ private:
 	// A constraint edge of the mesh ends at pVtx (one walk around it).
 	bool hasConstraintEdgeAt(Point2* pVtx) const;
 	// Where a keep-Delaunay piece p-q is split; pV0 and pV1 are the third
-	// corners of its two triangles.
-	Point2 conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1) const;
+	// corners of its two triangles. bBesideEnd: no split can help, a vertex
+	// beside an end within rounding lies in the piece's circle.
+	Point2 conformSplitPoint(ConformRun& run, Point2* p, Point2* q, Point2* pV0, Point2* pV1, bool& bBesideEnd) const;
 	// Puts the keep-Delaunay pieces among the edges of pVtx's triangles
 	// opposite pVtx, and with bWithSpokes those at pVtx, in the queue.
 	void requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<ConstraintSegment2*>& vQueue) const;

@@ -135,3 +135,69 @@ TEST(NearlyCollinearConforming, TinyAngleFansEndOnShells)
 		}
 	}
 }
+
+// Nine conforming segments, eight of them along y = x / 3 with their ends
+// moved 1e-12 off the line, so that they cross at angles near 1e-13 and run
+// a few hundred units in the last place apart: 1.66 M vertices, several
+// give-up warnings and segments that were no chains. Doubles cannot make
+// pieces that close Delaunay edges with vertices that stay few: where a
+// vertex lies in a piece's circle only by rounding along it, the piece stays
+// a constraint edge, and one warning says so. The same mesh at every
+// power-of-two scale. Chain vertices may lie ten units of the largest
+// coordinate (28.5) off a segment, where a vertex was taken as on it: up to
+// 320 units of the small coordinates near the origin.
+TEST(NearlyCollinearConforming, OverlapsEndWithOneWarning)
+{
+	const contest::ConInput in(readFound("collinear_overlap_conforming.txt"));
+	ASSERT_EQ(in.vEdges.size(), 9u);
+	std::vector<XY> vUnit;
+	for(int k: {0, -300, 40})
+	{
+		const std::string name("scale 2^" + std::to_string(k));
+		const std::vector<Point2> vPts(scaled(in.vPoints, k));
+		Tri2 tri;
+		const Outcome o(constrain(tri, vPts, in.vEdges, CIS_KEEP_DELAUNAY));
+		EXPECT_EQ(o.printed.find("WARNING"), o.printed.rfind("WARNING")) << name << ": " << o.printed;
+		EXPECT_NE(o.printed.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos) << name;
+		EXPECT_EQ(contest::checkMesh(tri, false), "") << name;
+		EXPECT_LE(o.numNew, 2000u) << name;
+		contest::Adjacency adj(contest::adjacency(tri));
+		for(const std::pair<int, int>& e: in.vEdges)
+		{
+			EXPECT_TRUE(exactChain(tri, adj, o.vH[e.first], o.vH[e.second], 512.0)) << name << " segment " << e.first << "-" << e.second;
+		}
+		if(k == 0) vUnit = sortedVertices(tri, 0);
+		else EXPECT_TRUE(sortedVertices(tri, -k) == vUnit) << name;
+	}
+}
+
+// Found by the raw-constraint fuzz target: two conforming segments from near
+// the origin to about 1.16e294 at 3.6e-9 rad, the short segment joining their
+// far ends, and one at 45 degrees, among points from 4e-294 to 1.6e294. The
+// products of two coordinates in the placement of a foot overflowed, so no
+// piece took the foot of a vertex, and halving made 69 774 vertices (748 000
+// and minutes under the sanitizers after the target's later calls). A
+// conforming Delaunay mesh with a few vertices, also scaled by 2^-400.
+TEST(NearlyCollinearConforming, FeetNearTheTopOfTheRange)
+{
+	const std::vector<Point2> vUnit{
+		Point2(-0x1.2a2a2a2a2a2a2p-469, -0x1.7a2a2a2a4a2a2p-477), Point2(-0x1.cfcfcfca2a2a2p+976, -0x1.cfcfcfcfcfcfcp+976),
+		Point2(-0x1.cfcfcfcfcfcfcp+976, -0x1.cfcfcfcfcfcfcp+976), Point2(-0x1.cfcfcfcfcfcf6p+976, -0x1.303030bfcfcfcp+961),
+		Point2(0x1.303030bfcfcfcp-975, -0x1.cfcfc3b030303p+976), Point2(-0x1.21c00a0610001p+841, -0x1.cfcd2fcfc01fcp+976)};
+	const std::vector<std::pair<int, int> > vEdges{{2, 0}, {1, 2}, {5, 0}, {0, 1}};
+	for(int k: {0, -400})
+	{
+		const std::string name("scale 2^" + std::to_string(k));
+		const std::vector<Point2> vPts(scaled(vUnit, k));
+		Tri2 tri;
+		const Outcome o(constrain(tri, vPts, vEdges, CIS_KEEP_DELAUNAY));
+		EXPECT_EQ(o.printed, "") << name;
+		EXPECT_EQ(contest::checkMesh(tri, true), "") << name;
+		EXPECT_LE(o.numNew, 16u) << name;
+		contest::Adjacency adj(contest::adjacency(tri));
+		for(const std::pair<int, int>& e: vEdges)
+		{
+			EXPECT_TRUE(exactChain(tri, adj, o.vH[e.first], o.vH[e.second], 4.0)) << name << " segment " << e.first << "-" << e.second;
+		}
+	}
+}
