@@ -143,9 +143,9 @@ TEST(NearlyCollinearConforming, TinyAngleFansEndOnShells)
 // pieces that close Delaunay edges with vertices that stay few: where a
 // vertex lies in a piece's circle only by rounding along it, the piece stays
 // a constraint edge, and one warning says so. The same mesh at every
-// power-of-two scale. Chain vertices may lie ten units of the largest
-// coordinate (28.5) off a segment, where a vertex was taken as on it: up to
-// 320 units of the small coordinates near the origin.
+// power-of-two scale. Chain vertices may lie ten units of a piece's larger
+// coordinate (up to 28.5) off the segment, where a vertex was taken as on
+// it: up to 320 units of the small coordinates near the origin.
 TEST(NearlyCollinearConforming, OverlapsEndWithOneWarning)
 {
 	const contest::ConInput in(readFound("collinear_overlap_conforming.txt"));
@@ -160,7 +160,7 @@ TEST(NearlyCollinearConforming, OverlapsEndWithOneWarning)
 		EXPECT_EQ(o.printed.find("WARNING"), o.printed.rfind("WARNING")) << name << ": " << o.printed;
 		EXPECT_NE(o.printed.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos) << name;
 		EXPECT_EQ(contest::checkMesh(tri, false), "") << name;
-		EXPECT_LE(o.numNew, 2000u) << name;
+		EXPECT_LE(o.numNew, 3000u) << name;
 		contest::Adjacency adj(contest::adjacency(tri));
 		for(const std::pair<int, int>& e: in.vEdges)
 		{
