@@ -44,6 +44,8 @@ public:
 	}
 	// Whether an alive segment ends at pV, whether it is a mesh edge yet or
 	// not. Scans all segments unless the vertex filter rules pV out.
+	// False only for a vertex that ends no alive segment; one bit read.
+	bool mayHaveSegmentAt(const Point2* pV) const { return sAlive.mayHaveVertex(pV); }
 	bool hasSegmentEndingAt(const Point2* pV) const
 	{
 		if(!sAlive.mayHaveVertex(pV)) return false;

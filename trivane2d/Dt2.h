@@ -98,6 +98,8 @@ public:
 	void insertKeepingConstraints(const std::vector<Point2>& vPoints, std::vector<Point2*>* pHandles);
 	void insertKeepingConstraints(int numPoints, double* xy, Point2** pHandles);
 	Point2* insertKeepingConstraints(const Point2& p);
+	// The same with the walk started at pNear (NULL: anywhere).
+	Point2* insertKeepingConstraintsNear(const Point2& p, Triangle2* pNear);
 	// insert(p) for a point known to lie near pNear: the walk to p starts
 	// at pNear instead of the search for a start triangle. The mesh is the
 	// one insert(p) makes (for a point on an edge, up to ties of the
@@ -115,6 +117,9 @@ public:
 	// the triangle that keeps pVtx, or NULL.
 	Triangle2* flipToReduceDegree(Point2* pVtx, Triangle2* pT);
 	void removeHullVertex(Point2* pVtx);
+	// remove for a vertex of this mesh known to end no constraint segment
+	// and to lie on none: the search for such segments is skipped.
+	void removeUnconstrained(Point2* pVtx);
 
 	// ---- validity
 	// Structure (also: the hull one closed cycle, every vertex in a
@@ -216,9 +221,13 @@ public:
 	void refine(Zone2* pZone, double minAngleDegree, double minEdgeLength, double maxEdgeLength, bool bConstraintSplitting);
 	void refineAdvanced(MeshGenParams* pParams);
 	void refineMain(MeshGenParams* pParams);
-	void collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams);
-	void refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates);
-	bool isReleased(Triangle2* pT) const;
+	// Queues those of the triangles that need refinement.
+	void collectRefineCandidates(RefineWork& work, const std::vector<Triangle2*>& vTriangles, MeshGenParams* pParams);
+	bool needsRefinement(RefineWork& work, RefineCandidate& c, MeshGenParams* pParams);
+	// Refines the queued triangles, largest circumradius first, and queues
+	// the triangles each step changes.
+	void refineTriangles(RefineWork& work, MeshGenParams* pParams);
+	bool refineCandidate(RefineWork& work, const RefineCandidate& c);
 	void removeNearbySteinerPoints(Point2* pVtx, double sqRadius);
 	void collectSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);
 	void floodSteinerPointsNear(Point2* pVtx, double sqRadius, std::vector<Point2*>& vOut);

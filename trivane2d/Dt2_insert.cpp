@@ -196,8 +196,13 @@ void Dt2::insertKeepingConstraints(int numPoints, double* xy, Point2** pHandles)
 
 Point2* Dt2::insertKeepingConstraints(const Point2& p)
 {
+	return insertKeepingConstraintsNear(p, NULL);
+}
+
+Point2* Dt2::insertKeepingConstraintsNear(const Point2& p, Triangle2* pNear)
+{
 	FlagScope keep(bKeepConstraintEdges, pConstraintMgr->numberOfAliveSegments() != 0);
-	return insert(p);
+	return insertNear(p, pNear);
 }
 
 Point2* Dt2::insertNear(const Point2& p, Triangle2* pNear)

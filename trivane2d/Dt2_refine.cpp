@@ -23,6 +23,7 @@
 #include "PointerSet.h"
 #include "VertexOrder.h"
 #include "RefineCandidate.h"
+#include "RefineQueue.h"
 #include "RefineSplitPoint.h"
 #include "Zone2.h"
 
@@ -37,12 +38,6 @@ public:
 	explicit MyLocalParams(Zone2* pZone_): MeshGenParams(pZone_) {}
 	~MyLocalParams() override {}
 };
-
-bool keyedPrecedes(const std::pair<double, RefineCandidate*>& a, const std::pair<double, RefineCandidate*>& b)
-{
-	if(a.first != b.first) return a.first > b.first;
-	return a.second->precedes(*b.second);
-}
 
 std::string valueText(double value)
 {
@@ -76,12 +71,6 @@ bool acceptableLimits(const MeshGenParams* pParams)
 	return true;
 }
 
-// Passes of one sweep (each inserts at least one vertex). A refinement that
-// keeps inserting and removing the same points would otherwise never end.
-// Fixed on purpose, not scaled: the meshes made depend on it, and callers
-// and stored meshes rely on them staying the same.
-const unsigned MAX_PASSES_PER_SWEEP(1000);
-
 double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 {
 	const double ux(b.x() - a.x()), uy(b.y() - a.y());
@@ -96,96 +85,89 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 
 } // namespace
 
-// The triangles a refinement pass examines, and the zone's triangles, which
-// carry the state flag. Every change of a triangle clears its flag (the
-// mesh code does so for each record it rebuilds, and released records are
-// cleared here), so a flagged triangle is an unchanged zone triangle: the
-// zone is flooded in full once a sweep and otherwise only where the mesh
-// changed.
+// The zone's triangles, which carry the state flag, and the queue of its
+// bad triangles. Every change of a triangle clears its flag (the mesh code
+// does so for each record it rebuilds, and released records are cleared
+// here), so a flagged triangle is an unchanged zone triangle: the zone is
+// flooded in full once at the start and afterwards marked only where the
+// mesh changed, from the vertices each step touched.
 class RefineWork
 {
 public:
 	explicit RefineWork(Zone2* pZone_, double minEdgeLength_):
-		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0), bMeasured(false), bWholeZone(false),
-		bFullMark(true), pZone(pZone_), bOffMeshKnown(false), bApplyNeeded(true), bAppliedSinceMark(true), smallestInputAngle(HUGE_VAL) {}
+		numInserted(0), minEdgeLength(minEdgeLength_), sizeLimit(HUGE_VAL), sizeScale(minEdgeLength_), zoneArea(0.0), zoneEdgeLength(0.0),
+		pZone(pZone_), bOffMeshKnown(false), bApplyNeeded(false), smallestInputAngle(HUGE_VAL) {}
 	~RefineWork() { unmarkZone(); }
-	// A new sweep: every triangle of the zone, taken when the next pass
-	// marks the zone (the mesh does not change in between but for pieces of
-	// split constraints that become edges).
-	void startSweep()
+	// The whole zone, marked: the triangles to examine first.
+	const std::vector<Triangle2*>& markWholeZone()
 	{
-		clear();
-		bWholeZone = true;
-		bFullMark = true;
-		bApplyNeeded = true;
-	}
-	// After markZone: the work of a new sweep, measured once.
-	void takeWholeZone()
-	{
-		if(!bWholeZone) return;
-		bWholeZone = false;
-		measureZone();
-		vWork = vZone;
-		for(Triangle2* pT: vWork) sWork.insert(pT);
-	}
-	// The zone of the current mesh, marked. vFree: the released records.
-	void markZone(Dt2& dt, const std::vector<Triangle2*>& vFree)
-	{
-		for(Triangle2* pT: vFree) pT->setState(false);
-		if(!bFullMark)
-		{
-			// The triangles around vertices placed strictly inside the zone
-			// lie in it: they seed the parts that changed as a whole.
-			vSeeds.clear();
-			for(Point2* pV: vInteriorVertices)
-			{
-				// A vertex removed since has no triangle; records of vertices
-				// are not reused.
-				if(pV->getIncidentTriangle() != NULL) dt.getIncidentTriangles(pV, vSeeds);
-			}
-			vInteriorVertices.clear();
-			vChanged.clear();
-			// Nothing unchanged and no seed: mark the zone anew. Without a
-			// constraint insertion since the last marking every changed
-			// triangle has a touched vertex: the flood starts there.
-			const bool bUpdated(bAppliedSinceMark ? pZone->updateMarkedTriangles(vZone, vSeeds, vChanged) : updateMarksAroundTouched(dt));
-			vTouched.clear();
-			bAppliedSinceMark = false;
-			if(bUpdated && !vZone.empty())
-			{
-				// Besides the triangles around the new vertices, removals and
-				// constraint insertions changed some: they are examined too.
-				for(Triangle2* pT: vChanged) add(pT);
-				return;
-			}
-		}
-		vInteriorVertices.clear();
-		vTouched.clear();
-		bAppliedSinceMark = false;
-		bFullMark = false;
 		unmarkZone();
 		pZone->markTriangles(vZone);
+		vInteriorVertices.clear();
+		vTouched.clear();
+		return vZone;
 	}
-	// pV was inserted, or is a corner of the hole that a removal filled:
-	// the triangles that changed since the last marking all have such a
-	// corner.
-	void noteTouched(Point2* pV) { vTouched.push_back(pV); }
-	// The marking of Zone2::updateMarkedTriangles, started from the
-	// changed triangles at the touched vertices instead of from every
-	// unchanged one of the zone: a changed triangle next to a marked one
-	// across an edge that is no border of the zone lies in the zone, and
-	// so does every one reached from it.
-	bool updateMarksAroundTouched(Dt2& dt)
+	// After a constraint insertion, which may change triangles far from any
+	// vertex refinement touched: the changed triangles of the zone, found
+	// from the unchanged ones, marked and returned.
+	const std::vector<Triangle2*>& markAfterApply(Dt2& dt, const std::vector<Triangle2*>& vFree)
 	{
-		if(pZone->getZoneLocation() != ZL_INSIDE && pZone->getZoneLocation() != ZL_BOUNDED) return false;
+		// Constraint insertion releases records too.
+		unmarkReleased(vFree, 0);
+		// The log of marked records holds a record once for each time it
+		// was marked: the zone is those still flagged, each once.
 		size_t numKept(0);
 		for(Triangle2* pT: vZone)
 		{
 			if(pT->getState()) vZone[numKept++] = pT;
 		}
 		vZone.resize(numKept);
+		std::sort(vZone.begin(), vZone.end(), std::less<Triangle2*>());
+		vZone.erase(std::unique(vZone.begin(), vZone.end()), vZone.end());
+		vChanged.clear();
+		vSeeds.clear();
+		for(Point2* pV: vInteriorVertices)
+		{
+			if(pV->getIncidentTriangle() != NULL) dt.getIncidentTriangles(pV, vSeeds);
+		}
+		for(const SideSeed& seed: vSideSeeds)
+		{
+			if(seed.isCurrent()) vSeeds.push_back(seed.pT);
+		}
+		vSideSeeds.clear();
+		pZone->updateMarkedTriangles(vZone, vSeeds, vChanged);
+		vSeeds.clear();
+		vInteriorVertices.clear();
+		vTouched.clear();
+		return vChanged;
+	}
+	// The triangles of the zone that changed since the last marking, marked
+	// and returned. Each changed triangle has a corner that was touched: a
+	// vertex inserted, or a corner of the hole a removal filled. A changed
+	// triangle next to a marked one across an edge that is no border of the
+	// zone lies in the zone, and so does every one reached from it; the
+	// triangles around a vertex placed inside the zone off its border lie in
+	// it (they seed the flood where every triangle between borders changed).
+	const std::vector<Triangle2*>& markChangedTriangles(Dt2& dt)
+	{
+		vChanged.clear();
 		vStack.clear();
-		for(Triangle2* pT: vSeeds) markChanged(pT);
+		for(const SideSeed& seed: vSideSeeds)
+		{
+			// Seeds that a removal changed since are found by the flood.
+			if(seed.isCurrent()) markChanged(seed.pT);
+		}
+		vSideSeeds.clear();
+		for(Point2* pV: vInteriorVertices)
+		{
+			// A vertex removed since has no triangle; records of vertices
+			// are not reused.
+			if(pV->getIncidentTriangle() == NULL) continue;
+			vTouchedFan.clear();
+			dt.getIncidentTriangles(pV, vTouchedFan);
+			for(Triangle2* pT: vTouchedFan) markChanged(pT);
+		}
+		vInteriorVertices.clear();
 		for(Point2* pV: vTouched)
 		{
 			if(pV->getIncidentTriangle() == NULL) continue;
@@ -203,6 +185,7 @@ public:
 				}
 			}
 		}
+		vTouched.clear();
 		while(!vStack.empty())
 		{
 			Triangle2* pT(vStack.back());
@@ -214,43 +197,56 @@ public:
 				markChanged(pN);
 			}
 		}
-		return true;
+		return vChanged;
 	}
-	void markChanged(Triangle2* pT)
-	{
-		if(pT->getState()) return;
-		pT->setState(true);
-		vStack.push_back(pT);
-		vZone.push_back(pT);
-		vChanged.push_back(pT);
-	}
-	// pV was inserted into the zone and lies on none of the edges of the
-	// triangle it was inserted into.
+	// pV was inserted, or is a corner of the hole that a removal filled:
+	// the triangles that changed since the last marking all have such a
+	// corner.
+	void noteTouched(Point2* pV) { vTouched.push_back(pV); }
+	// pV was inserted into the zone and lies on no border edge of it.
 	void noteInteriorVertex(Point2* pV) { vInteriorVertices.push_back(pV); }
-	// No triangle of the zone marked last has changed since.
-	bool isZoneUnchanged(const std::vector<Triangle2*>& vFree) const
+	// pV split the edge pA-pB of a zone triangle that lay to the left of
+	// pA->pB: the triangles left of the edges pA->pV and pV->pB lie in the
+	// zone. Taken now: a removal that follows may change them, and then its
+	// own marking finds them.
+	void noteSplitSide(Dt2& dt, Point2* pV, Point2* pA, Point2* pB)
 	{
-		for(Triangle2* pT: vFree) pT->setState(false);
-		for(Triangle2* pT: vZone)
+		if(pV->getIncidentTriangle() == NULL) return;
+		vTouchedFan.clear();
+		dt.getIncidentTriangles(pV, vTouchedFan);
+		for(Triangle2* pT: vTouchedFan)
 		{
-			if(!pT->getState()) return false;
+			const int k(pT->getIntraTriangleIndex(pV));
+			if(pT->getCorner((k + 1) % 3) == pB || pT->getCorner((k + 2) % 3) == pA) noteSeed(pT);
 		}
-		return true;
+	}
+	// pT lies in the zone; it may change before the next marking.
+	void noteSeed(Triangle2* pT)
+	{
+		const SideSeed seed = {pT, {pT->getCorner(0), pT->getCorner(1), pT->getCorner(2)}};
+		vSideSeeds.push_back(seed);
+	}
+	// pW, about to be removed, lies in the zone: a triangle of its fan is
+	// marked or a seed.
+	bool isVertexInZone(const std::vector<Triangle2*>& vFanOfW) const
+	{
+		for(Triangle2* pT: vFanOfW)
+		{
+			if(pT->getState()) return true;
+			for(const SideSeed& seed: vSideSeeds)
+			{
+				if(seed.pT == pT && seed.isCurrent()) return true;
+			}
+		}
+		return false;
+	}
+	// Records released by a removal are in no zone.
+	static void unmarkReleased(const std::vector<Triangle2*>& vFree, size_t from)
+	{
+		for(size_t i = from; i < vFree.size(); ++i) vFree[i]->setState(false);
 	}
 	bool isInZone(Triangle2* pT) const { return pT->getState(); }
 	bool isZoneEmpty() const { return vZone.empty(); }
-	void add(Triangle2* pT)
-	{
-		if(sWork.insert(pT)) vWork.push_back(pT);
-	}
-	bool contains(Triangle2* pT) const { return sWork.contains(pT); }
-	bool empty() const { return vWork.empty(); }
-	void clear()
-	{
-		vWork.clear();
-		sWork.clear();
-	}
-
 	// The work bound: refinement places its vertices no closer than about
 	// the smallest length it is asked for (the length floor, the smallest
 	// size limit read), so the zone's area and edges at the start bound
@@ -258,8 +254,6 @@ public:
 	// make splits beget splits without end.
 	void measureZone()
 	{
-		if(bMeasured) return;
-		bMeasured = true;
 		for(Triangle2* pT: vZone)
 		{
 			// Not Triangle2::getArea, which warns about flat triangles.
@@ -415,10 +409,16 @@ public:
 	{
 		Triangle2* pT(c.getBadTriangle());
 		const int shortest(c.getShortestEdgeIndex());
-		const Arms& armsA(getArmsAt(dt, pT->getCorner((shortest + 1) % 3)));
+		Point2* pA(pT->getCorner((shortest + 1) % 3));
+		Point2* pB(pT->getCorner((shortest + 2) % 3));
+		// Most bad triangles have an end of their shortest edge on no
+		// segment: one bit each tells.
+		const ConstraintMgr& mgr(*dt.getConstraintMgr());
+		if(!mgr.mayHaveSegmentAt(pA) || !mgr.mayHaveSegmentAt(pB) || dt.isConstraint(pT, shortest)) return false;
+		const Arms& armsA(getArmsAt(dt, pA));
 		if(armsA.empty()) return false;
-		const Arms& armsB(getArmsAt(dt, pT->getCorner((shortest + 2) % 3)));
-		if(armsB.empty() || dt.isConstraint(pT, shortest)) return false;
+		const Arms& armsB(getArmsAt(dt, pB));
+		if(armsB.empty()) return false;
 		for(const Side& s: armsA)
 		{
 			for(const Side& u: armsB)
@@ -446,17 +446,16 @@ public:
 	}
 	// Constraint insertion (apply) runs only when a segment may have left
 	// the mesh: split points enter keeping the constraint edges and the
-	// pieces of a split are mostly edges at once, so most passes have
+	// pieces of a split are mostly edges at once, so most steps have
 	// nothing to insert and need not look at every segment for it.
 	bool isApplyNeeded() const { return bApplyNeeded; }
 	void noteApplied()
 	{
 		bApplyNeeded = false;
 		bOffMeshKnown = false;
-		bAppliedSinceMark = true;
 	}
-	// A vertex was inserted onto an edge, which may be a constraint's.
-	void noteVertexOnEdge()
+	// A vertex was inserted onto a constraint edge.
+	void noteVertexOnConstraintEdge()
 	{
 		bApplyNeeded = true;
 		bOffMeshKnown = false;
@@ -485,13 +484,13 @@ public:
 			if(bOffMeshKnown) vOffMesh.push_back(pC);
 		}
 	}
-	// In the order added: the order of the zone's flood, then of the
-	// insertions, which follow the mesh and never the records' addresses.
-	std::vector<Triangle2*> vWork;
-	PointerSet<Triangle2> sWork;
-	// The candidates of the running pass.
-	std::vector<RefineCandidate> vCandidates;
-	std::vector<std::pair<double, RefineCandidate*> > vKeyed;
+	// The bad triangles in the order of refinement.
+	RefineQueue queue;
+	// Triangles left alone for where the walk toward their Steiner point
+	// ended (on a vertex, at an edge too short or not to be split, at an
+	// edge doubles cannot split): examined again when the queue is empty,
+	// as the mesh along that walk may have changed since.
+	std::vector<Triangle2*> vWalkDependent;
 	std::vector<Triangle2*> vFan;
 	size_t numInserted;
 
@@ -501,15 +500,20 @@ private:
 	double sizeScale;
 	double zoneArea;
 	double zoneEdgeLength;
-	bool bMeasured;
-	bool bWholeZone;
-	bool bFullMark;
-	// Records of the last zone may since have been released or rebuilt:
-	// clearing their flag is harmless either way.
+	// Records marked since may have been released or rebuilt: clearing
+	// their flag is harmless either way.
 	void unmarkZone()
 	{
 		for(Triangle2* pT: vZone) pT->setState(false);
 		vZone.clear();
+	}
+	void markChanged(Triangle2* pT)
+	{
+		if(pT->getState()) return;
+		pT->setState(true);
+		vStack.push_back(pT);
+		vZone.push_back(pT);
+		vChanged.push_back(pT);
 	}
 
 	// The angle in degrees at the end that arms s and u share (pApex), or
@@ -550,13 +554,26 @@ private:
 	std::vector<Triangle2*> vZone;
 	std::vector<Triangle2*> vChanged;
 	std::vector<Triangle2*> vSeeds;
+	// A triangle and its corners when it was taken: a record changed
+	// since may lie anywhere.
+	struct SideSeed
+	{
+		Triangle2* pT;
+		Point2* aCorner[3];
+		bool isCurrent() const
+		{
+			// A released record keeps its corners but has no neighbours.
+			if(pT->getCorner(0) != aCorner[0] || pT->getCorner(1) != aCorner[1] || pT->getCorner(2) != aCorner[2]) return false;
+			return pT->getOppositeTriangle(0) != NULL || pT->getOppositeTriangle(1) != NULL || pT->getOppositeTriangle(2) != NULL;
+		}
+	};
+	std::vector<SideSeed> vSideSeeds;
 	std::vector<Point2*> vInteriorVertices;
 	std::vector<Triangle2*> vArmFan;
 	std::unordered_map<const Point2*, Arms> mArms;
 	std::vector<ConstraintSegment2*> vOffMesh;
 	bool bOffMeshKnown;
 	bool bApplyNeeded;
-	bool bAppliedSinceMark;
 	std::vector<Point2*> vTouched;
 	std::vector<Triangle2*> vTouchedFan;
 	std::vector<Triangle2*> vStack;
@@ -616,58 +633,22 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	sBeyondRangeTriangles.clear();
 	if(!is2D()) return;
 	RefineWork work(pZone, pParams->minEdgeLength);
-	bool bWorkBound(false);
-	int quiet(0);
-	// At most 100 sweeps, fixed on purpose like the passes per sweep: the
-	// meshes made depend on it.
-	for(int sweep = 0;; ++sweep)
+	applyConstraintsAndZones();
+	work.noteApplied();
+	// The one flood and examination of the whole zone; afterwards only the
+	// triangles each step changed are examined.
+	const std::vector<Triangle2*>& vZone(work.markWholeZone());
+	if(work.isZoneEmpty())
 	{
-		if(sweep == 100)
-		{
-			printWarning("Dt2::refineMain()", "The limit of 100 refinement sweeps is reached, refinement stops");
-			break;
-		}
-		bool bChanged(false);
-		for(unsigned pass = 0;; ++pass)
-		{
-			if(pass == MAX_PASSES_PER_SWEEP)
-			{
-				printWarning("Dt2::refineMain()", "The limit of refinement passes is reached, continuing with the next sweep");
-				break;
-			}
-			// The first pass of a sweep examines the whole zone.
-			if(pass == 0) work.startSweep();
-			std::vector<RefineCandidate*> vCandidates;
-			collectRefineCandidates(work, vCandidates, pParams);
-			work.clear();
-			refineTriangles(work, vCandidates);
-			if(work.empty()) break;
-			bChanged = true;
-			vertexVault.compact(false);
-			if(work.isWorkBoundReached())
-			{
-				printWarning("Dt2::refineMain()", "The limit of inserted vertices (" + std::to_string(work.numInserted) +
-					") for this zone and these limits is reached, refinement stops");
-				applyConstraintsAndZones();
-				bWorkBound = true;
-				break;
-			}
-		}
-		if(bWorkBound) break;
-		applyConstraintsAndZones();
-		if(bChanged)
-		{
-			quiet = 0;
-		}
-		else
-		{
-			++quiet;
-			if(quiet > 1) break;
-			// A quiet sweep over a zone that nothing changed since would
-			// only be repeated by the next one.
-			if(work.isZoneUnchanged(vFreeTriangles)) break;
-		}
+		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
 	}
+	else
+	{
+		work.measureZone();
+		collectRefineCandidates(work, vZone, pParams);
+		refineTriangles(work, pParams);
+	}
+	if(work.isApplyNeeded()) applyConstraintsAndZones();
 	work.warnSmallInputAngles(pParams->minAngleDegree);
 	if(!sBeyondRangeTriangles.empty())
 	{
@@ -677,166 +658,203 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	}
 }
 
-void Dt2::collectRefineCandidates(RefineWork& work, std::vector<RefineCandidate*>& vOut, MeshGenParams* pParams)
+void Dt2::collectRefineCandidates(RefineWork& work, const std::vector<Triangle2*>& vTriangles, MeshGenParams* pParams)
 {
-	if(work.isApplyNeeded())
+	for(Triangle2* pT: vTriangles)
 	{
-		applyConstraintsAndZones();
-		work.noteApplied();
-	}
-	work.markZone(*this, vFreeTriangles);
-	work.takeWholeZone();
-	if(work.isZoneEmpty())
-	{
-		printWarning("uniformRefinement(..)", "pZone is empty, invalid operation, return");
-		return;
-	}
-	std::vector<RefineCandidate>& vStore(work.vCandidates);
-	vStore.clear();
-	for(Triangle2* pT: work.vWork)
-	{
-		// Released records are in no zone: their flag was cleared above and
-		// no flood reaches them.
+		// Released records are in no zone, nor are records rebuilt since
+		// they were listed.
 		if(!work.isInZone(pT)) continue;
 		// Most triangles need nothing: judged in place, by their shape
-		// before any walk, and kept only when refined.
+		// before any walk, and queued only when refined.
 		RefineCandidate c(this, pT, false);
-		const bool bNeed(c.needRefinement(pParams) && !(c.isBadByAngleOnly() && work.isInSmallInputAngle(*this, c, pParams->minAngleDegree)));
-		work.noteLimits(c);
-		if(bNeed)
-		{
-			vStore.push_back(c);
-			continue;
-		}
-		if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(pT);
+		if(needsRefinement(work, c, pParams)) work.queue.push(c);
 	}
-	// Sorted by radius held next to each candidate's address: nearly all
-	// comparisons end there, without a visit to the candidate.
-	std::vector<std::pair<double, RefineCandidate*> >& vKeyed(work.vKeyed);
-	vKeyed.clear();
-	vKeyed.reserve(vStore.size());
-	for(RefineCandidate& c: vStore) vKeyed.push_back(std::make_pair(c.getCircumradius(), &c));
-	std::sort(vKeyed.begin(), vKeyed.end(), keyedPrecedes);
-	vOut.clear();
-	vOut.reserve(vKeyed.size());
-	for(const std::pair<double, RefineCandidate*>& k: vKeyed) vOut.push_back(k.second);
 }
 
-void Dt2::refineTriangles(RefineWork& work, std::vector<RefineCandidate*>& vCandidates)
+bool Dt2::needsRefinement(RefineWork& work, RefineCandidate& c, MeshGenParams* pParams)
 {
-	std::vector<Triangle2*>& vFan(work.vFan);
-	for(RefineCandidate* pC: vCandidates)
+	const bool bBad(c.needRefinement(pParams));
+	work.noteLimits(c);
+	if(bBad && !(c.isBadByAngleOnly() && work.isInSmallInputAngle(*this, c, pParams->minAngleDegree))) return true;
+	if(c.isBeyondDoubleRange()) sBeyondRangeTriangles.insert(c.getBadTriangle());
+	else if(!bBad && c.isJudgedByWalk()) work.vWalkDependent.push_back(c.getBadTriangle());
+	return false;
+}
+
+void Dt2::refineTriangles(RefineWork& work, MeshGenParams* pParams)
+{
+	std::vector<RefineCandidate> vQueued;
+	std::vector<Triangle2*> vAgainOne;
+	bool bRound(false);
+	size_t numAtRound(0);
+	for(;;)
 	{
-		if(!pC->isUnchanged())
+		while(!work.queue.empty())
 		{
-			// Its own triangle may still be there and bad: examined again
-			// in the next pass, not only in the next sweep.
-			work.add(pC->getBadTriangle());
-			continue;
-		}
-		Triangle2* pReached(pC->getReachedTriangle());
-		if(work.contains(pReached) || isReleased(pReached))
-		{
-			work.add(pC->getBadTriangle());
-			continue;
-		}
-		const Point2 s(pC->getSteinerPoint());
-		const int location(pC->getLocationCode());
-		Point2* pV(NULL);
-		if(location == 4)
-		{
-			continue;
-		}
-		else if(location == -1)
-		{
-			pV = createPoint(s.x(), s.y());
-			++work.numInserted;
-			bool bOnEdge(false);
-			for(int e = 0; e < 3 && !bOnEdge; ++e)
+			RefineCandidate c(work.queue.pop());
+			Triangle2* pBad(c.getBadTriangle());
+			// A changed triangle was examined anew when it changed.
+			if(!work.isInZone(pBad) || !c.isBadUnchanged()) continue;
+			if(!work.isInZone(c.getReachedTriangle()) || !c.isUnchanged())
 			{
-				bOnEdge = geomPredicates.getOrientation2(*pReached->getCorner((e + 1) % 3), *pReached->getCorner((e + 2) % 3), s) ==
-					ORIENTATION2_COLLINEAR;
+				// The triangle is the same, so is its place in the queue; the
+				// way to its Steiner point changed.
+				c = RefineCandidate(this, pBad, false);
+				if(!needsRefinement(work, c, pParams)) continue;
 			}
-			insertIntoTriangle(pV, pReached);
-			work.noteTouched(pV);
-			sSteinerVertices.insert(pV);
-			if(!bOnEdge) work.noteInteriorVertex(pV);
-			else work.noteVertexOnEdge();
+			if(!refineCandidate(work, c))
+			{
+				work.vWalkDependent.push_back(pBad);
+				continue;
+			}
+			if(work.isApplyNeeded())
+			{
+				applyConstraintsAndZones();
+				work.noteApplied();
+				collectRefineCandidates(work, work.markAfterApply(*this, vFreeTriangles), pParams);
+				// New constraint edges may block the walks of the queued
+				// candidates: each is walked again.
+				work.queue.takeAll(vQueued);
+				for(RefineCandidate& q: vQueued)
+				{
+					if(!work.isInZone(q.getBadTriangle()) || !q.isBadUnchanged()) continue;
+					RefineCandidate fresh(this, q.getBadTriangle(), false);
+					if(needsRefinement(work, fresh, pParams)) work.queue.push(fresh);
+				}
+			}
+			else
+			{
+				collectRefineCandidates(work, work.markChangedTriangles(*this), pParams);
+			}
+			// A split elsewhere leaves the bad triangle as it was: examined
+			// again, as its Steiner point may now lie elsewhere.
+			if(work.isInZone(pBad) && c.isBadUnchanged())
+			{
+				vAgainOne.assign(1, pBad);
+				collectRefineCandidates(work, vAgainOne, pParams);
+			}
+			if(work.isWorkBoundReached())
+			{
+				printWarning("Dt2::refineMain()", "The limit of inserted vertices (" + std::to_string(work.numInserted) +
+					") for this zone and these limits is reached, refinement stops");
+				return;
+			}
+		}
+		// The triangles judged by where their walk ended, once more: the
+		// mesh along the walk may have changed since. A round that inserts
+		// nothing ends refinement.
+		if(bRound && work.numInserted == numAtRound) return;
+		if(work.vWalkDependent.empty()) return;
+		bRound = true;
+		numAtRound = work.numInserted;
+		std::vector<Triangle2*> vAgain;
+		vAgain.swap(work.vWalkDependent);
+		collectRefineCandidates(work, vAgain, pParams);
+	}
+}
+
+// Inserts the Steiner point or the split point of c. False when nothing
+// changed.
+bool Dt2::refineCandidate(RefineWork& work, const RefineCandidate& c)
+{
+	Triangle2* pReached(c.getReachedTriangle());
+	const Point2 s(c.getSteinerPoint());
+	const int location(c.getLocationCode());
+	Point2* pV(NULL);
+	if(location == 4)
+	{
+		return false;
+	}
+	else if(location == -1)
+	{
+		int onEdge(-1);
+		for(int e = 0; e < 3 && onEdge < 0; ++e)
+		{
+			if(geomPredicates.getOrientation2(*pReached->getCorner((e + 1) % 3), *pReached->getCorner((e + 2) % 3), s) == ORIENTATION2_COLLINEAR) onEdge = e;
+		}
+		const bool bOnConstraint(onEdge >= 0 && isConstraint(pReached, onEdge));
+		// The corners of that edge, before the insertion rebuilds pReached.
+		Point2* pA(onEdge >= 0 ? pReached->getCorner((onEdge + 1) % 3) : NULL);
+		Point2* pB(onEdge >= 0 ? pReached->getCorner((onEdge + 2) % 3) : NULL);
+		pV = createPoint(s.x(), s.y());
+		++work.numInserted;
+		insertIntoTriangle(pV, pReached);
+		vertexVault.compact(true);
+		work.noteTouched(pV);
+		sSteinerVertices.insert(pV);
+		// On a constraint edge the segment is no mesh edge any more: the
+		// next constraint insertion splits it there. Elsewhere every
+		// triangle around the new vertex lies in the zone.
+		if(bOnConstraint)
+		{
+			work.noteVertexOnConstraintEdge();
+			work.noteSplitSide(*this, pV, pA, pB);
 		}
 		else
 		{
-			const int e(location);
-			Point2* pA(pReached->getCorner((e + 1) % 3));
-			Point2* pB(pReached->getCorner((e + 2) % 3));
-			if(work.isRetired(pA, pB)) continue;
-			ConstraintSegment2* pSeg(pConstraintMgr->getConstraintSegment(pA, pB));
-			Point2* p0(pA);
-			Point2* p1(pB);
-			Point2* pR0(pA);
-			Point2* pR1(pB);
-			if(pSeg != NULL)
-			{
-				p0 = pSeg->getSrc();
-				p1 = pSeg->getTrg();
-				work.getInputSegment(pSeg, pR0, pR1);
-			}
-			Point2 m;
-			const bool bSplit(pReached->getOppositeTriangle(e) != NULL ?
-				getSegmentSplitPoint(*pR0, *pR1, *p0, *p1, m) :
-				getHullSplitPoint(*pR0, *pR1, pReached, e, work.getSplitFloor(), m));
-			if(!bSplit || m == *p0 || m == *p1)
-			{
-				// Retired: it would come back every pass.
-				if(work.retire(pA, pB))
-				{
-					printWarning("Dt2::refineTriangles()", "Double precision arithmetic does not allow to split a segment further, giving up");
-					for(int j = 0; j < 3; ++j)
-					{
-						std::cout << "EdgeLen2D(" << j << "): " << std::sqrt(pReached->getSquaredEdgeLength(j)) << std::endl;
-					}
-				}
-				continue;
-			}
-			// Other constraint edges stay; the segment's own edge is split
-			// by the insertion when the point lies on it.
-			pV = insertKeepingConstraints(m);
-			work.noteTouched(pV);
-			++work.numInserted;
-			const bool bSplitHere(pSeg != NULL && pSeg->isAlive() && pSeg->split(pV));
-			if(bSplitHere || (pSeg != NULL && wasSplitAt(pSeg, pV)))
-			{
-				work.noteSplit(pSeg, pR0, pR1);
-				work.notePiecesOfSplit(pSeg);
-			}
-			if(bSplitHere && pV->getIncidentTriangle() != NULL)
-			{
-				// pV lies beside the segment's edge (rounded off its line):
-				// that edge, no constraint any more, is flipped now if it
-				// is not Delaunay, as the insertion flips the edges
-				// opposite pV.
-				legalizeAround(pV);
-			}
-			removeSteinerPointsNear(work, pV, sqDistance25D(*pV, *p0));
+			work.noteInteriorVertex(pV);
 		}
-		// A removal above may have taken pV's neighbourhood apart but never
-		// pV itself (it is no Steiner point or it was just made).
-		if(pV->getIncidentTriangle() == NULL) continue;
-		vFan.clear();
-		getIncidentTriangles(pV, vFan);
-		for(Triangle2* pT: vFan) work.add(pT);
 	}
-}
-
-// pT was released by a removal (its record waits in vFreeTriangles). A
-// released record has no neighbours, which a triangle of a mesh of more
-// than one triangle always has; only then is the list searched.
-bool Dt2::isReleased(Triangle2* pT) const
-{
-	for(int i = 0; i < 3; ++i)
+	else
 	{
-		if(pT->getOppositeTriangle(i) != NULL) return false;
+		const int e(location);
+		Point2* pA(pReached->getCorner((e + 1) % 3));
+		Point2* pB(pReached->getCorner((e + 2) % 3));
+		if(work.isRetired(pA, pB)) return false;
+		ConstraintSegment2* pSeg(pConstraintMgr->getConstraintSegment(pA, pB));
+		Point2* p0(pA);
+		Point2* p1(pB);
+		Point2* pR0(pA);
+		Point2* pR1(pB);
+		if(pSeg != NULL)
+		{
+			p0 = pSeg->getSrc();
+			p1 = pSeg->getTrg();
+			work.getInputSegment(pSeg, pR0, pR1);
+		}
+		Point2 m;
+		const bool bSplit(pReached->getOppositeTriangle(e) != NULL ?
+			getSegmentSplitPoint(*pR0, *pR1, *p0, *p1, m) :
+			getHullSplitPoint(*pR0, *pR1, pReached, e, work.getSplitFloor(), m));
+		if(!bSplit || m == *p0 || m == *p1)
+		{
+			// Retired: it would come back with every change nearby.
+			if(work.retire(pA, pB))
+			{
+				printWarning("Dt2::refineTriangles()", "Double precision arithmetic does not allow to split a segment further, giving up");
+				for(int j = 0; j < 3; ++j)
+				{
+					std::cout << "EdgeLen2D(" << j << "): " << std::sqrt(pReached->getSquaredEdgeLength(j)) << std::endl;
+				}
+			}
+			return false;
+		}
+		// Other constraint edges stay; the segment's own edge is split
+		// by the insertion when the point lies on it.
+		pV = insertKeepingConstraintsNear(m, pReached);
+		work.noteTouched(pV);
+		++work.numInserted;
+		const bool bSplitHere(pSeg != NULL && pSeg->isAlive() && pSeg->split(pV));
+		if(bSplitHere || (pSeg != NULL && wasSplitAt(pSeg, pV)))
+		{
+			work.noteSplit(pSeg, pR0, pR1);
+			work.notePiecesOfSplit(pSeg);
+		}
+		if(bSplitHere && pV->getIncidentTriangle() != NULL)
+		{
+			// pV lies beside the segment's edge (rounded off its line):
+			// that edge, no constraint any more, is flipped now if it
+			// is not Delaunay, as the insertion flips the edges
+			// opposite pV.
+			legalizeAround(pV);
+		}
+		// The triangles on the reached triangle's side of the two pieces
+		// lie in the zone: they seed the flood.
+		work.noteSplitSide(*this, pV, pA, pB);
+		removeSteinerPointsNear(work, pV, sqDistance25D(*pV, *p0));
 	}
-	return std::find(vFreeTriangles.begin(), vFreeTriangles.end(), pT) != vFreeTriangles.end();
+	return true;
 }
 
 void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
@@ -875,7 +893,18 @@ void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
 			const int i(pT->getIntraTriangleIndex(pW));
 			work.noteTouched(pT->getCorner((i + 1) % 3));
 		}
-		remove(pW);
+		const bool bInZone(work.isVertexInZone(vFan));
+		const size_t numFree(vFreeTriangles.size());
+		// Known to end and to lie on no constraint segment.
+		removeUnconstrained(pW);
+		RefineWork::unmarkReleased(vFreeTriangles, numFree);
+		if(!bInZone) continue;
+		// The records of the fan that were not released hold the hole's
+		// triangles now: they lie in the zone.
+		for(Triangle2* pT: vFan)
+		{
+			if(pT->getOppositeTriangle(0) != NULL || pT->getOppositeTriangle(1) != NULL || pT->getOppositeTriangle(2) != NULL) work.noteSeed(pT);
+		}
 	}
 }
 

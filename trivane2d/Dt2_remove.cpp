@@ -75,6 +75,11 @@ void Dt2::remove(Point2* pVtx)
 		printWarning("Dt2::remove()", "the vertex ends a constraint segment (or lies on one), not removed");
 		return;
 	}
+	removeUnconstrained(pVtx);
+}
+
+void Dt2::removeUnconstrained(Point2* pVtx)
+{
 	vertexVault.compact(true);
 	if(pVtx->getIncidentTriangle() == NULL)
 	{

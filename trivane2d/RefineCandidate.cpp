@@ -31,7 +31,8 @@ RefineCandidate::RefineCandidate(Dt2* pDt2_, Triangle2* pT, bool bWalkNow):
 	area(0.0),
 	maxEdgeLengthRead(HUGE_VAL),
 	maxTriangleAreaRead(HUGE_VAL),
-	bAngleOnly(false)
+	bAngleOnly(false),
+	bJudgedByWalk(false)
 {
 	std::pair<Point2, bool> dual(pBadTriangle->getDual());
 	steinerPoint = dual.first;
@@ -113,7 +114,8 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	if(!pParams->bConstraintSplitting)
 	{
 		locate();
-		if(location >= 0) return false;
+		bJudgedByWalk = location >= 0;
+		if(bJudgedByWalk) return false;
 	}
 	maxEdgeLengthRead = pParams->getMaxEdgeLength(pBadTriangle);
 	bool bTooLarge(maxEdgeLengthRead < std::sqrt(vSqEdgeLengths[2]));
@@ -138,6 +140,8 @@ bool RefineCandidate::needRefinement(MeshGenParams* pParams)
 	if(isConstraintAngle(pParams->minAngleDegree)) return false;
 	if(shortest < pParams->minEdgeLength / 10.0) return false;
 	locate();
+	// Below, where the walk ended decides.
+	bJudgedByWalk = true;
 	switch(location)
 	{
 		case -1:
@@ -263,6 +267,15 @@ bool RefineCandidate::precedes(const RefineCandidate& other) const
 		if(vertexLess(aOther[i], aMine[i])) return false;
 	}
 	return false;
+}
+
+bool RefineCandidate::isBadUnchanged() const
+{
+	for(int i = 0; i < 3; ++i)
+	{
+		if(pBadTriangle->getCorner(i) != badCorners[i]) return false;
+	}
+	return true;
 }
 
 bool RefineCandidate::isUnchanged() const

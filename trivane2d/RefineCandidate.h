@@ -35,6 +35,8 @@ public:
 	bool isBeyondDoubleRange();
 	// Both triangles still have their recorded corners.
 	bool isUnchanged() const;
+	// The bad triangle still has its recorded corners.
+	bool isBadUnchanged() const;
 	// Larger circumradius first.
 	bool operator<(const RefineCandidate& other) const { return circumradius > other.circumradius; }
 	// The order of refinement: larger circumradius first, and equal radii
@@ -53,6 +55,9 @@ public:
 	double getRadiusEdgeRatio() const;
 	bool isDualInvalid() const { return !bValidDual; }
 	int getLocationCode() const { return location; }
+	// needRefinement's answer depended on where the walk toward the Steiner
+	// point ended (which the mesh along the way may change).
+	bool isJudgedByWalk() const { return bJudgedByWalk; }
 	TriangleEdge getLocation() const { return TriangleEdge(pReachedTriangle, location); }
 	// The size limits that needRefinement read for this triangle (+infinity
 	// where it read none).
@@ -93,6 +98,7 @@ private:
 	double maxEdgeLengthRead;
 	double maxTriangleAreaRead;
 	bool bAngleOnly;
+	bool bJudgedByWalk;
 };
 
 } // namespace ORVEL_TRIVANE2D
