@@ -82,6 +82,21 @@ TEST(RefineSplitPoint, ShortestPieces)
 	// own line.
 	ASSERT_TRUE(getSegmentSplitPoint(Point2(0, 5), Point2(10, 5), Point2(0, 0), Point2(4, 2), m));
 	EXPECT_EQ(m, Point2(2, 1));
+	// A piece with neighbouring ends along its own main axis (x) has room
+	// along the other one, which a wrong input segment (along y) would use:
+	// no split, in the mesh and on the hull.
+	const Point2 p(1, 0.25), q(next, 0.25 + 0x1p-53);
+	EXPECT_FALSE(getSegmentSplitPoint(Point2(5, 0), Point2(5, 1), p, q, m));
+	std::vector<Point2> pts{p, q, Point2(0, 2)};
+	Dt2 dt(10);
+	dt.insert(pts, NULL);
+	Point2* pP(dt.getVertexAt(p));
+	Point2* pQ(dt.getVertexAt(q));
+	ASSERT_TRUE(pP != nullptr && pQ != nullptr);
+	Triangle2* pT(pP->getIncidentTriangle());
+	ASSERT_NE(pT, nullptr);
+	const int i(3 - pT->getIntraTriangleIndex(pP) - pT->getIntraTriangleIndex(pQ));
+	EXPECT_FALSE(getHullSplitPoint(Point2(5, 0), Point2(5, 1), pT, i, 0.0, m));
 }
 
 // An input segment parallel to the piece is taken as its own while it runs
