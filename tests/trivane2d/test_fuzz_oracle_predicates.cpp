@@ -65,6 +65,17 @@ TEST(FuzzOraclePredicates, UnderflowTimesHugeLiftIsDecidedExactly)
 	EXPECT_EQ(-1, exact.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y));
 }
 
+// Nearly collinear points whose products fall among the subnormals (one
+// difference rounded as well): a relative bound no longer holds there, so
+// the filter must not decide (it would say counter-clockwise).
+TEST(FuzzOraclePredicates, SubnormalProductsAreDecidedExactly)
+{
+	fuzz::ExactPredicates exact;
+	const XY a{-0x1.367p-1003, 0x0.00c458p-1022}, b{-0x1.e55p+3, 0x0.1a8ap-1022}, c{-0x1.2711eb851eb85p+0, 0x0.02b9c4p-1022};
+	ASSERT_EQ(-1, dtoracle::orient(a, b, c));
+	EXPECT_EQ(-1, exact.orient(a.x, a.y, b.x, b.y, c.x, c.y));
+}
+
 // Place along a segment and distance, against squared-distance reasoning in
 // exact rationals done here from the coordinates.
 TEST(FuzzOraclePredicates, PlaceOnSegmentAndWithin)
