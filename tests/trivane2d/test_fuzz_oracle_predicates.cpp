@@ -65,6 +65,19 @@ TEST(FuzzOraclePredicates, UnderflowTimesHugeLiftIsDecidedExactly)
 	EXPECT_EQ(-1, exact.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y));
 }
 
+// A far point and three nearly collinear close ones: the lift of the far
+// point multiplies the rounding of the close ones' orientation, and the
+// bound must carry that lift too (without it the filter says inside).
+TEST(FuzzOraclePredicates, FarPointLiftIsInTheBound)
+{
+	fuzz::ExactPredicates exact;
+	const XY a{0x1.f53f7ced91687p+19, -0x1.87ae147ae147bp+19}, b{0x1.a4f34163779eap-17, 0x1.d02227913e814p-17},
+		c{0x1.a4f96c8b43958p-17, 0x1.d01b8f5c28f5cp-17}, d{0x1.bd12p-17, 0x1.b659p-17};
+	ASSERT_EQ(1, dtoracle::orient(a, b, c));
+	ASSERT_EQ(-1, dtoracle::incircle(a, b, c, d));
+	EXPECT_EQ(-1, exact.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y));
+}
+
 // Nearly collinear points whose products fall among the subnormals (one
 // difference rounded as well): a relative bound no longer holds there, so
 // the filter must not decide (it would say counter-clockwise).
