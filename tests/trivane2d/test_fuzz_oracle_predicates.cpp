@@ -67,15 +67,40 @@ TEST(FuzzOraclePredicates, UnderflowTimesHugeLiftIsDecidedExactly)
 
 // A far point and three nearly collinear close ones: the lift of the far
 // point multiplies the rounding of the close ones' orientation, and the
-// bound must carry that lift too (without it the filter says inside).
+// bound must carry that lift too (without it the filter says inside). The
+// far point in each place of the counter-clockwise triple.
 TEST(FuzzOraclePredicates, FarPointLiftIsInTheBound)
 {
 	fuzz::ExactPredicates exact;
-	const XY a{0x1.f53f7ced91687p+19, -0x1.87ae147ae147bp+19}, b{0x1.a4f34163779eap-17, 0x1.d02227913e814p-17},
+	const XY far{0x1.f53f7ced91687p+19, -0x1.87ae147ae147bp+19}, b{0x1.a4f34163779eap-17, 0x1.d02227913e814p-17},
 		c{0x1.a4f96c8b43958p-17, 0x1.d01b8f5c28f5cp-17}, d{0x1.bd12p-17, 0x1.b659p-17};
-	ASSERT_EQ(1, dtoracle::orient(a, b, c));
-	ASSERT_EQ(-1, dtoracle::incircle(a, b, c, d));
-	EXPECT_EQ(-1, exact.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y));
+	const XY triples[3][3] = {{far, b, c}, {b, c, far}, {c, far, b}};
+	for(const auto& t: triples)
+	{
+		ASSERT_EQ(1, dtoracle::orient(t[0], t[1], t[2]));
+		ASSERT_EQ(-1, dtoracle::incircle(t[0], t[1], t[2], d));
+		EXPECT_EQ(-1, exact.inCircle(t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, d.x, d.y));
+	}
+}
+
+// Each with some differences far below or above the moderate range and the
+// rest within it: the filter must not decide (it would say inside).
+TEST(FuzzOraclePredicates, AnyDifferenceOutsideTheModerateRangeIsDecidedExactly)
+{
+	fuzz::ExactPredicates exact;
+	const XY cases[][4] = {
+		{{0x1.b4ep-79, 0x1.f36p-79}, {-0x1.8e2p-900, 0x1.1ecp+417}, {0x0.000000000001fp-1022, -0x1.ab1p-1000}, {0x1.b0fp-1000, -0x0.000065d8p-1022}},
+		{{0x1.c03p-300, -0x0.000000000001dp-1022}, {0x0.0000000004f5cp-1022, -0x0.00005f74p-1022}, {0x1.c03p-301, -0x0.00002fba0000fp-1022},
+			{-0x1.41bp-10, -0x0.000000000001dp-1022}},
+		{{0x0.00005b5cp-1022, 0x1.31ep-1000}, {-0x1.eacp-1022, 0x0.0000000000018p-1022}, {-0x0.f55fd252p-1022, 0x1.31ep-1001},
+			{0x0.000000000001dp-1022, -0x1.f84p-10}},
+	};
+	for(const auto& p: cases)
+	{
+		ASSERT_EQ(1, dtoracle::orient(p[0], p[1], p[2]));
+		ASSERT_EQ(-1, dtoracle::incircle(p[0], p[1], p[2], p[3]));
+		EXPECT_EQ(-1, exact.inCircle(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y));
+	}
 }
 
 // Nearly collinear points whose products fall among the subnormals (one
