@@ -778,6 +778,7 @@ TEST(GeomUtils, CloserToFirst)
 		{"below one", Point2(0, 0), Point2(0.5, 0.5), Point2(0.6, 0)},
 		{"far off the origin", Point2(1e20, -1e20), Point2(1e20 + 65536, -1e20), Point2(1e20, -1e20 + 49152)},
 		{"differences beyond the largest double", Point2(big, 0), Point2(-big, 0), Point2(big, 0.9 * big)},
+		{"a tie beyond the largest double", Point2(0.9e308, -0.9e308), Point2(-0.9e308, -0.9e308 + 0.5e308), Point2(0.9e308 - 0.5e308, 0.9e308)},
 		{"subnormal", Point2(0, 0), Point2(4 * d, 0), Point2(0, 3 * d)},
 		{"subnormal, off the origin", Point2(d, -d), Point2(d, 6 * d), Point2(-5 * d, -d)},
 	};
