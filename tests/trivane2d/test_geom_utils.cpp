@@ -779,6 +779,11 @@ TEST(GeomUtils, CloserToFirst)
 		{"far off the origin", Point2(1e20, -1e20), Point2(1e20 + 65536, -1e20), Point2(1e20, -1e20 + 49152)},
 		{"differences beyond the largest double", Point2(big, 0), Point2(-big, 0), Point2(big, 0.9 * big)},
 		{"a tie beyond the largest double", Point2(0.9e308, -0.9e308), Point2(-0.9e308, -0.9e308 + 0.5e308), Point2(0.9e308 - 0.5e308, 0.9e308)},
+		// One difference beyond the largest double, of either point, in either
+		// coordinate.
+		{"the farther one beyond, along y", Point2(0, 0.9e308), Point2(0, -0.9e308), Point2(-1.2e308, -0.3e308)},
+		{"the farther one beyond, along x", Point2(0.9e308, 0), Point2(-0.9e308, 0), Point2(-0.3e308, -1.2e308)},
+		{"the nearer one beyond", Point2(0, 0.9e308), Point2(-1.5e308, -0.6e308), Point2(0, -0.9e308)},
 		{"subnormal", Point2(0, 0), Point2(4 * d, 0), Point2(0, 3 * d)},
 		{"subnormal, off the origin", Point2(d, -d), Point2(d, 6 * d), Point2(-5 * d, -d)},
 	};
