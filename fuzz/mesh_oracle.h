@@ -40,7 +40,7 @@ using namespace ORVEL_TRIVANE2D;
 constexpr std::size_t kOracleMaxVertices = 4000;
 
 // Rounding slack of a chain vertex off its segment, in units in the last
-// place of the mesh's largest coordinate: crossings and midpoints are
+// place of the segment's larger coordinate: crossings and midpoints are
 // rounded, and pieces of pieces add a little more each time.
 constexpr double kChainUlps = 64.0;
 
@@ -60,11 +60,8 @@ class MeshOracle {
     std::vector<Point2*> vertices;
     dt.getVertexPointers(vertices);
     if (vertices.size() > kOracleMaxVertices) return "";
-    maxAbs = 0.0;
-    for (Point2* v : vertices) {
+    for (Point2* v : vertices)
       if (!std::isfinite(v->x()) || !std::isfinite(v->y())) return "structure: vertex with non-finite coordinates";
-      maxAbs = std::max({maxAbs, std::fabs(v->x()), std::fabs(v->y())});
-    }
     if (!dt.is2D()) {
       if (dt.numberOfTriangles() != 0) return "structure: triangles in a mesh that is not 2D";
       return "";
@@ -193,12 +190,13 @@ class MeshOracle {
     return std::max(m - std::nextafter(m, 0.0), std::numeric_limits<double>::denorm_min());
   }
 
-  // Slack for a vertex off a segment. The library resolves positions to
-  // units in the last place of the mesh's largest coordinate (its
-  // predicates' scale), not of the segment's own: in a mesh of mixed
-  // magnitudes a small segment's chain may pass through a vertex that is
-  // many of its own ulps away.
-  double tolerance(const Point2*, const Point2*, const Point2*) const { return kChainUlps * ulpOf(maxAbs); }
+  // Slack for a vertex off the segment p-q: units in the last place of the
+  // segment's own larger coordinate, so that far vertices elsewhere in the
+  // mesh neither widen it (a small segment's chain must not pass a vertex
+  // beside it) nor does the answer change with the units.
+  double tolerance(const Point2* p, const Point2* q, const Point2*) const {
+    return kChainUlps * ulpOf(std::max({std::fabs(p->x()), std::fabs(p->y()), std::fabs(q->x()), std::fabs(q->y())}));
+  }
 
   bool meshEdge(Trivane_2D& dt, Point2* a, Point2* b) {
     return dt.getAdjacentTriangle(a, b) || dt.getAdjacentTriangle(b, a);
@@ -301,7 +299,6 @@ class MeshOracle {
 
   ExactPredicates exact;
   std::string fault;
-  double maxAbs = 0.0;  // largest coordinate of the mesh
 };
 
 // The known open fault classes, read once from FUZZ_TOLERATE: a comma list
