@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,7 +82,50 @@ TEST(SegmentResolution, FarVertexLeavesSmallSegmentsAlone)
 			const std::vector<XY> alone(chainOf(c.vNear, cis)), withFar(chainOf(vWithFar, cis));
 			EXPECT_FALSE(alone.empty());
 			EXPECT_FALSE(withFar.empty());
-			if(!c.bFarEncroaches || cis == CIS_IGNORE_DELAUNAY) EXPECT_TRUE(alone == withFar);
+			if(!c.bFarEncroaches || cis == CIS_IGNORE_DELAUNAY)
+			{
+				EXPECT_TRUE(alone == withFar);
+			}
+		}
+	}
+}
+
+// A vertex beside a conforming segment from (0, 0) to (3 * 2^20, 2^20) that
+// encroaches on it: within ten units of the segment's resolution (the
+// spacing of doubles at 3 * 2^20, 2^-30 rounded up to a power of two) it
+// becomes the segment's vertex and nothing is added; beyond that, the
+// segment is split at the foot of the vertex, which stays beside the chain.
+// The resolution follows the segment's larger coordinate, at either end.
+TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
+{
+	const double big(3.0 * 0x1p20), unit(0x1p-30);
+	const struct
+	{
+		double offset; // off the segment, in units of its resolution
+		bool bOnChain;
+	} cases[] = {{7.5, true}, {12.5, false}};
+	for(const auto& c: cases)
+	{
+		for(const bool bSwapped: {false, true})
+		{
+			SCOPED_TRACE(std::to_string(c.offset) + (bSwapped ? " units, big end first" : " units"));
+			// The middle of the segment moved along its normal (-1, 3) / sqrt(10).
+			const double n(c.offset * unit / std::sqrt(10.0));
+			const Point2 a(0.0, 0.0), b(big, 0x1p20), v(big / 2.0 - n, 0x1p19 + 3.0 * n);
+			std::vector<Point2> vPts = {bSwapped ? b : a, bSwapped ? a : b, v, Point2(0x1p20, -0x1p20)};
+			Tri2 tri;
+			std::vector<Point2*> vH;
+			tri.insert(vPts, vH);
+			std::vector<Segment2> segs(1, Segment2(vPts[0], vPts[1]));
+			testing::internal::CaptureStdout();
+			tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+			tri.applyConstraintsAndZones();
+			EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+			EXPECT_EQ(contest::checkMesh(tri, true), "");
+			EXPECT_EQ(tri.numberOfPoints(), c.bOnChain ? 4u : 5u);
+			EXPECT_EQ(tri.isConstraint(vH[0], vH[2]) && tri.isConstraint(vH[2], vH[1]), c.bOnChain);
+			contest::Adjacency adj(contest::adjacency(tri));
+			EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], c.bOnChain ? 64.0 : 2.0));
 		}
 	}
 }
