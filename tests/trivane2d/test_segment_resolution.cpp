@@ -95,7 +95,8 @@ TEST(SegmentResolution, FarVertexLeavesSmallSegmentsAlone)
 // spacing of doubles at 3 * 2^20, 2^-30 rounded up to a power of two) it
 // becomes the segment's vertex and nothing is added; beyond that, the
 // segment is split at the foot of the vertex, which stays beside the chain.
-// The resolution follows the segment's larger coordinate, at either end.
+// The resolution follows the segment's larger coordinate, whichever end
+// holds it.
 TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
 {
 	const double big(3.0 * 0x1p20), unit(0x1p-30);
@@ -106,13 +107,14 @@ TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
 	} cases[] = {{7.5, true}, {12.5, false}};
 	for(const auto& c: cases)
 	{
-		for(const bool bSwapped: {false, true})
+		// Mirrored, the big end comes first in the order of the vertices.
+		for(const double mirror: {1.0, -1.0})
 		{
-			SCOPED_TRACE(std::to_string(c.offset) + (bSwapped ? " units, big end first" : " units"));
+			SCOPED_TRACE(std::to_string(c.offset) + (mirror < 0.0 ? " units, mirrored" : " units"));
 			// The middle of the segment moved along its normal (-1, 3) / sqrt(10).
 			const double n(c.offset * unit / std::sqrt(10.0));
-			const Point2 a(0.0, 0.0), b(big, 0x1p20), v(big / 2.0 - n, 0x1p19 + 3.0 * n);
-			std::vector<Point2> vPts = {bSwapped ? b : a, bSwapped ? a : b, v, Point2(0x1p20, -0x1p20)};
+			std::vector<Point2> vPts = {Point2(0.0, 0.0), Point2(mirror * big, 0x1p20), Point2(mirror * (big / 2.0 - n), 0x1p19 + 3.0 * n),
+				Point2(mirror * 0x1p20, -0x1p20)};
 			Tri2 tri;
 			std::vector<Point2*> vH;
 			tri.insert(vPts, vH);
@@ -126,6 +128,46 @@ TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
 			EXPECT_EQ(tri.isConstraint(vH[0], vH[2]) && tri.isConstraint(vH[2], vH[1]), c.bOnChain);
 			contest::Adjacency adj(contest::adjacency(tri));
 			EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], c.bOnChain ? 64.0 : 2.0));
+		}
+	}
+}
+
+// Near 1 the resolution is 2^-51, two units in the last place d: a piece
+// at least ten of it long on either axis is split (here at the vertex
+// within ten of it beside its middle), a shorter one is given up with the
+// warning. Both vertices beside the middle lie inside its circle.
+TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterIsGivenUp)
+{
+	const double d(0x1p-52);
+	const struct
+	{
+		double along; // in units of d
+		bool bSplit;
+	} cases[] = {{20.0, true}, {19.0, false}};
+	for(const auto& c: cases)
+	{
+		for(const bool bTransposed: {false, true})
+		{
+			SCOPED_TRACE(std::to_string(c.along) + (bTransposed ? " units along y" : " units along x"));
+			auto at = [&](double u, double v) { return bTransposed ? Point2(1.0 + v * d, 1.0 + u * d) : Point2(1.0 + u * d, 1.0 + v * d); };
+			std::vector<Point2> vPts = {at(0, 0), at(c.along, 4), at(10, 5), at(10, -1), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
+			Tri2 tri;
+			std::vector<Point2*> vH;
+			tri.insert(vPts, vH);
+			ASSERT_EQ(tri.getAdjacentTriangle(vH[0], vH[1]), (Triangle2*)NULL);
+			ASSERT_EQ(tri.getAdjacentTriangle(vH[1], vH[0]), (Triangle2*)NULL);
+			std::vector<Segment2> segs(1, Segment2(vPts[0], vPts[1]));
+			testing::internal::CaptureStdout();
+			tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+			tri.applyConstraintsAndZones();
+			const std::string out(testing::internal::GetCapturedStdout());
+			EXPECT_EQ(out.find("Double precision arithmetic does not allow to split a segment further") == std::string::npos, c.bSplit) << out;
+			if(c.bSplit)
+			{
+				EXPECT_EQ(contest::checkMesh(tri, true), "");
+				contest::Adjacency adj(contest::adjacency(tri));
+				EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], 64.0));
+			}
 		}
 	}
 }
