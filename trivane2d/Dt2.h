@@ -151,6 +151,10 @@ public:
 	// edge, which splits pCrossed, or an end of the edge (NULL when the
 	// crossing cannot be computed).
 	Point2* splitCrossedConstraint(Triangle2* pT, int i, ConstraintSegment2* pCrossed, Point2* p, Point2* q);
+	// Where the crossing of p-q with the constraint edge i of pT rounds out
+	// of that edge's two triangles: the vertex to split p-q at, or NULL
+	// when an end of p-q split the crossed constraint.
+	Point2* splitBesideEdge(Triangle2* pT, int i, const Point2& crossing, ConstraintSegment2* pCrossed, Point2* p, Point2* q);
 	// Splits the constraint edge opposite corner i of pT (pSeg, no hull
 	// edge) at a new vertex at s, then flips around it as Delaunay as the
 	// constraints allow. NULL, with nothing changed, when s does not lie

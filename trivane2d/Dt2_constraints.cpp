@@ -262,13 +262,52 @@ Point2* Dt2::splitCrossedConstraint(Triangle2* pT, int i, ConstraintSegment2* pC
 	if(crossing == *pY) return pY;
 	// The crossing vertex goes into the crossed edge, whose halves stay
 	// constraint edges: no flip can take them away, and neither
-	// constraint needs to be forced again. A crossing that rounds out of
-	// the edge's two triangles (nearly parallel lines) is the nearer end
-	// of the crossed edge instead; both ways no walk crosses again where
-	// this one did.
+	// constraint needs to be forced again.
 	Point2* pZ(splitConstraintEdge(pT, i, crossing, pCrossed));
 	if(pZ != NULL) return pZ;
-	return closerToFirst(crossing, *pX, *pY) ? pX : pY;
+	return splitBesideEdge(pT, i, crossing, pCrossed, p, q);
+}
+
+Point2* Dt2::splitBesideEdge(Triangle2* pT, int i, const Point2& crossing, ConstraintSegment2* pCrossed, Point2* p, Point2* q)
+{
+	// The rounded crossing lies outside the two triangles at the crossed
+	// edge x-y (nearly parallel lines, or a sliver there). A vertex within
+	// rounding of the other segment, between its ends, takes its place,
+	// the one nearest that segment's line: an end of x-y splits p-q, an end
+	// of p-q splits x-y (p-q, crossed there no more, goes in again later),
+	// an apex of the two triangles within rounding of both splits both.
+	// Any other vertex would bend a segment beyond rounding or make its
+	// chain run back. Without one the crossing becomes a vertex of its own
+	// beside the edge, and both segments are split there.
+	Point2* pX(pT->getCorner(next3(i)));
+	Point2* pY(pT->getCorner(prev3(i)));
+	Triangle2* pN(pT->getOppositeTriangle(i));
+	struct Candidate
+	{
+		Point2* pV;
+		bool bOnCrossed;  // splits x-y
+		bool bOnOwn;      // splits p-q
+	};
+	const Candidate aCandidates[6] = {{pX, false, true}, {pY, false, true}, {p, true, false}, {q, true, false},
+		{pT->getCorner(i), true, true}, {pN->getCorner(pN->getIntraTriangleIndex(pT)), true, true}};
+	const Candidate* pBest(NULL);
+	for(const Candidate& c: aCandidates)
+	{
+		const double tol(roundingTolerance(*c.pV));
+		if(c.bOnOwn && !isNearlyOnSegment(*c.pV, *p, *q, tol)) continue;
+		if(c.bOnCrossed && !isNearlyOnSegment(*c.pV, *pX, *pY, tol)) continue;
+		// Nearest the line it is put on (p-q where it is on both).
+		const Point2* pA(c.bOnOwn ? p : pX);
+		const Point2* pB(c.bOnOwn ? q : pY);
+		if(pBest != NULL && !nearerToLine(*c.pV, *pA, *pB, *pBest->pV, *(pBest->bOnOwn ? p : pX), *(pBest->bOnOwn ? q : pY))) continue;
+		pBest = &c;
+	}
+	Point2* pV(NULL);
+	if(pBest != NULL) pV = pBest->pV;
+	else pV = insertKeepingConstraints(crossing);
+	if(pV == NULL) return NULL;
+	if(pV != pX && pV != pY && pCrossed->isAlive()) pCrossed->split(pV);
+	return (pV == p || pV == q) ? NULL : pV;
 }
 
 } // namespace ORVEL_TRIVANE2D

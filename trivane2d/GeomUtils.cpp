@@ -43,9 +43,17 @@ bool isStrictlyInsideSegment(const GeomTest& geomTest, const Point2& v, const Po
 bool isNearlyOnSegmentPrecise(const Point2& v, const Point2& p, const Point2& q, double tol)
 {
 	if(v == p || v == q) return false;
-	double dx(q.x() * 0.5 - p.x() * 0.5), dy(q.y() * 0.5 - p.y() * 0.5);
-	double wx(v.x() * 0.5 - p.x() * 0.5), wy(v.y() * 0.5 - p.y() * 0.5);
-	double t(tol * 0.5);
+	// Halved only where a difference overflows: halving drops the last
+	// bit of a subnormal, and with it the answer at that scale.
+	double dx(q.x() - p.x()), dy(q.y() - p.y()), wx(v.x() - p.x()), wy(v.y() - p.y()), t(tol);
+	if(!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(wx) || !std::isfinite(wy))
+	{
+		dx = q.x() * 0.5 - p.x() * 0.5;
+		dy = q.y() * 0.5 - p.y() * 0.5;
+		wx = v.x() * 0.5 - p.x() * 0.5;
+		wy = v.y() * 0.5 - p.y() * 0.5;
+		t = tol * 0.5;
+	}
 	const double big(std::max(std::max(std::fabs(dx), std::fabs(dy)), std::max(std::fabs(wx), std::fabs(wy))));
 	if(!(big > 0.0) || !std::isfinite(big)) return false;
 	const int e(std::ilogb(big));
@@ -86,6 +94,88 @@ bool closerToFirst(const Point2& c, const Point2& a, const Point2& b)
 	bx = std::scalbn(bx, -e);
 	by = std::scalbn(by, -e);
 	return ax * ax + ay * ay <= bx * bx + by * by;
+}
+
+namespace {
+
+// Exact rationals of the vectors b - a and c - a.
+class ExactOffsets
+{
+public:
+	ExactOffsets(const Point2& c, const Point2& a, const Point2& b)
+	{
+		mpq_inits(ux, uy, wx, wy, t, NULL);
+		diff(ux, b.x(), a.x());
+		diff(uy, b.y(), a.y());
+		diff(wx, c.x(), a.x());
+		diff(wy, c.y(), a.y());
+	}
+	~ExactOffsets() { mpq_clears(ux, uy, wx, wy, t, NULL); }
+	ExactOffsets(const ExactOffsets&) = delete;
+	ExactOffsets& operator=(const ExactOffsets&) = delete;
+	// (c - a).(b - a)
+	void dot(mpq_t out)
+	{
+		mpq_mul(out, ux, wx);
+		mpq_mul(t, uy, wy);
+		mpq_add(out, out, t);
+	}
+	// |b - a|^2
+	void length2(mpq_t out)
+	{
+		mpq_mul(out, ux, ux);
+		mpq_mul(t, uy, uy);
+		mpq_add(out, out, t);
+	}
+	// (b - a) x (c - a)
+	void cross(mpq_t out)
+	{
+		mpq_mul(out, ux, wy);
+		mpq_mul(t, uy, wx);
+		mpq_sub(out, out, t);
+	}
+
+private:
+	void diff(mpq_t out, double x, double y)
+	{
+		mpq_set_d(out, x);
+		mpq_set_d(t, y);
+		mpq_sub(out, out, t);
+	}
+	mpq_t ux, uy, wx, wy, t;
+};
+
+} // namespace
+
+bool projectsStrictlyInside(const Point2& c, const Point2& a, const Point2& b)
+{
+	ExactOffsets o(c, a, b);
+	mpq_t dot, len2;
+	mpq_inits(dot, len2, NULL);
+	o.dot(dot);
+	o.length2(len2);
+	const bool bInside(mpq_sgn(dot) > 0 && mpq_cmp(dot, len2) < 0);
+	mpq_clears(dot, len2, NULL);
+	return bInside;
+}
+
+bool nearerToLine(const Point2& c, const Point2& a, const Point2& b, const Point2& d, const Point2& e, const Point2& f)
+{
+	// cross1^2 / len1^2 < cross2^2 / len2^2, without the division.
+	ExactOffsets o1(c, a, b), o2(d, e, f);
+	mpq_t l, r, len;
+	mpq_inits(l, r, len, NULL);
+	o1.cross(l);
+	mpq_mul(l, l, l);
+	o2.length2(len);
+	mpq_mul(l, l, len);
+	o2.cross(r);
+	mpq_mul(r, r, r);
+	o1.length2(len);
+	mpq_mul(r, r, len);
+	const bool bNearer(mpq_cmp(l, r) < 0);
+	mpq_clears(l, r, len, NULL);
+	return bNearer;
 }
 
 void commonRange(double a0, double a1, double b0, double b1, double& lo, double& hi)

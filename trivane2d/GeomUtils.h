@@ -71,10 +71,12 @@ inline double roundingTolerance(const Point2& v)
 	uint64_t bits;
 	std::memcpy(&bits, &m, sizeof bits);
 	const uint64_t e(bits >> 52);
-	// Zero, subnormal or not finite: no tolerance; a unit that would be
-	// subnormal is none either.
-	if(e <= 52 || e >= 0x7ff) return 0.0;
-	bits = (e - 52) << 52;
+	// Not finite: no tolerance. Below the binades whose unit is a normal
+	// double the unit is the spacing of the subnormals, 2^-1074 times 1
+	// (zero and subnormal v) or 2^(e-1).
+	if(e >= 0x7ff) return 0.0;
+	if(e <= 52) bits = e == 0 ? 1 : uint64_t(1) << (e - 1);
+	else bits = (e - 52) << 52;
 	double unit;
 	std::memcpy(&unit, &bits, sizeof unit);
 	return unit;
@@ -82,6 +84,13 @@ inline double roundingTolerance(const Point2& v)
 
 // c is no farther from a than from b (ties: a).
 bool closerToFirst(const Point2& c, const Point2& a, const Point2& b);
+
+// c projects strictly between a and b (a != b) onto their line. Exact.
+bool projectsStrictlyInside(const Point2& c, const Point2& a, const Point2& b);
+
+// c lies strictly nearer the line a-b than d lies to the line e-f (a != b,
+// e != f). Exact.
+bool nearerToLine(const Point2& c, const Point2& a, const Point2& b, const Point2& d, const Point2& e, const Point2& f);
 
 // Edge-connected components of the triangle set (duplicates collapse).
 void getConnectedComponents(std::vector<Triangle2*> triangles, std::vector<std::vector<Triangle2*> >& components);

@@ -9,6 +9,7 @@
 #include <gmp.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -51,7 +52,8 @@ inline bool nearlyBetween(const XY& a, const XY& b, const XY& w, double ulps)
 	if(bOk)
 	{
 		const double m(std::max(std::fabs(w.x), std::fabs(w.y)));
-		const double unit(m > 0.0 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0.0);
+		// Subnormal: the spacing of the doubles there.
+		const double unit(m > 0.0 ? std::max(std::ldexp(1.0, std::ilogb(m) - 52), std::numeric_limits<double>::denorm_min()) : 0.0);
 		mpq_set_d(tol, ulps * unit);
 		// cross^2 <= tol^2 * len2
 		mpq_mul(cross, cross, cross);
