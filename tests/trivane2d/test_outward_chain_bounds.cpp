@@ -96,6 +96,19 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// grid is that of 1, the finer.
 		{"from 1 to 5, left", Point2(1, 0.3), Point2(5, 0.7), true, Point2(1, 0.3), Point2(5, 0.7), true, false, true, Point2(0x1.7fffffffffffcp+1, 0x1.ffffffffffffep-2)},
 		{"from 1 to 5, right", Point2(1, 0.3), Point2(5, 0.7), false, Point2(1, 0.3), Point2(5, 0.7), true, false, true, Point2(0x1.8000000000001p+1, 0x1p-1)},
+		// An end exactly at 1 along the other axis, the other end coarser
+		// there: the grid across is that of 1, and a piece at that end splits
+		// on its finer run.
+		{"a piece at the end at 1 across", Point2(2, 2.25), Point2(3.5, 1), true, Point2(3.5 - 64 * 0x1p-51, 1), Point2(3.5, 1), true, true, true,
+			Point2(0x1.bffffffffffdfp+1, 0x1.0000000000037p+0)},
+		// Ends 2^61 units of the finer spacing apart hold no run; the last
+		// double before does.
+		{"2^61 units apart", Point2(1, 0.5), Point2(512, 0.5), true, Point2(1, 0.5), Point2(512, 0.5), false, false, false, none},
+		{"just below 2^61 units apart", Point2(1, 0.5), Point2(std::nextafter(512.0, 0.0), 0.5), true, Point2(1, 0.5), Point2(std::nextafter(512.0, 0.0), 0.5), true,
+			true, true, Point2(256.5, 0.5)},
+		// Across 0 along the main axis: the run point at 0 is as fine as any.
+		{"across 0, left", Point2(-1, 0.3), Point2(1, 0.7), true, Point2(-1, 0.3), Point2(1, 0.7), true, false, true, Point2(-0x1p-52, 0.5)},
+		{"across 0, right", Point2(-1, 0.3), Point2(1, 0.7), false, Point2(-1, 0.3), Point2(1, 0.7), true, false, true, Point2(0x1p-52, 0.5)},
 		{"across 2, whole", a2, b2, true, a2, b2, true, true, true, Point2(0x1.ffffffffffffep+0, 0x1.7ffffffffffffp-2)},
 		// Pieces beyond 2 from (2.25, 0.4125), shorter by 2^-7 each time.
 		{"beyond 2, piece 2^0", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + 0.2, 0.4125 + 0.03), true, true, true, Point2(0x1.2cccccccccccfp+1, 0x1.b5c28f5c28f5fp-2)},
