@@ -774,6 +774,7 @@ TEST(GeomUtils, CloserToFirst)
 	};
 	const Case cases[] = {
 		{"a tie", Point2(0, 0), Point2(3, 4), Point2(5, 0)},
+		{"all three the same", Point2(0.5, -2), Point2(0.5, -2), Point2(0.5, -2)},
 		{"a unit apart", Point2(0, 0), Point2(1, 0), Point2(0, std::nextafter(1.0, 0.0))},
 		{"below one", Point2(0, 0), Point2(0.5, 0.5), Point2(0.6, 0)},
 		{"far off the origin", Point2(1e20, -1e20), Point2(1e20 + 65536, -1e20), Point2(1e20, -1e20 + 49152)},
