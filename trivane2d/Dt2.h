@@ -38,6 +38,7 @@ class Visualizer2;
 struct CutSegmentRecord;
 struct CutEdgeMap;
 struct CutVertexMap;
+struct CutPointUse;
 struct ImportVertexMap;
 struct OpenEdgeMap;
 struct ImportOverlap;
@@ -261,7 +262,7 @@ public:
 	void CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_);
 	void CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges);
 	void CUTT_constrainEdgesAround(std::vector<Point2>& vPoints);
-	void CUTT_getOrInsertVertex(const Point2& p, const std::vector<const CutSegmentRecord*>& vFrom, CutVertexMap& mVertexOf);
+	void CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVertexMap& mVertexOf);
 	void CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vector<Point2*>& vInner);
 	// A cut's vertex: single insertion that keeps constraint edges outside
 	// cut mode.

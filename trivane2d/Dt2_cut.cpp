@@ -42,6 +42,17 @@ struct CutEdgeRecord
 	std::vector<Point2> points;
 	// The cut segment that put each point there.
 	std::vector<const CutSegmentRecord*> vFrom;
+	// The edge was a constraint before the cut: a vertex for its points
+	// splits it.
+	bool bConstraint = false;
+};
+
+// What a point's vertex will be put on: the cut segments that cross there,
+// and the constraint edges that it splits.
+struct CutPointUse
+{
+	std::vector<const CutSegmentRecord*> vSegments;
+	std::vector<std::pair<Point2*, Point2*> > vConstraintEdges;
 };
 
 struct CutEdgeMap
@@ -145,6 +156,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 
 	CutEdgeMap mEdges;
 	for(CutSegmentRecord& rec: vRecords) CUTT_intersectSegment(rec, mEdges);
+	for(auto& entry: mEdges.m) entry.second.bConstraint = pConstraintMgr->hasConstraintSegment(entry.second.a, entry.second.b);
 
 	if(bCutMode_)
 	{
@@ -189,17 +201,23 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 
 	// The crossing points become vertices. A point that several segments
 	// put on the mesh's edges is one vertex, decided for all of them.
-	std::map<Point2, std::vector<const CutSegmentRecord*> > mFrom;
+	std::map<Point2, CutPointUse> mUse;
 	for(const auto& entry: mEdges.m)
 	{
-		for(size_t i = 0; i < entry.second.points.size(); ++i) mFrom[entry.second.points[i]].push_back(entry.second.vFrom[i]);
+		const CutEdgeRecord& rec(entry.second);
+		for(size_t i = 0; i < rec.points.size(); ++i)
+		{
+			CutPointUse& use(mUse[rec.points[i]]);
+			use.vSegments.push_back(rec.vFrom[i]);
+			if(rec.bConstraint) use.vConstraintEdges.push_back(std::make_pair(rec.a, rec.b));
+		}
 	}
 	CutVertexMap mVertexOf;
 	for(const auto& entry: mEdges.m)
 	{
 		for(const Point2& p: entry.second.points)
 		{
-			if(mVertexOf.m.find(p) == mVertexOf.m.end()) CUTT_getOrInsertVertex(p, mFrom[p], mVertexOf);
+			if(mVertexOf.m.find(p) == mVertexOf.m.end()) CUTT_getOrInsertVertex(p, mUse[p], mVertexOf);
 		}
 	}
 
@@ -376,14 +394,16 @@ void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 	if(!vFreeze.empty()) pConstraintMgr->createConstraint(vFreeze, CIS_IGNORE_DELAUNAY);
 }
 
-void Dt2::CUTT_getOrInsertVertex(const Point2& p, const std::vector<const CutSegmentRecord*>& vFrom, CutVertexMap& mVertexOf)
+void Dt2::CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVertexMap& mVertexOf)
 {
 	// Candidates with the squared length of the mesh edges at them (the
 	// longest edge of the triangle holding p, or the shortest hull edge at a
 	// hull vertex): a corner is reused only where it lies within a small
 	// fraction of that length, so the answer does not depend on the units,
-	// and strictly between the ends of every segment that put p there:
-	// a corner behind an end would make that segment's chain run back.
+	// strictly between the ends of every cut segment that put p there (a
+	// corner behind an end would make that segment's chain run back), and
+	// within rounding of every constraint edge that p splits (or at an end
+	// of it): the constraint keeps its line.
 	// Squares in long double: they overflow no double coordinates.
 	auto sq = [](const Point2& u, const Point2& v) {
 		const long double dx((long double)u.x() - v.x()), dy((long double)u.y() - v.y());
@@ -414,10 +434,14 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const std::vector<const CutSeg
 		}
 		for(const TriangleEdge& e: vHull) vCand.push_back(std::make_pair(e.getSrc(), mShortest[e.getSrc()]));
 	}
-	auto betweenEnds = [&vFrom](const Point2& c) {
-		for(const CutSegmentRecord* pRec: vFrom)
+	auto mayTake = [&use](Point2* pC) {
+		for(const CutSegmentRecord* pRec: use.vSegments)
 		{
-			if(!AlongSegment(pRec->source, pRec->target).strictlyInside(c)) return false;
+			if(!AlongSegment(pRec->source, pRec->target).strictlyInside(*pC)) return false;
+		}
+		for(const std::pair<Point2*, Point2*>& e: use.vConstraintEdges)
+		{
+			if(pC != e.first && pC != e.second && !isNearlyOnSegment(*pC, *e.first, *e.second, roundingTolerance(*pC))) return false;
 		}
 		return true;
 	};
@@ -433,7 +457,7 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const std::vector<const CutSeg
 			break;
 		}
 		const long double d(sq(*pC, p));
-		if(!betweenEnds(*pC)) continue;
+		if(!mayTake(pC)) continue;
 		if(pNearest == NULL || d < nearest)
 		{
 			pNearest = pC;

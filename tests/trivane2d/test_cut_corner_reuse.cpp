@@ -37,3 +37,26 @@ TEST(CutCornerReuse, CornerBehindTheSegmentIsNotReused)
 		}
 	}
 }
+
+// A corner 1e-5 beside a constraint that the cut crosses next to it: within
+// the reuse distance of the cut, but far beyond rounding of the constraint,
+// which the crossing splits. The constraint stays a chain along its line.
+TEST(CutCornerReuse, CornerBesideACrossedConstraintIsNotReused)
+{
+	for(bool bCutMode: {false, true})
+	{
+		SCOPED_TRACE(bCutMode ? "cut mode" : "no cut mode");
+		Tri2 tri;
+		std::vector<Point2> vPoints = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10), Point2(5, 5.00001)};
+		tri.insert(vPoints);
+		const Point2 a(0, 5), b(10, 5);
+		std::vector<Segment2> vConstraint = {Segment2(a, b)};
+		ASSERT_TRUE(tri.createConstraint(vConstraint, CIS_IGNORE_DELAUNAY, false) != NULL);
+		tri.applyConstraintsAndZones();
+		std::vector<Segment2> vCut = {Segment2(Point2(5, 1), Point2(5, 9))};
+		tri.cutTriangles(vCut, bCutMode);
+		contest::Adjacency adj(contest::adjacency(tri));
+		EXPECT_TRUE(exactChain(tri, adj, tri.insert(a), tri.insert(b), 2.0));
+		EXPECT_TRUE(exactChain(tri, adj, tri.insert(Point2(5, 1)), tri.insert(Point2(5, 9)), 2.0));
+	}
+}
