@@ -102,6 +102,13 @@ class CallSequence {
     return v;
   }
 
+  // x first, then y: the order of two calls in one argument list is the
+  // compiler's, and an input must mean the same calls in every build.
+  Point2 nudged(double x, double y) {
+    const double nx = nudge(x);
+    return Point2(nx, nudge(y));
+  }
+
   Point2 point() {
     const std::uint8_t mode = in.nextByte();
     Point2 p(0, 0);
@@ -114,11 +121,11 @@ class CallSequence {
       const Point2& b = pool[in.nextByte() % pool.size()];
       const double t = in.nextByte() / 256.0;
       p = Point2(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
-      if (mode & 4) p = Point2(nudge(p.x()), nudge(p.y()));
+      if (mode & 4) p = nudged(p.x(), p.y());
     } else {
       const double x = offsetX + grid(in.nextByte());
       const double y = offsetY + grid(in.nextByte());
-      p = (mode & 3) == 2 ? Point2(nudge(x), nudge(y)) : Point2(x, y);
+      p = (mode & 3) == 2 ? nudged(x, y) : Point2(x, y);
     }
     if (!std::isfinite(p.x()) || !std::isfinite(p.y())) p = Point2(offsetX, offsetY);
     if (pool.size() < 256) pool.push_back(p);
