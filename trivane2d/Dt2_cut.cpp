@@ -400,8 +400,9 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVer
 	// longest edge of the triangle holding p, or the shortest hull edge at a
 	// hull vertex): a corner is reused only where it lies within a small
 	// fraction of that length, so the answer does not depend on the units,
-	// strictly between the ends of every cut segment that put p there (a
-	// corner behind an end would make that segment's chain run back), and
+	// projecting strictly between the ends of every cut segment that put p
+	// there (a corner behind an end would make that segment's chain run
+	// back), and
 	// within rounding of every constraint edge that p splits (or at an end
 	// of it): the constraint keeps its line.
 	// Squares in long double: they overflow no double coordinates.
@@ -437,7 +438,7 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVer
 	auto mayTake = [&use](Point2* pC) {
 		for(const CutSegmentRecord* pRec: use.vSegments)
 		{
-			if(!AlongSegment(pRec->source, pRec->target).strictlyInside(*pC)) return false;
+			if(!projectsStrictlyInside(*pC, pRec->source, pRec->target)) return false;
 		}
 		for(const std::pair<Point2*, Point2*>& e: use.vConstraintEdges)
 		{

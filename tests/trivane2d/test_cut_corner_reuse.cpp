@@ -60,3 +60,22 @@ TEST(CutCornerReuse, CornerBesideACrossedConstraintIsNotReused)
 		EXPECT_TRUE(exactChain(tri, adj, tri.insert(Point2(5, 1)), tri.insert(Point2(5, 9)), 2.0));
 	}
 }
+
+// A cut that starts three units beside a corner: the first crossing lies
+// within rounding of the corner, and the corner lies between the segment's
+// ends by its x coordinate, but its projection falls behind the start.
+TEST(CutCornerReuse, CornerProjectingBehindTheStartIsNotReused)
+{
+	const Point2 src(-0x1.a400000000002p0, -0x1.9fffffffffffdp0), trg(0x1.9p0, 0x1.9p0);
+	for(bool bCutMode: {false, true})
+	{
+		SCOPED_TRACE(bCutMode ? "cut mode" : "no cut mode");
+		Tri2 tri;
+		std::vector<Point2> vPoints = {Point2(-0x1.a4p0, -0x1.ap0), Point2(0x1.dp-1, 0x1.e4p0), Point2(2, -1), Point2(-2, 2)};
+		tri.insert(vPoints);
+		std::vector<Segment2> vCut = {Segment2(src, trg)};
+		tri.cutTriangles(vCut, bCutMode);
+		contest::Adjacency adj(contest::adjacency(tri));
+		EXPECT_TRUE(exactChain(tri, adj, tri.insert(src), tri.insert(trg), 2.0));
+	}
+}
