@@ -172,7 +172,7 @@ int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 } // namespace
 
 ConstraintMgr::ConstraintMgr(Dt2* pDt2_):
-	sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numRecordsSeen(0), numCreatedIndexed(0), firstRunToIndex(0)
+	sAlive(store), pDt2(pDt2_), numSplits(0), bLogSplits(false), numCreatedIndexed(0), firstRunToIndex(0)
 {
 }
 
@@ -507,8 +507,6 @@ void ConstraintMgr::reserveSplitScratch()
 	const size_t n(16);
 	vRecentlySplit.reserve(n);
 	vSplitLog.reserve(n);
-	vFlippedOut.reserve(n);
-	vNeighbourScratch.reserve(n);
 	vSplitVertexScratch.reserve(n);
 	vTriangleScratch.reserve(2 * n);
 	vSplitScratch.reserve(n);
@@ -528,19 +526,7 @@ void ConstraintMgr::registerSplit(ConstraintSegment2* pParent, ConstraintSegment
 	if(vRecentlySplit.empty() || vRecentlySplit.back() != pParent)
 	{
 		vRecentlySplit.push_back(pParent);
-		if(bLogSplits)
-		{
-			vSplitLog.push_back(pParent);
-			// The Delaunay insertion of a new split vertex may have flipped
-			// constraint edges away; later changes of the mesh could hide
-			// which, so they are looked for at once.
-			if(pDt2->numberOfVertexRecords() != numRecordsSeen)
-			{
-				numRecordsSeen = pDt2->numberOfVertexRecords();
-				Point2* pSplit(SplitOf(pParent).pVertex);
-				if(pSplit != NULL) requeueFlippedAround(pSplit, vFlippedOut);
-			}
-		}
+		if(bLogSplits) vSplitLog.push_back(pParent);
 	}
 	++numSplits;
 }
@@ -593,39 +579,6 @@ bool ConstraintMgr::isMeshEdge(const ConstraintSegment2* pSeg)
 	return edgeTriangle(pSeg->getSrc(), pSeg->getTrg()) != NULL;
 }
 
-void ConstraintMgr::requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack)
-{
-	// The insertion of the split vertex flips away only edges between two
-	// vertices that become its neighbours; only neighbours that end some
-	// constraint can be such ends.
-	std::vector<Point2*>& vNeighbours(vNeighbourScratch);
-	vNeighbours.clear();
-	visitFan(pSplit, [this, &vNeighbours](Triangle2* pT, int i) {
-		Point2* aCorners[2] = {pT->getCorner(next3(i)), pT->getCorner(prev3(i))};
-		for(Point2* pV: aCorners)
-		{
-			if(sAlive.mayHaveVertex(pV)) vNeighbours.push_back(pV);
-		}
-		return false;
-	});
-	std::sort(vNeighbours.begin(), vNeighbours.end(), vertexLess);
-	vNeighbours.erase(std::unique(vNeighbours.begin(), vNeighbours.end()), vNeighbours.end());
-	// The pairs of a vertex where many constraints end would cost the square
-	// of their number at every split there (overlapping constraints split
-	// at one vertex many times); apply's closing sweep over all pieces finds
-	// such a piece as well.
-	const size_t MAX_PAIRED_NEIGHBOURS(64);
-	if(vNeighbours.size() > MAX_PAIRED_NEIGHBOURS) return;
-	for(size_t i = 0; i < vNeighbours.size(); ++i)
-	{
-		for(size_t j = i + 1; j < vNeighbours.size(); ++j)
-		{
-			ConstraintSegment2* pSeg(getConstraintSegment(vNeighbours[i], vNeighbours[j]));
-			if(pSeg != NULL && !isMeshEdge(pSeg)) vStack.push_back(pSeg);
-		}
-	}
-}
-
 void ConstraintMgr::getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut)
 {
 	vOut.clear();
@@ -650,7 +603,11 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 	std::vector<ConstraintSegment2*> vSplit;
 	vSplit.swap(vSplitLog);
 	// Another segment split on the way (a crossing): its pieces may be no
-	// edges. The pieces of the caller's own segment are its next ones.
+	// edges (a crossing that rounds out of the crossed edge's triangles
+	// splits that segment at a vertex beside its edge). The pieces of the
+	// caller's own segment are its next ones. A split vertex flips no
+	// constraint edge away (flips keep them), so nothing else needs
+	// looking for.
 	for(ConstraintSegment2* pParent: vSplit)
 	{
 		if(std::binary_search(vOwnTree.begin(), vOwnTree.end(), pParent, std::less<const ConstraintSegment2*>())) continue;
@@ -659,8 +616,6 @@ void ConstraintMgr::requeueAfterSplits(const std::vector<const ConstraintSegment
 		if(split.pC0->isAlive()) vStack.push_back(split.pC0);
 		if(split.pVertex != NULL) vCrossings.push_back(split.pVertex);
 	}
-	vStack.insert(vStack.end(), vFlippedOut.begin(), vFlippedOut.end());
-	vFlippedOut.clear();
 	vSplit.clear();
 	if(vSplitLog.empty()) vSplitLog.swap(vSplit);
 }
@@ -725,8 +680,6 @@ struct ConstraintMgr::ApplyRun
 void ConstraintMgr::startSplitLog()
 {
 	vSplitLog.clear();
-	vFlippedOut.clear();
-	numRecordsSeen = pDt2->numberOfVertexRecords();
 	sFanLegalized.clear();
 	bLogSplits = true;
 }
@@ -735,7 +688,6 @@ void ConstraintMgr::endSplitLog()
 {
 	bLogSplits = false;
 	vSplitLog.clear();
-	vFlippedOut.clear();
 	sFanLegalized = PointerSet<const Point2>();
 }
 
@@ -782,12 +734,12 @@ void ConstraintMgr::insertionPass(ApplyRun& run)
 {
 	// A pass takes every piece of its work list and, when a piece is split,
 	// its children at once (depth first, explicit stack), so that a long run
-	// of collinear vertices costs one pass. The pieces that a split vertex
-	// flipped out of the mesh, and the children of other segments it split
-	// (a crossing), go on the stack as well. A piece that stays no edge is
-	// tried again in the next pass when anything changed meanwhile (a split
-	// or a new edge; every new vertex comes with a split). Once nothing is
-	// left, every alive piece is checked once more as a safeguard.
+	// of collinear vertices costs one pass. The children of other segments
+	// it split (a crossing) go on the stack as well. A piece that stays no
+	// edge is tried again in the next pass when anything changed meanwhile
+	// (a split or a new edge; every new vertex comes with a split). Once
+	// nothing is left, every alive piece is checked once more as a
+	// safeguard.
 	// The work list becomes the stack, its first piece on top.
 	std::reverse(run.vWork.begin(), run.vWork.end());
 	run.vStack.swap(run.vWork);

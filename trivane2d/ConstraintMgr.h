@@ -136,13 +136,9 @@ private:
 	// it is no edge and the budget allows, and puts its children on the
 	// stack or keeps it for the next pass.
 	void insertPiece(ConstraintSegment2* pSeg, void (Dt2::*insert)(ConstraintSegment2*), ApplyRun& run);
-	// The split log is kept while apply runs: the splits of one insertion,
-	// and the pieces their vertices flipped out of the mesh.
+	// The split log is kept while apply runs: the splits of one insertion.
 	void startSplitLog();
 	void endSplitLog();
-	// Puts on the stack the alive segments that the insertion of the vertex
-	// pSplit flipped out of the mesh.
-	void requeueFlippedAround(Point2* pSplit, std::vector<ConstraintSegment2*>& vStack);
 	// The alive pieces that are no mesh edges, in segment order, with the
 	// pieces of an unknown strategy on request; returns how many forced
 	// pieces were left out as edges.
@@ -150,9 +146,8 @@ private:
 	// The dead segments of pSeg's split tree, in address order.
 	void getSplitTree(const ConstraintSegment2* pSeg, std::vector<const ConstraintSegment2*>& vOut);
 	// Empties the split log: puts on the stack the pieces of logged
-	// segments outside vOwnTree (sorted) and the pieces that the insertion
-	// of split vertices flipped out of the mesh, and appends the vertices
-	// those segments were split at to vCrossings.
+	// segments outside vOwnTree (sorted), and appends the vertices those
+	// segments were split at to vCrossings.
 	void requeueAfterSplits(const std::vector<const ConstraintSegment2*>& vOwnTree, std::vector<ConstraintSegment2*>& vStack, std::vector<Point2*>& vCrossings);
 	// Delaunay flips around the mesh edges of recently split segments that
 	// carry no constraint any more; the segments in vNoEdgeWhenSplit
@@ -207,15 +202,11 @@ private:
 	// Segments split since apply last looked for pieces to requeue.
 	std::vector<ConstraintSegment2*> vSplitLog;
 	bool bLogSplits;
-	// Vertex records of the mesh when a split last looked for flipped
-	// constraint edges, and the pieces it found.
-	size_t numRecordsSeen;
-	std::vector<ConstraintSegment2*> vFlippedOut;
 	// Split vertices whose fans apply has legalised.
 	PointerSet<const Point2> sFanLegalized;
 	// Scratch of the split bookkeeping, kept so that a split allocates
 	// nothing once the buffers have grown.
-	std::vector<Point2*> vNeighbourScratch, vSplitVertexScratch;
+	std::vector<Point2*> vSplitVertexScratch;
 	// The segments made for callers, as runs [first, end) of serial
 	// numbers in the store (a few runs where a pointer each would add to
 	// the peak of a large input), and from those below numCreatedIndexed
