@@ -79,3 +79,31 @@ TEST(CutCornerReuse, CornerProjectingBehindTheStartIsNotReused)
 		EXPECT_TRUE(exactChain(tri, adj, tri.insert(src), tri.insert(trg), 2.0));
 	}
 }
+
+// A cut that crosses a constraint 1e-5 beside the constraint's end: the end
+// is reused for the crossing, which leaves the constraint as it was.
+TEST(CutCornerReuse, EndOfACrossedConstraintIsReused)
+{
+	for(bool bCutMode: {false, true})
+	{
+		SCOPED_TRACE(bCutMode ? "cut mode" : "no cut mode");
+		Tri2 tri;
+		std::vector<Point2> vPoints = {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)};
+		tri.insert(vPoints);
+		const Point2 a(0, 5), b(10, 5);
+		std::vector<Segment2> vConstraint = {Segment2(a, b)};
+		ASSERT_TRUE(tri.createConstraint(vConstraint, CIS_IGNORE_DELAUNAY, false) != NULL);
+		tri.applyConstraintsAndZones();
+		std::vector<Segment2> vCut = {Segment2(Point2(1e-5, 1), Point2(1e-5, 9))};
+		tri.cutTriangles(vCut, bCutMode);
+		std::vector<Point2*> vV;
+		tri.getVertexPointers(vV);
+		for(Point2* p: vV)
+		{
+			const double d(std::hypot(p->x() - a.x(), p->y() - a.y()));
+			EXPECT_FALSE(d > 0 && d < 1e-4) << "new vertex beside the end: " << p->x() << " " << p->y();
+		}
+		contest::Adjacency adj(contest::adjacency(tri));
+		EXPECT_TRUE(exactChain(tri, adj, tri.insert(a), tri.insert(b), 2.0));
+	}
+}
