@@ -201,3 +201,42 @@ TEST(NearlyCollinearConforming, FeetNearTheTopOfTheRange)
 		}
 	}
 }
+
+// The fans of fan_1e-6rad_utm.txt turned to 1e-9 and 1e-12 rad steps: the
+// segments of a fan end within a few hundred units in the last place of
+// each other, or share their last places. At 1e-9 rad: 290 759 vertices,
+// "insufficient numeric accuracy" and no chains. A few vertices, each
+// segment a chain, at most the one warning that doubles do not allow all
+// pieces to be Delaunay edges. A chain may pass vertices up to ten units of
+// its piece's resolution (20 of their own) off the segment, which were taken
+// as on it.
+TEST(NearlyCollinearConforming, FansBeyondTheResolutionEndWithOneWarning)
+{
+	const contest::ConInput in(readFound("fan_1e-6rad_utm.txt"));
+	ASSERT_EQ(in.vEdges.size(), 12u);
+	const Point2 apex(in.vPoints[0]);
+	const double a0(std::atan2(in.vPoints[1].y() - apex.y(), in.vPoints[1].x() - apex.x()));
+	for(double step: {1e-9, 1e-12})
+	{
+		const std::string name(step == 1e-9 ? "step 1e-9 rad" : "step 1e-12 rad");
+		std::vector<Point2> vPts(in.vPoints);
+		for(int k = 0; k < 6; ++k)
+		{
+			const double dx(1000.0 * std::cos(a0 - k * step)), dy(1000.0 * std::sin(a0 - k * step));
+			vPts[1 + 2 * k] = Point2(apex.x() + dx, apex.y() + dy);
+			vPts[2 + 2 * k] = Point2(apex.x() - dx, apex.y() - dy);
+		}
+		Tri2 tri;
+		const Outcome o(constrain(tri, vPts, in.vEdges, CIS_KEEP_DELAUNAY));
+		EXPECT_EQ(o.printed.find("WARNING"), o.printed.rfind("WARNING")) << name << ": " << o.printed;
+		EXPECT_EQ(o.printed.find("insufficient numeric accuracy"), std::string::npos) << name;
+		EXPECT_EQ(contest::checkMesh(tri, false), "") << name;
+		EXPECT_LE(o.numNew, 200u) << name;
+		contest::Adjacency adj(contest::adjacency(tri));
+		for(const std::pair<int, int>& e: in.vEdges)
+		{
+			if(o.vH[e.first] == o.vH[e.second]) continue;
+			EXPECT_TRUE(exactChain(tri, adj, o.vH[e.first], o.vH[e.second], 32.0)) << name << " segment " << e.first << "-" << e.second;
+		}
+	}
+}
