@@ -198,6 +198,15 @@ class MeshOracle {
     return kChainUlps * ulpOf(std::max({std::fabs(p->x()), std::fabs(p->y()), std::fabs(q->x()), std::fabs(q->y())}));
   }
 
+  // Slack for a vertex off a cut segment p-q: a cut takes a mesh corner for
+  // a crossing within 2^-16 of the segment's length (and of the mesh edges
+  // there), so its chain may bend by that much besides rounding. The length
+  // is bounded from halved differences (no overflow): |q - p| < 4 m.
+  double cutTolerance(const Point2* p, const Point2* q, const Point2* w) const {
+    const double m = std::max(std::fabs(q->x() / 2 - p->x() / 2), std::fabs(q->y() / 2 - p->y() / 2));
+    return tolerance(p, q, w) + std::ldexp(m, -14);
+  }
+
   bool meshEdge(Trivane_2D& dt, Point2* a, Point2* b) {
     return dt.getAdjacentTriangle(a, b) || dt.getAdjacentTriangle(b, a);
   }
@@ -287,7 +296,7 @@ class MeshOracle {
             reached = true;
             break;
           }
-          if (exact.placeOnSegment(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), tolerance(p, q, w)) != 0) continue;
+          if (exact.placeOnSegment(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), cutTolerance(p, q, w)) != 0) continue;
           if (v != p && exact.compareAlong(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), v->x(), v->y()) <= 0) continue;
           stack.push_back(w);
         }

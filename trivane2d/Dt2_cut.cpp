@@ -399,7 +399,8 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVer
 	// Candidates with the squared length of the mesh edges at them (the
 	// longest edge of the triangle holding p, or the shortest hull edge at a
 	// hull vertex): a corner is reused only where it lies within a small
-	// fraction of that length, so the answer does not depend on the units,
+	// fraction of that length and of the cut segments' own lengths, so the
+	// answer does not depend on the units,
 	// projecting strictly between the ends of every cut segment that put p
 	// there (a corner behind an end would make that segment's chain run
 	// back), and
@@ -468,8 +469,11 @@ void Dt2::CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVer
 	}
 	if(pTaken == NULL)
 	{
-		// Within 2^-16 (about 1.5e-5) of that length: a power of two, so
+		// Within 2^-16 (about 1.5e-5) of that length and of every cut
+		// segment through p, so that a reused corner bends no segment by
+		// more than that fraction of its own length: a power of two, so
 		// scaled input compares exactly alike.
+		for(const CutSegmentRecord* pRec: use.vSegments) nearestScale = std::min(nearestScale, sq(pRec->source, pRec->target));
 		if(pNearest != NULL && nearest < std::ldexp(nearestScale, -32)) pTaken = pNearest;
 		else pTaken = insertForCut(p);
 	}

@@ -199,6 +199,27 @@ TEST(CutTriangles, CrossingNearACornerReusesIt)
 	EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
 }
 
+// A corner near a crossing counts as near only against the cut segment's
+// own length too: a 4-unit segment passing 3 units beside a vertex whose
+// edges are 1e6 long must not be bent through it.
+TEST(CutTriangles, ShortSegmentIsNotBentThroughANearCorner)
+{
+	for(bool bCut: {true, false})
+	{
+		Dt2 dt(50);
+		std::vector<Point2> pts{Point2(0, 0), Point2(1e6, 0), Point2(0, 1e6), Point2(-1e6, 0), Point2(0, -1.1e6)};
+		dt.insert(pts, NULL);
+		const Seg s{{-2, 3}, {2, 3}};
+		std::vector<Segment2> vSeg(toSegments({s}));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, bCut);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(checkStructure(dt), "");
+		EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << "cut mode " << bCut;
+		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+	}
+}
+
 TEST(CutTriangles, EndOutsideTheHull)
 {
 	for(bool bCut: {true, false})
