@@ -434,6 +434,7 @@ TEST(ImportTriangles, FillingThatLosesABorderEdgeIsRefusedUnchanged)
 			const std::string out(testing::internal::GetCapturedStdout());
 			if(pZone == NULL)
 			{
+				EXPECT_NE(out.find("is lost by the filling"), std::string::npos) << name << "\n" << out;
 				EXPECT_EQ(stateOf(dt).text(), before.text()) << name << "\n" << out;
 				expectCleanImportWorks(dt, name);
 				continue;
