@@ -226,3 +226,38 @@ TEST(ConstraintGivenAgain, SplitSegmentFoundAfterOneSplitAndAfterOtherPieces)
 	EXPECT_NE(vOriginal[2][0], vOriginal[0][0]);
 	EXPECT_EQ(piecesNotInMesh(tri), 0u);
 }
+
+// A segment split again on both sides of its first split, then given again
+// either way: the new graph owns every piece of the split tree, and its
+// chain runs through them in its own direction.
+TEST(ConstraintGivenAgain, NewGraphOwnsEveryPieceOfADeepSplit)
+{
+	for(const bool bReversed: {false, true})
+	{
+		SCOPED_TRACE(bReversed);
+		const std::vector<Point2> vPts = {Point2(0, 0), Point2(1, 0), Point2(2, 0), Point2(3, 0), Point2(4, 0), Point2(2, 1)};
+		Tri2 tri;
+		std::vector<Point2*> h;
+		tri.insert(vPts, h);
+		const Segment2 seg(bReversed ? Segment2(vPts[4], vPts[0]) : Segment2(vPts[0], vPts[4]));
+		std::vector<Segment2> vFirst(1, seg);
+		ASSERT_NE(tri.createConstraint(vFirst, CIS_IGNORE_DELAUNAY, true), (ConstraintGraph2*)NULL);
+		ConstraintSegment2* pWhole(tri.getConstraintSegment(h[0], h[4]));
+		ASSERT_NE(pWhole, (ConstraintSegment2*)NULL);
+		ASSERT_TRUE(pWhole->split(h[2]));
+		ASSERT_TRUE(tri.getConstraintSegment(h[0], h[2])->split(h[1]));
+		ASSERT_TRUE(tri.getConstraintSegment(h[2], h[4])->split(h[3]));
+		std::vector<Segment2> vAgain(1, seg);
+		ConstraintGraph2* pAgain(tri.createConstraint(vAgain, CIS_IGNORE_DELAUNAY, true));
+		ASSERT_NE(pAgain, (ConstraintGraph2*)NULL);
+		for(int i = 0; i < 4; ++i) EXPECT_TRUE(pAgain->isConstraint(h[i], h[i + 1])) << i;
+		std::vector<Point2*> vPoly;
+		pAgain->getPolygonVertices(vPoly);
+		ASSERT_EQ(vPoly.size(), 8u);
+		for(int i = 0; i < 4; ++i)
+		{
+			EXPECT_EQ(vPoly[2 * i], bReversed ? h[4 - i] : h[i]) << i;
+			EXPECT_EQ(vPoly[2 * i + 1], bReversed ? h[3 - i] : h[i + 1]) << i;
+		}
+	}
+}
