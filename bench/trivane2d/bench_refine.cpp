@@ -4,7 +4,7 @@
 //
 // Refinement: the unit square with three octagonal holes, every boundary a
 // constraint, refined at 20.7 degrees with max edge 0.02 .. 0.0025.
-// Lakes: generated outlines (tools/make_lake_outline) of 16000 to 64000
+// Lakes: generated outlines (tools/make_lake_outline) of 16000 to 128000
 // input vertices at UTM coordinates, the water (inside the shore, outside
 // the islands) refined at 20.7 degrees with max edge 0.5 % of the box; the
 // refinement alone is timed, the vertex counts are reported.
@@ -250,9 +250,9 @@ void BM_RefineLake_CGAL(benchmark::State& state)
 	}
 	state.counters["vertices"] = double(numV);
 }
-BENCHMARK(BM_RefineLake_CGAL)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefineLake_CGAL)->Arg(16000)->Arg(32000)->Arg(64000)->Arg(128000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
-BENCHMARK(BM_RefineLake_Trivane)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefineLake_Trivane)->Arg(16000)->Arg(32000)->Arg(64000)->Arg(128000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The corners of the triangles of a Delaunay mesh of n uniform points,
 // without those whose centroid lies in one of twenty discs when bHoles.

@@ -175,7 +175,8 @@ TEST(RefineFloors, PiecesBelowTwiceTheMinimumStayWhole)
 // outside behind it; an edge length limit asks for refinement, and the first
 // vertex goes to the circumcentre, the middle of the hypotenuse. In every
 // turn and mirror image of the scene, the zone after refinement is exactly
-// the triangles inside the ring, and no vertex lies outside it.
+// the triangles inside the ring, meets the size bound, and no vertex lies
+// outside it.
 TEST(RefineFloors, VertexOnTheHypotenuseKeepsOutsideTrianglesOut)
 {
 	const std::vector<XY> baseRing = {{0, 0}, {4, 0}, {0, 4}};
@@ -219,6 +220,12 @@ TEST(RefineFloors, VertexOnTheHypotenuseKeepsOutsideTrianglesOut)
 					EXPECT_EQ(numInside, vZone.size()) << where;
 					EXPECT_GT(vZone.size(), 1u) << where;
 					EXPECT_EQ(exactArea(vZone), shoelace(ring)) << where;
+					// The triangles on either side of the first vertex are
+					// refined on: the size bound holds in the whole zone.
+					for(Triangle2* pT: vZone)
+					{
+						for(int i = 0; i < 3; ++i) EXPECT_LE(std::sqrt(pT->getSquaredEdgeLength(i)), maxLen * (1 + 1e-12)) << where;
+					}
 					std::vector<Point2*> vV;
 					s.dt.getVertexPointers(vV);
 					for(Point2* pV: vV)
