@@ -101,53 +101,37 @@ public:
 	// The whole zone, marked: the triangles to examine first.
 	const std::vector<Triangle2*>& markWholeZone()
 	{
-		unmarkZone();
 		pZone->markTriangles(vZone);
-		vInteriorVertices.clear();
-		vTouched.clear();
 		return vZone;
 	}
 	// After a constraint insertion, which may change triangles far from any
 	// vertex refinement touched: the changed triangles of the zone, found
 	// from the unchanged ones, marked and returned.
-	const std::vector<Triangle2*>& markAfterApply(Dt2& dt, const std::vector<Triangle2*>& vFree)
+	// Apply follows a vertex on a constraint edge or a split whose pieces
+	// are not all edges, never a vertex placed inside the zone.
+	const std::vector<Triangle2*>& markAfterApply(const std::vector<Triangle2*>& vFree)
 	{
 		// Constraint insertion releases records too.
 		unmarkReleased(vFree, 0);
-		// The log of marked records holds a record once for each time it
-		// was marked: the zone is those still flagged, each once.
-		size_t numKept(0);
-		for(Triangle2* pT: vZone)
-		{
-			if(pT->getState()) vZone[numKept++] = pT;
-		}
-		vZone.resize(numKept);
-		std::sort(vZone.begin(), vZone.end(), std::less<Triangle2*>());
-		vZone.erase(std::unique(vZone.begin(), vZone.end()), vZone.end());
 		vChanged.clear();
 		vSeeds.clear();
-		for(Point2* pV: vInteriorVertices)
-		{
-			if(pV->getIncidentTriangle() != NULL) dt.getIncidentTriangles(pV, vSeeds);
-		}
 		for(const SideSeed& seed: vSideSeeds)
 		{
 			if(seed.isCurrent()) vSeeds.push_back(seed.pT);
 		}
 		vSideSeeds.clear();
+		// The log of marks holds some records more than once and some no
+		// longer flagged; this drops the latter.
 		pZone->updateMarkedTriangles(vZone, vSeeds, vChanged);
-		vSeeds.clear();
-		vInteriorVertices.clear();
-		vTouched.clear();
 		return vChanged;
 	}
 	// The triangles of the zone that changed since the last marking, marked
-	// and returned. Each changed triangle has a corner that was touched: a
-	// vertex inserted, or a corner of the hole a removal filled. A changed
-	// triangle next to a marked one across an edge that is no border of the
-	// zone lies in the zone, and so does every one reached from it; the
-	// triangles around a vertex placed inside the zone off its border lie in
-	// it (they seed the flood where every triangle between borders changed).
+	// and returned. The triangles a step made inherit the zone from what
+	// they replace (no step changes triangles across a constraint edge):
+	// those around a vertex placed inside the zone, on the zone's side of a
+	// split, in the hole of a removed vertex of the zone. They seed a flood
+	// over the changed triangles, which stops at the zone's border and at
+	// the marked ones.
 	const std::vector<Triangle2*>& markChangedTriangles(Dt2& dt)
 	{
 		vChanged.clear();
@@ -163,29 +147,11 @@ public:
 			// A vertex removed since has no triangle; records of vertices
 			// are not reused.
 			if(pV->getIncidentTriangle() == NULL) continue;
-			vTouchedFan.clear();
-			dt.getIncidentTriangles(pV, vTouchedFan);
-			for(Triangle2* pT: vTouchedFan) markChanged(pT);
+			vSeedFan.clear();
+			dt.getIncidentTriangles(pV, vSeedFan);
+			for(Triangle2* pT: vSeedFan) markChanged(pT);
 		}
 		vInteriorVertices.clear();
-		for(Point2* pV: vTouched)
-		{
-			if(pV->getIncidentTriangle() == NULL) continue;
-			vTouchedFan.clear();
-			dt.getIncidentTriangles(pV, vTouchedFan);
-			for(Triangle2* pT: vTouchedFan)
-			{
-				if(pT->getState()) continue;
-				for(int a = 0; a < 3; ++a)
-				{
-					Triangle2* pN(pT->getOppositeTriangle(a));
-					if(pN == NULL || !pN->getState() || pZone->isBorderEdge(pT->getCorner((a + 1) % 3), pT->getCorner((a + 2) % 3))) continue;
-					markChanged(pT);
-					break;
-				}
-			}
-		}
-		vTouched.clear();
 		while(!vStack.empty())
 		{
 			Triangle2* pT(vStack.back());
@@ -199,25 +165,23 @@ public:
 		}
 		return vChanged;
 	}
-	// pV was inserted, or is a corner of the hole that a removal filled:
-	// the triangles that changed since the last marking all have such a
-	// corner.
-	void noteTouched(Point2* pV) { vTouched.push_back(pV); }
 	// pV was inserted into the zone and lies on no border edge of it.
 	void noteInteriorVertex(Point2* pV) { vInteriorVertices.push_back(pV); }
 	// pV split the edge pA-pB of a zone triangle that lay to the left of
-	// pA->pB: the triangles left of the edges pA->pV and pV->pB lie in the
-	// zone. Taken now: a removal that follows may change them, and then its
-	// own marking finds them.
-	void noteSplitSide(Dt2& dt, Point2* pV, Point2* pA, Point2* pB)
+	// pA->pB: the triangle left of the edge pV->pB lies in the zone. Taken
+	// now: a removal that follows may change it, and then the removal's
+	// seeds stand for it. Without that edge the piece is off the mesh and
+	// constraint insertion follows, which marks from the unchanged zone.
+	void noteSplitSide(Dt2& dt, Point2* pV, Point2* pB)
 	{
 		if(pV->getIncidentTriangle() == NULL) return;
-		vTouchedFan.clear();
-		dt.getIncidentTriangles(pV, vTouchedFan);
-		for(Triangle2* pT: vTouchedFan)
+		vSeedFan.clear();
+		dt.getIncidentTriangles(pV, vSeedFan);
+		for(Triangle2* pT: vSeedFan)
 		{
 			const int k(pT->getIntraTriangleIndex(pV));
-			if(pT->getCorner((k + 1) % 3) == pB || pT->getCorner((k + 2) % 3) == pA) noteSeed(pT);
+			// The flood reaches the triangle on pA->pV from here.
+			if(pT->getCorner((k + 1) % 3) == pB) noteSeed(pT);
 		}
 	}
 	// pT lies in the zone; it may change before the next marking.
@@ -574,8 +538,7 @@ private:
 	std::vector<ConstraintSegment2*> vOffMesh;
 	bool bOffMeshKnown;
 	bool bApplyNeeded;
-	std::vector<Point2*> vTouched;
-	std::vector<Triangle2*> vTouchedFan;
+	std::vector<Triangle2*> vSeedFan;
 	std::vector<Triangle2*> vStack;
 	std::set<std::pair<double, double> > sSmallAngleApexes;
 	double smallestInputAngle;
@@ -712,7 +675,7 @@ void Dt2::refineTriangles(RefineWork& work, MeshGenParams* pParams)
 			{
 				applyConstraintsAndZones();
 				work.noteApplied();
-				collectRefineCandidates(work, work.markAfterApply(*this, vFreeTriangles), pParams);
+				collectRefineCandidates(work, work.markAfterApply(vFreeTriangles), pParams);
 				// New constraint edges may block the walks of the queued
 				// candidates: each is walked again.
 				work.queue.takeAll(vQueued);
@@ -774,14 +737,12 @@ bool Dt2::refineCandidate(RefineWork& work, const RefineCandidate& c)
 			if(geomPredicates.getOrientation2(*pReached->getCorner((e + 1) % 3), *pReached->getCorner((e + 2) % 3), s) == ORIENTATION2_COLLINEAR) onEdge = e;
 		}
 		const bool bOnConstraint(onEdge >= 0 && isConstraint(pReached, onEdge));
-		// The corners of that edge, before the insertion rebuilds pReached.
-		Point2* pA(onEdge >= 0 ? pReached->getCorner((onEdge + 1) % 3) : NULL);
+		// The edge's second corner, before the insertion rebuilds pReached.
 		Point2* pB(onEdge >= 0 ? pReached->getCorner((onEdge + 2) % 3) : NULL);
 		pV = createPoint(s.x(), s.y());
 		++work.numInserted;
 		insertIntoTriangle(pV, pReached);
 		vertexVault.compact(true);
-		work.noteTouched(pV);
 		sSteinerVertices.insert(pV);
 		// On a constraint edge the segment is no mesh edge any more: the
 		// next constraint insertion splits it there. Elsewhere every
@@ -789,7 +750,7 @@ bool Dt2::refineCandidate(RefineWork& work, const RefineCandidate& c)
 		if(bOnConstraint)
 		{
 			work.noteVertexOnConstraintEdge();
-			work.noteSplitSide(*this, pV, pA, pB);
+			work.noteSplitSide(*this, pV, pB);
 		}
 		else
 		{
@@ -833,7 +794,6 @@ bool Dt2::refineCandidate(RefineWork& work, const RefineCandidate& c)
 		// Other constraint edges stay; the segment's own edge is split
 		// by the insertion when the point lies on it.
 		pV = insertKeepingConstraintsNear(m, pReached);
-		work.noteTouched(pV);
 		++work.numInserted;
 		const bool bSplitHere(pSeg != NULL && pSeg->isAlive() && pSeg->split(pV));
 		if(bSplitHere || (pSeg != NULL && wasSplitAt(pSeg, pV)))
@@ -851,7 +811,7 @@ bool Dt2::refineCandidate(RefineWork& work, const RefineCandidate& c)
 		}
 		// The triangles on the reached triangle's side of the two pieces
 		// lie in the zone: they seed the flood.
-		work.noteSplitSide(*this, pV, pA, pB);
+		work.noteSplitSide(*this, pV, pB);
 		removeSteinerPointsNear(work, pV, sqDistance25D(*pV, *p0));
 	}
 	return true;
@@ -887,12 +847,6 @@ void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
 			bKeep = pW == pSeg->getSrc() || pW == pSeg->getTrg() || isStrictlyInsideSegment(geomPredicates, *pW, *pSeg->getSrc(), *pSeg->getTrg());
 		}
 		if(bKeep) continue;
-		// The hole's triangles have their corners around pW.
-		for(Triangle2* pT: vFan)
-		{
-			const int i(pT->getIntraTriangleIndex(pW));
-			work.noteTouched(pT->getCorner((i + 1) % 3));
-		}
 		const bool bInZone(work.isVertexInZone(vFan));
 		const size_t numFree(vFreeTriangles.size());
 		// Known to end and to lie on no constraint segment.

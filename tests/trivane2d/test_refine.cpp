@@ -638,6 +638,48 @@ bool isVertex(Dt2& dt, const XY& p)
 
 } // namespace
 
+TEST(Refine, NeighbourZoneGetsNoNewVertex)
+{
+	// Two quadrilaterals that share the side x = 1, each the zone of its own
+	// graph: the left one refined coarsely, then the right one finely.
+	// Splits of the shared side remove Steiner points of the left zone near
+	// it, whose holes lie outside the zone being refined: no vertex is
+	// placed left of the shared side.
+	const std::vector<XY> left = {{0, 0}, {1, 0}, {1, 1}, {0.1, 0.7}};
+	const std::vector<XY> right = {{1, 0}, {2.3, 0.1}, {1.9, 1.2}, {1, 1}};
+	Dt2 dt(100);
+	dt.insert(std::vector<Point2>{Point2(-1, -1), Point2(3, -1), Point2(3, 2), Point2(-1, 2)}, NULL);
+	std::vector<Segment2> vL(polygonSegments(left)), vR(polygonSegments(right));
+	ConstraintGraph2* pL(dt.createConstraint(vL, CIS_IGNORE_DELAUNAY, true));
+	ConstraintGraph2* pR(dt.createConstraint(vR, CIS_IGNORE_DELAUNAY, true));
+	dt.applyConstraintsAndZones();
+	Zone2* pZoneL(dt.createZone(pL, ZL_INSIDE));
+	Zone2* pZoneR(dt.createZone(pR, ZL_INSIDE));
+	auto leftOfSharedSide = [&dt]() {
+		std::vector<XY> v;
+		for(const XY& p: vertexCoordinates(dt))
+		{
+			if(p.x < 1) v.push_back(p);
+		}
+		return v;
+	};
+	// Without splits, so that the shared side stays whole until the right
+	// zone is refined.
+	dt.refine(pZoneL, 20, 0.001, 0.4, false);
+	const std::vector<XY> before(leftOfSharedSide());
+	dt.refine(pZoneR, 20, 0.001, 0.05, true);
+	const std::vector<XY> after(leftOfSharedSide());
+	EXPECT_LT(after.size(), before.size());
+	for(const XY& p: after)
+	{
+		EXPECT_TRUE(std::find_if(before.begin(), before.end(), [&p](const XY& q) { return q.x == p.x && q.y == p.y; }) != before.end()) << p.x << " " << p.y;
+	}
+	for(Triangle2* pT: trianglesOf(pZoneR)) EXPECT_LE(maxEdge(pT), 0.05);
+	EXPECT_EQ(checkConstrainedMesh(dt), "");
+	EXPECT_TRUE(graphIsInMesh(dt, pL));
+	EXPECT_TRUE(graphIsInMesh(dt, pR));
+}
+
 TEST(Refine, VerticesOfWaitingConstraintsAreNotRemoved)
 {
 	Scene s(rect(2, 2, 8, 8), CIS_IGNORE_DELAUNAY);
