@@ -597,7 +597,6 @@ void Dt2::refineMain(MeshGenParams* pParams)
 	if(!is2D()) return;
 	RefineWork work(pZone, pParams->minEdgeLength);
 	applyConstraintsAndZones();
-	work.noteApplied();
 	// The one flood and examination of the whole zone; afterwards only the
 	// triangles each step changed are examined.
 	const std::vector<Triangle2*>& vZone(work.markWholeZone());
