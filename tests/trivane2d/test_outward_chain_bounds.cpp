@@ -51,12 +51,16 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// The first step of the run, and a piece beyond the segment.
 		{"a piece of two steps at the start", Point2(1, 0.5), Point2(1.75, 0.5), true, Point2(1, 0.5), Point2(1 + 2 * u, 0.5), true, true, true, Point2(1 + u, 0.5)},
 		{"a piece beyond the end", Point2(1, 0.5), Point2(1.75, 0.5), true, Point2(1.8, 0.5), Point2(1.9, 0.5), true, true, false, none},
+		// Its middle before the start, though the first run point lies within
+		// the middle half of it.
+		{"a piece reaching back before the start", Point2(1, 0.5), Point2(1.75, 0.5), true, Point2(1 - 4 * u, 0.5), Point2(1 + 3 * u, 0.5), true, true, false, none},
 		// Steps of two units along x beyond 2, where the doubles are two
 		// units apart: every run point is a double.
 		{"slope 1:2 in units, beyond 2", Point2(1.5, 0.75), Point2(2.5, 1.0), true, Point2(2.5, 1.0), Point2(2.5 - 12 * u, 1.0 - 6 * 0x1p-53), true, true, true, Point2(2.5 - 6 * u, 1.0 - 3 * 0x1p-53)},
 		// Along y, with x growing as y falls.
 		{"along y, falling, left", Point2(0.3, 1.75), Point2(0.7, 1), true, Point2(0.3, 1.75), Point2(0.7, 1), true, false, true, Point2(0x1.ffffffffffff4p-2, 0x1.6000000000006p+0)},
 		{"along y, falling, right", Point2(0.3, 1.75), Point2(0.7, 1), false, Point2(0.3, 1.75), Point2(0.7, 1), true, false, true, Point2(0x1.0000000000006p-1, 0x1.5fffffffffffap+0)},
+		{"along y, falling, a piece beyond the end", Point2(0.3, 1.75), Point2(0.7, 1), true, Point2(0.8, 0.9), Point2(0.8, 0.8), true, false, false, none},
 		{"one step fewer", Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), true, Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), false, false, false, none},
 		{"the minimum of steps at 45 degrees", Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, true, true, Point2(1 + 2048 * u, 1 + 2048 * u)},
 		{"drift of 16 halves over 1 step", Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), true, Point2(1, 1), Point2(1 + 1048576 * u, 1 + 8 * u), false, false, false, none},
