@@ -60,6 +60,10 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// Along y, with x growing as y falls.
 		{"along y, falling, left", Point2(0.3, 1.75), Point2(0.7, 1), true, Point2(0.3, 1.75), Point2(0.7, 1), true, false, true, Point2(0x1.ffffffffffff4p-2, 0x1.6000000000006p+0)},
 		{"along y, falling, right", Point2(0.3, 1.75), Point2(0.7, 1), false, Point2(0.3, 1.75), Point2(0.7, 1), true, false, true, Point2(0x1.0000000000006p-1, 0x1.5fffffffffffap+0)},
+		// Steps of 15 units along y: a piece of 2.2 steps whose middle lies
+		// half a step from the run points on either side.
+		{"along y, falling, middle between run points", Point2(0.3, 1.75), Point2(0.7, 1), true, Point2(0.3, 1.75 - 156 * u), Point2(0.3, 1.75 - 189 * u), true, false, true,
+			Point2(0x1.3333333333494p-2, 0x1.bffffffffff5bp+0)},
 		{"along y, falling, a piece beyond the end", Point2(0.3, 1.75), Point2(0.7, 1), true, Point2(0.8, 0.9), Point2(0.8, 0.8), true, false, false, none},
 		{"one step fewer", Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), true, Point2(1, 0.5), Point2(1 + 4095 * u, 0.5), false, false, false, none},
 		{"the minimum of steps at 45 degrees", Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, Point2(1, 1), Point2(1 + 4096 * u, 1 + 4096 * u), true, true, true, Point2(1 + 2048 * u, 1 + 2048 * u)},
