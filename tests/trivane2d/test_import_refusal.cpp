@@ -146,6 +146,20 @@ bool formOneMesh(const std::vector<Tri3>& v)
 	return true;
 }
 
+// The triples of an import's point list, each turned counter-clockwise.
+std::vector<Tri3> counterClockwiseTriples(const std::vector<Point2>& pts)
+{
+	std::vector<Tri3> vCcw;
+	for(size_t k = 0; k + 2 < pts.size(); k += 3)
+	{
+		Tri3 t(3);
+		for(int i = 0; i < 3; ++i) t[i] = XY{pts[k + i].x(), pts[k + i].y()};
+		if(dtoracle::orient(t[0], t[1], t[2]) < 0) std::swap(t[1], t[2]);
+		vCcw.push_back(t);
+	}
+	return vCcw;
+}
+
 } // namespace
 
 TEST(ImportTriangles, RefusedImportLeavesTheObjectAsItWas)
@@ -195,15 +209,7 @@ TEST(ImportTriangles, RefusedImportLeavesTheObjectAsItWas)
 		// The oracle agrees (the large fan would take it too long).
 		if(c.pts.size() <= 750)
 		{
-			std::vector<Tri3> vCcw;
-			for(size_t k = 0; k < c.pts.size(); k += 3)
-			{
-				Tri3 t(3);
-				for(int i = 0; i < 3; ++i) t[i] = XY{c.pts[k + i].x(), c.pts[k + i].y()};
-				if(dtoracle::orient(t[0], t[1], t[2]) < 0) std::swap(t[1], t[2]);
-				vCcw.push_back(t);
-			}
-			EXPECT_FALSE(formOneMesh(vCcw)) << c.name;
+			EXPECT_FALSE(formOneMesh(counterClockwiseTriples(c.pts))) << c.name;
 		}
 		for(bool bKeepFrame: {false, true})
 		{
@@ -413,14 +419,7 @@ TEST(ImportTriangles, FillingThatLosesABorderEdgeIsRefusedUnchanged)
 	};
 	for(const Case& c: cases)
 	{
-		std::vector<Tri3> vCcw;
-		for(size_t k = 0; k < c.pts.size(); k += 3)
-		{
-			Tri3 t(3);
-			for(int i = 0; i < 3; ++i) t[i] = XY{c.pts[k + i].x(), c.pts[k + i].y()};
-			if(dtoracle::orient(t[0], t[1], t[2]) < 0) std::swap(t[1], t[2]);
-			vCcw.push_back(t);
-		}
+		const std::vector<Tri3> vCcw(counterClockwiseTriples(c.pts));
 		ASSERT_TRUE(formOneMesh(vCcw)) << c.name;
 		for(bool bKeepFrame: {false, true})
 		{
