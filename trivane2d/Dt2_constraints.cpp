@@ -29,16 +29,11 @@ inline CavityEdge cavityEdge(Triangle2* pT, int i)
 	return CavityEdge(pT->getCorner((i + 1) % 3), pT->getCorner((i + 2) % 3), pT->getOppositeTriangle(i), -1, pT);
 }
 
-inline bool isFiniteEnd(const Point2& p)
-{
-	return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
 bool hasOnlyFiniteEnds(const std::vector<Segment2>& vSegments)
 {
 	for(const Segment2& seg: vSegments)
 	{
-		if(!isFiniteEnd(seg.getSrc()) || !isFiniteEnd(seg.getTrg())) return false;
+		if(!hasFiniteEnds(seg)) return false;
 	}
 	return true;
 }
@@ -52,7 +47,7 @@ std::vector<Segment2> finiteSegments(const std::vector<Segment2>& vSegments)
 	for(size_t i = 0; i < vSegments.size(); ++i)
 	{
 		const Segment2& seg(vSegments[i]);
-		if(isFiniteEnd(seg.getSrc()) && isFiniteEnd(seg.getTrg())) vFinite.push_back(seg);
+		if(hasFiniteEnds(seg)) vFinite.push_back(seg);
 		else printWarning("Dt2::createConstraint(..)", "segment " + std::to_string(i) + " has a non-finite end point, skipped");
 	}
 	if(vFinite.empty()) printWarning("Dt2::createConstraint(..)", "no segment with finite end points, returning NULL");

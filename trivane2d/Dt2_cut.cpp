@@ -141,7 +141,7 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 	{
 		const Point2 src(vSegments[i].getSrc()), trg(vSegments[i].getTrg());
 		// A non-finite end lies nowhere: no walk, no vertex, no chain.
-		if(!std::isfinite(src.x()) || !std::isfinite(src.y()) || !std::isfinite(trg.x()) || !std::isfinite(trg.y()))
+		if(!hasFiniteEnds(vSegments[i]))
 		{
 			printWarning("Dt2::CUTT_cutTriangles(..)", "segment " + std::to_string(i) + " has a non-finite end point, skipped");
 			continue;

@@ -241,20 +241,26 @@ bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient,
 	// The triples counter-clockwise: a degenerate one is refused, and so is
 	// a clockwise one while they are to be taken as given.
 	vCcw = vPoints;
-	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
+	if(bReorient)
 	{
-		const Orientation2 o(geomPredicates.getOrientation2_robust(vCcw[3 * k], vCcw[3 * k + 1], vCcw[3 * k + 2]));
-		if(o == ORIENTATION2_COLLINEAR)
+		if(!CAT_reorient(vCcw)) return false;
+	}
+	else
+	{
+		for(size_t k = 0; 3 * k < vCcw.size(); ++k)
 		{
-			printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
-			return false;
+			const Orientation2 o(geomPredicates.getOrientation2_robust(vCcw[3 * k], vCcw[3 * k + 1], vCcw[3 * k + 2]));
+			if(o == ORIENTATION2_COLLINEAR)
+			{
+				printWarning("Dt2::CAT_reorient()", "collinear triangle no. " + std::to_string(k));
+				return false;
+			}
+			if(o == ORIENTATION2_CW)
+			{
+				printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " is clockwise, use bReorient. Returning NULL");
+				return false;
+			}
 		}
-		if(o == ORIENTATION2_CW && !bReorient)
-		{
-			printError("Dt2::CAT_importTriangles()", "triangle no. " + std::to_string(k) + " is clockwise, use bReorient. Returning NULL");
-			return false;
-		}
-		if(o == ORIENTATION2_CW) std::swap(vCcw[3 * k + 1], vCcw[3 * k + 2]);
 	}
 	if(bKeepFrame)
 	{
@@ -314,7 +320,8 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 
 	ImportVertexMap mVertexOf;
 	CAT_insertVertices(vPoints, mVertexOf);
-	if(bReorient) CAT_reorient(vPoints);
+	// The caller's triples turned as checked, not oriented a second time.
+	if(bReorient) vPoints = vCcw;
 
 	OpenEdgeMap mOpenEdges;
 	std::vector<Triangle2*> vCreated;

@@ -83,6 +83,13 @@ double sqDistanceToSegment(const Point2& p, const Point2& a, const Point2& b)
 	return dx * dx + dy * dy;
 }
 
+// A record in the mesh has a neighbour; a released one keeps its corners
+// but has none.
+bool isInMesh(const Triangle2* pT)
+{
+	return pT->getOppositeTriangle(0) != NULL || pT->getOppositeTriangle(1) != NULL || pT->getOppositeTriangle(2) != NULL;
+}
+
 } // namespace
 
 // The zone's triangles, which carry the state flag, and the queue of its
@@ -526,9 +533,8 @@ private:
 		Point2* aCorner[3];
 		bool isCurrent() const
 		{
-			// A released record keeps its corners but has no neighbours.
 			if(pT->getCorner(0) != aCorner[0] || pT->getCorner(1) != aCorner[1] || pT->getCorner(2) != aCorner[2]) return false;
-			return pT->getOppositeTriangle(0) != NULL || pT->getOppositeTriangle(1) != NULL || pT->getOppositeTriangle(2) != NULL;
+			return isInMesh(pT);
 		}
 	};
 	std::vector<SideSeed> vSideSeeds;
@@ -674,10 +680,11 @@ void Dt2::refineTriangles(RefineWork& work, MeshGenParams* pParams)
 			{
 				applyConstraintsAndZones();
 				work.noteApplied();
-				collectRefineCandidates(work, work.markAfterApply(vFreeTriangles), pParams);
 				// New constraint edges may block the walks of the queued
-				// candidates: each is walked again.
+				// candidates: each is walked again (taken out before the
+				// changed triangles are queued, which are walked already).
 				work.queue.takeAll(vQueued);
+				collectRefineCandidates(work, work.markAfterApply(vFreeTriangles), pParams);
 				for(RefineCandidate& q: vQueued)
 				{
 					if(!work.isInZone(q.getBadTriangle()) || !q.isBadUnchanged()) continue;
@@ -856,7 +863,7 @@ void Dt2::removeSteinerPointsNear(RefineWork& work, Point2* pV, double sqRadius)
 		// triangles now: they lie in the zone.
 		for(Triangle2* pT: vFan)
 		{
-			if(pT->getOppositeTriangle(0) != NULL || pT->getOppositeTriangle(1) != NULL || pT->getOppositeTriangle(2) != NULL) work.noteSeed(pT);
+			if(isInMesh(pT)) work.noteSeed(pT);
 		}
 	}
 }

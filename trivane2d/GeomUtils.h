@@ -60,6 +60,13 @@ inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q,
 	return isNearlyOnSegmentPrecise(v, p, q, tol);
 }
 
+// Both coordinates of both ends are finite: a segment with a NaN or an
+// infinite end lies nowhere and is skipped by every caller.
+inline bool hasFiniteEnds(const Segment2& seg)
+{
+	return std::isfinite(seg.getSrc().x()) && std::isfinite(seg.getSrc().y()) && std::isfinite(seg.getTrg().x()) && std::isfinite(seg.getTrg().y());
+}
+
 // How far a vertex at v may lie off a segment and still be taken as lying
 // on it: the rounding of a crossing computed at v's magnitude, one unit in
 // the last place of v's larger coordinate (a crossing rounded to the

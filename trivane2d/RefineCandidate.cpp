@@ -280,9 +280,9 @@ bool RefineCandidate::isBadUnchanged() const
 
 bool RefineCandidate::isUnchanged() const
 {
+	if(!isBadUnchanged()) return false;
 	for(int i = 0; i < 3; ++i)
 	{
-		if(pBadTriangle->getCorner(i) != badCorners[i]) return false;
 		if(pReachedTriangle->getCorner(i) != reachedCorners[i]) return false;
 	}
 	return true;
