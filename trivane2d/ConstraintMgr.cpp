@@ -159,6 +159,21 @@ bool isBesideEnd(double t, double relDist, double halfLen, const Point2& end)
 	return along * (2.0 * halfLen) <= roundingTolerance(end) && along > 1024.0 * relDist * relDist;
 }
 
+// Where a piece is split to take a vertex on no constraint out of its
+// circle, as a share of its length from its first end: t and relDist are
+// the vertex's foot and distance as shares of the length. Any point between
+// t - relDist^2 / (1 - t) and t + relDist^2 / t leaves the vertex outside
+// the circles of both new pieces. A foot nearer to an end than the vertex
+// is to the piece would leave a piece shorter than that distance beside an
+// end, and the other vertices around the piece to more splits; the point
+// nearest the middle in the inner half of that range serves them as well.
+double splitNearFreeVertex(double t, double relDist)
+{
+	if(t >= relDist && 1.0 - t >= relDist) return t;
+	const double r2(relDist * relDist);
+	return std::min(std::max(0.5, t - 0.5 * r2 / (1.0 - t)), t + 0.5 * r2 / t);
+}
+
 // The index of the edge p->q in pT, -1 when pT has none.
 int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 {
@@ -904,8 +919,9 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 {
 	// A vertex of the two triangles close to the piece and inside its
 	// diametral circle (mostly the end or a piece vertex of a constraint at
-	// a small angle): the piece is split at its foot. Neither new piece has
-	// it inside its circle then; and the foot of a vertex of a constraint at
+	// a small angle): the piece is split at its foot, or for a vertex on no
+	// constraint near it (splitNearFreeVertex). Neither new piece has it
+	// inside its circle then; and the foot of a vertex of a constraint at
 	// a small angle lies on the circle of that constraint's piece, which the
 	// margin below leaves out, so that the two do not shrink each other's
 	// pieces in turn. A piece of a small-angle cluster takes only the feet
@@ -915,8 +931,8 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	// set of radii beside every shell of the cluster.
 	const HalfVector d(*p, *q);
 	const double ux(d.x / d.len), uy(d.y / d.len);
-	const Point2* pFootOf(NULL);
-	double bestDepth(0.0), bestT(0.0);
+	Point2* pFootOf(NULL);
+	double bestDepth(0.0), bestT(0.0), bestRelDist(0.0);
 	bBesideEnd = false;
 	for(Point2* pV: {pV0, pV1})
 	{
@@ -936,11 +952,15 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 			pFootOf = pV;
 			bestDepth = depth;
 			bestT = t;
+			bestRelDist = dist / d.len;
 		}
 	}
 	if(pFootOf != NULL)
 	{
-		const Point2 foot(p->x() + d.x * (2.0 * bestT), p->y() + d.y * (2.0 * bestT));
+		// The foot of a vertex on a constraint stays: beside it, the new
+		// vertex could lie in the circle of that constraint's piece.
+		const double at(hasConstraintEdgeAt(pFootOf) ? bestT : splitNearFreeVertex(bestT, bestRelDist));
+		const Point2 foot(p->x() + d.x * (2.0 * at), p->y() + d.y * (2.0 * at));
 		if(!(foot == *p) && !(foot == *q))
 		{
 			bBesideEnd = false;
