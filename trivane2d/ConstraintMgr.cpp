@@ -223,6 +223,12 @@ ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point
 	return getOrCreateOrdered(pr.first, pr.second, cis);
 }
 
+ConstraintSegment2* ConstraintMgr::getOrCreateOnEdge(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
+{
+	const std::pair<Point2*, Point2*> pr(ordered(a, b));
+	return getOrCreateAlive(pr.first, pr.second, cis);
+}
+
 ConstraintSegment2* ConstraintMgr::getOrCreateOrdered(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
 	if(numSplits != 0 && sAlive.find(pLow, pHigh) == NULL)
@@ -230,6 +236,11 @@ ConstraintSegment2* ConstraintMgr::getOrCreateOrdered(Point2* pLow, Point2* pHig
 		ConstraintSegment2* pSplit(findSplitCreated(pLow, pHigh));
 		if(pSplit != NULL) return pSplit;
 	}
+	return getOrCreateAlive(pLow, pHigh, cis);
+}
+
+ConstraintSegment2* ConstraintMgr::getOrCreateAlive(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
+{
 	return sAlive.findOrInsert(pLow, pHigh, [&]() {
 		ConstraintSegment2* pSeg(makeSegment(pLow, pHigh, cis));
 		noteCreated(store.numMade() - 1);
@@ -413,7 +424,7 @@ void ConstraintMgr::findEndVertices(const std::vector<Segment2>& vSegments, std:
 	}
 }
 
-ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where)
+ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where, bool bMeshEdges)
 {
 	std::map<std::pair<Point2*, Point2*>, bool> mDirection;
 	std::vector<ConstraintSegment2*> vSegs;
@@ -433,7 +444,7 @@ ConstraintGraph2* ConstraintMgr::createDirected(std::vector<std::pair<Point2*, P
 		std::pair<Point2*, Point2*> key(ordered(a, b));
 		// The first occurrence of a vertex pair gives the direction.
 		mDirection.insert(std::make_pair(key, key.first == b));
-		vSegs.push_back(getOrCreateConstraintSegment(key.first, key.second, cis));
+		vSegs.push_back(bMeshEdges ? getOrCreateAlive(key.first, key.second, cis) : getOrCreateOrdered(key.first, key.second, cis));
 		vReversed.push_back(key.first == b);
 	}
 	ConstraintGraph2* pGraph(new ConstraintGraph2(pDt2, vSegs, mDirection, cis));
@@ -456,7 +467,7 @@ ConstraintGraph2* ConstraintMgr::createConstraint_oriented(std::vector<Segment2>
 	}
 	// "ConstraingMgr" is spelled so on purpose: callers and stored logs match
 	// these message texts as they stand.
-	return createDirected(vPairs, cis, "ConstraingMgr::createConstraint_oriented(vSegments,...)");
+	return createDirected(vPairs, cis, "ConstraingMgr::createConstraint_oriented(vSegments,...)", false);
 }
 
 ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<TriangleEdge>& vEdges, ConstraintInsertionStrategy /*cis*/)
@@ -466,8 +477,10 @@ ConstraintGraph2* ConstraintMgr::createConstraint(std::vector<TriangleEdge>& vEd
 	vPairs.reserve(vEdges.size());
 	for(const TriangleEdge& e: vEdges) vPairs.push_back(std::make_pair(e.getSrc(), e.getTrg()));
 	// Mesh edges are edges already: forcing them never changes the mesh.
+	// Each pair is the edge itself: a segment once given on it and split
+	// since through a vertex beside it would run around the sliver between.
 	// (The message keeps its "ConstraingMgr" spelling, as above.)
-	return createDirected(vPairs, CIS_IGNORE_DELAUNAY, "ConstraingMgr::createConstraint()");
+	return createDirected(vPairs, CIS_IGNORE_DELAUNAY, "ConstraingMgr::createConstraint()", true);
 }
 
 ConstraintGraph2* ConstraintMgr::createBorderConstraint(std::vector<TriangleEdge*>& vEdges)

@@ -25,6 +25,21 @@ bool ownsGraphOf(const Dt2* pDt, const ConstraintGraph2* pGraph, const char* whe
 	return false;
 }
 
+// The edges of the component with no neighbour in it, the component on the
+// left of each.
+void appendBorderEdges(const std::vector<Triangle2*>& vComp, std::vector<TriangleEdge>& vBorder)
+{
+	const std::set<Triangle2*> sComp(vComp.begin(), vComp.end());
+	for(Triangle2* pT: vComp)
+	{
+		for(int i = 0; i < 3; ++i)
+		{
+			Triangle2* pN(pT->getOppositeTriangle(i));
+			if(pN == NULL || sComp.find(pN) == sComp.end()) vBorder.push_back(TriangleEdge(pT, i));
+		}
+	}
+}
+
 } // namespace
 
 Zone2* Dt2::createZone(ConstraintGraph2* pConstraintGraph, ZoneLocation zoneLoc)
@@ -87,7 +102,7 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 {
 	std::vector<std::vector<Triangle2*> > vComponents;
 	getConnectedComponents(vTriangles, vComponents);
-	std::vector<Segment2> vBorder;
+	std::vector<TriangleEdge> vBorder;
 	std::vector<Point2> vSeeds;
 	for(std::vector<Triangle2*>& vComp: vComponents)
 	{
@@ -110,9 +125,12 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 		}
 		// A component of slivers may hold no seed point; the zone grows
 		// from its border (below), so it needs none.
-		getBorders(vComp, vBorder);
+		appendBorderEdges(vComp, vBorder);
 	}
-	ConstraintGraph2* pGraph(createConstraint(vBorder, CIS_IGNORE_DELAUNAY, true));
+	// The border pieces are the mesh edges themselves, taken by their
+	// vertices: a segment once given on such an edge and split since
+	// through a vertex beside it is no border of these triangles.
+	ConstraintGraph2* pGraph(pConstraintMgr->createConstraint(vBorder, CIS_IGNORE_DELAUNAY));
 	// No triangles give no border and no graph; a zone over a NULL graph
 	// could only fail later.
 	if(pGraph == NULL) return NULL;
