@@ -1041,7 +1041,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 	for(Point2* pCrossing: vCrossings) requeueAround(pCrossing, true, vQueue);
 	const GeomTest& geomTest(*pDt2->getGeomTest());
 	const uint64_t maxSplits(4096 * (uint64_t(pDt2->numberOfPoints()) + vQueue.size()) + 65536);
-	uint64_t numConformSplits(0), numGivenUp(0);
+	uint64_t numConformSplits(0), numGivenUp(0), numThroughNear(0);
 	ConformRun run;
 	std::vector<Triangle2*> vPair;
 	const bool bLogSplitsBefore(bLogSplits);
@@ -1079,14 +1079,18 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		// A vertex of the two triangles within the resolution of the
 		// piece: a new vertex could land no nearer to it, and the two would
 		// shrink each other's pieces down to the resolution. The piece is
-		// split at that vertex; its former edge is then no constraint.
+		// split at that vertex; its former edge is then no constraint. A
+		// piece too short for a new vertex has one such vertex inside its
+		// circle whenever it is no Delaunay edge; running through it, said
+		// once for the whole run, is all doubles allow.
 		Point2* pNear(NULL);
 		for(Point2* pV: {pT->getCorner(i), pB})
 		{
-			if(bSplittable && pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u)) pNear = pV;
+			if(pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u)) pNear = pV;
 		}
 		if(pNear != NULL)
 		{
+			if(!bSplittable) ++numThroughNear;
 			pSeg->split(pNear);
 			vRecentlySplit.clear();
 			vPair.assign(1, pT);
@@ -1120,6 +1124,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		}
 	}
 	bLogSplits = bLogSplitsBefore;
+	if(numThroughNear != 0) printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, it runs through a vertex within rounding of it");
 	if(numGivenUp != 0) printWarning("Dt2::insertConstraintSegmentKeepDelaunay()", "Double precision arithmetic does not allow to split a segment further, giving up. Incorrect result!");
 	return bWithinBound;
 }

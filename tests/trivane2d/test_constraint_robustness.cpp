@@ -316,10 +316,11 @@ TEST(KeepDelaunay, TinyAngleEndsWithoutTheWorkBound)
 	}
 }
 
-// One piece below the resolution and one that needs a split: the first is
-// given up with its warning, the second is split, and the passes end as
-// soon as nothing changes (no pass-limit warning).
-TEST(KeepDelaunay, GivenUpPieceEndsThePassesWhenNothingChanges)
+// One piece below the resolution and one that needs a split: the first
+// runs through a vertex within rounding of it, with its warning, the second
+// is split, and the passes end as soon as nothing changes (no pass-limit
+// warning).
+TEST(KeepDelaunay, PieceBelowTheResolutionEndsThePassesWhenNothingChanges)
 {
 	Tri2 tri;
 	const double d(std::ldexp(1.0, -52));
@@ -336,9 +337,9 @@ TEST(KeepDelaunay, GivenUpPieceEndsThePassesWhenNothingChanges)
 	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos);
 	EXPECT_EQ(out.find("insufficient numeric accuracy"), std::string::npos) << out;
 	EXPECT_NE(tri.dt()->getVertexAt(Point2(10.5, 0)), (Point2*)NULL);
-	// The piece given up stays an edge, one that is not Delaunay.
 	EXPECT_EQ(piecesNotInMesh(tri), 0u);
-	EXPECT_TRUE(tri.isConstraint(h[0], h[1]));
+	EXPECT_EQ(checkMesh(tri, true), "");
+	EXPECT_TRUE(chainPresent(tri, h[0], h[1], 2 * d));
 }
 
 // Many random crossing constraints: conforming insertion terminates, the

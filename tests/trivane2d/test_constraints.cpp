@@ -600,11 +600,13 @@ TEST(KeepDelaunay, MidpointSplitAndVertexOnSegment)
 	EXPECT_TRUE(t2.getConstraintSegment(h[0], h[3])->isAlive());
 }
 
-TEST(KeepDelaunay, GivesUpBelowTheResolution)
+TEST(KeepDelaunay, RunsThroughAVertexWithinRoundingBelowTheResolution)
 {
 	// Two vertices four units in the last place apart near 1 with a vertex
-	// on each side inside the segment's circle: p-q is no Delaunay edge,
-	// and no vertex can be put between them.
+	// on each side inside the segment's circle, 1.4 units off its line:
+	// p-q is no Delaunay edge, and no vertex can be put between them. The
+	// segment runs through such a vertex instead: no new vertex, every edge
+	// Delaunay, one warning.
 	Tri2 tri;
 	const double d(std::ldexp(1.0, -52));
 	std::vector<Point2> vIn = {Point2(1, 1), Point2(1 + 4 * d, 1 + 4 * d), Point2(1 + 3 * d, 1 + d), Point2(1 + d, 1 + 3 * d), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
@@ -616,9 +618,11 @@ TEST(KeepDelaunay, GivesUpBelowTheResolution)
 	testing::internal::CaptureStdout();
 	tri.applyConstraintsAndZones();
 	const std::string out(testing::internal::GetCapturedStdout());
-	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further"), std::string::npos);
+	EXPECT_NE(out.find("Double precision arithmetic does not allow to split a segment further, it runs through a vertex within rounding of it"), std::string::npos) << out;
+	EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << out;
 	EXPECT_EQ(tri.numberOfPoints(), vIn.size());
-	EXPECT_TRUE(tri.getConstraintSegment(h[0], h[1])->isAlive());
+	EXPECT_EQ(checkMesh(tri, true), "");
+	EXPECT_TRUE(chainPresent(tri, h[0], h[1], 2 * d));
 }
 
 // ---------------------------------------------------------------- ignore Delaunay

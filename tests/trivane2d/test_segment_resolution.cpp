@@ -134,9 +134,10 @@ TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
 
 // Near 1 the resolution is 2^-51, two units in the last place d: a piece
 // at least ten of it long on either axis is split (here at the vertex
-// within ten of it beside its middle), a shorter one is given up with the
-// warning. Both vertices beside the middle lie inside its circle.
-TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterIsGivenUp)
+// within ten of it beside its middle); a shorter one, where no new vertex
+// fits, runs through that vertex as well, with a warning. Both vertices
+// beside the middle lie inside its circle.
+TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterRunsThroughItsNearVertex)
 {
 	const double d(0x1p-52);
 	const struct
@@ -162,12 +163,11 @@ TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterIsGivenUp)
 			tri.applyConstraintsAndZones();
 			const std::string out(testing::internal::GetCapturedStdout());
 			EXPECT_EQ(out.find("Double precision arithmetic does not allow to split a segment further") == std::string::npos, c.bSplit) << out;
-			if(c.bSplit)
-			{
-				EXPECT_EQ(contest::checkMesh(tri, true), "");
-				contest::Adjacency adj(contest::adjacency(tri));
-				EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], 64.0));
-			}
+			EXPECT_EQ(out.find("giving up"), std::string::npos) << out;
+			EXPECT_EQ(tri.numberOfPoints(), vPts.size());
+			EXPECT_EQ(contest::checkMesh(tri, true), "");
+			contest::Adjacency adj(contest::adjacency(tri));
+			EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], 64.0));
 		}
 	}
 }
