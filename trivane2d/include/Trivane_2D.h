@@ -182,6 +182,19 @@ public:
 	///        index; the others are kept.
 	/// \param cis CIS_KEEP_DELAUNAY splits the segments until their pieces
 	///        are Delaunay edges; CIS_IGNORE_DELAUNAY forces each as an edge.
+	///        Where doubles cannot separate a conforming piece from a
+	///        vertex, the piece runs through a vertex within ten spacings of
+	///        doubles (at the piece's coordinates) of its line; when the piece
+	///        was too short for a new vertex, one warning says "Double
+	///        precision arithmetic does not allow to split a segment further,
+	///        it runs through a vertex within rounding of it". A piece that a
+	///        vertex farther off enters only by rounding beside its end
+	///        (constraints a few hundred units in the last place apart, where
+	///        splits would go on all along them) stays a constraint edge that
+	///        is not Delaunay, and one warning says "Double precision
+	///        arithmetic does not allow to split a segment further, giving
+	///        up. Incorrect result!". Every segment stays a chain of
+	///        constraint edges.
 	/// \param bOrientedSegments keep input order and directions: the graph
 	///        is oriented and a zone lies to the left of each segment (an
 	///        outer ring counter-clockwise, holes as clockwise rings).
