@@ -1,7 +1,8 @@
 // Triangle import timings: refusing a fan of triangles that overlap each
 // other hundreds of times (the check before anything is made should grow
-// like n log n), and importing random subsets of a Delaunay mesh, whose
-// time shows what the check costs an import that is taken. A refused
+// like n log n), and importing random subsets of a Delaunay mesh (with or
+// without the frame), whose time shows what the check and the planned
+// filling cost an import that is taken. A refused
 // import draws "invalidInput.ps", so the runs work in a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -61,10 +62,12 @@ static void BM_ImportRefusedOverlappingFan(benchmark::State& state)
 }
 BENCHMARK(BM_ImportRefusedOverlappingFan)->Arg(250)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// About half of the triangles of a Delaunay mesh of n uniform points.
+// About half of the triangles of a Delaunay mesh of n uniform points;
+// second argument: keep the frame.
 static void BM_ImportMeshSubset(benchmark::State& state)
 {
 	const int n(int(state.range(0)));
+	const bool bKeepFrame(state.range(1) != 0);
 	std::mt19937 rng(7);
 	std::uniform_real_distribution<double> u(0.0, 1.0);
 	std::vector<Point2> vPts;
@@ -86,11 +89,11 @@ static void BM_ImportMeshSubset(benchmark::State& state)
 	{
 		Trivane_2D dt(n);
 		std::vector<Point2> v(vCorners);
-		bTaken = bTaken && dt.importTriangles(v, false, false) != NULL;
+		bTaken = bTaken && dt.importTriangles(v, false, bKeepFrame) != NULL;
 	}
 	if(!bTaken) state.SkipWithError("the mesh subset was refused");
 	state.counters["triangles"] = double(vCorners.size() / 3);
 }
-BENCHMARK(BM_ImportMeshSubset)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportMeshSubset)->Args({2000, 0})->Args({50000, 0})->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
