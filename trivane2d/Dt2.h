@@ -42,6 +42,7 @@ struct CutPointUse;
 struct ImportVertexMap;
 struct OpenEdgeMap;
 struct ImportOverlap;
+struct ImportPlan;
 
 // One mesh edge: the edge opposite corner 'index' of 'pT', from corner
 // (index+1)%3 to corner (index+2)%3, with the triangle on its left.
@@ -274,14 +275,14 @@ public:
 	bool createArbitraryTriangles(std::vector<Point2>& vPoints);
 	// Refuses (with a message) degenerate triples, clockwise ones unless
 	// bReorient, triangles that do not form one mesh, and with bKeepFrame
-	// points too near the largest doubles for a frame around them.
-	// vCcw: the triples counter-clockwise.
-	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, std::vector<Point2>& vCcw);
-	// The filling out to the hull or to the frame, planned on coordinates in
-	// a temporary triangulation of the border edges: three corners per
-	// triangle in vFill, the frame's corners in vFrame. False (with the
-	// report) where it would not tile the rest exactly.
-	bool CAT_planFilling(const std::vector<Point2>& vCcw, bool bKeepFrame, std::vector<Point2>& vFrame, std::vector<Point2>& vFill);
+	// points too near the largest doubles for a frame around them. Sets the
+	// plan's triples, frame and border edges.
+	bool CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, ImportPlan& plan);
+	// The filling out to the hull or to the frame of a checked plan, planned
+	// on coordinates in a temporary triangulation of the border edges (the
+	// plan's vFill). False (with the report) where it would not tile the
+	// rest exactly.
+	bool CAT_planFilling(ImportPlan& plan);
 	void CAT_drawOverlap(const std::vector<Point2>& vCcw, const ImportOverlap& overlap);
 	void CAT_insertVertices(std::vector<Point2>& vPoints, ImportVertexMap& mVertexOf);
 	bool CAT_reorient(std::vector<Point2>& vPoints);

@@ -20,6 +20,7 @@
 #include "Diagnostics.h"
 #include "Dt2.h"
 #include "ImportOverlapSweep.h"
+#include "ImportPlan.h"
 #include "PatchSplitter.h"
 #include "Segment2.h"
 #include "Visualizer2.h"
@@ -119,6 +120,18 @@ bool frameAround(const Bbox2& box, double aFrame[4])
 	aFrame[2] = beyond(minY, halfH, -1.0);
 	aFrame[3] = beyond(maxY, halfH, 1.0);
 	for(int i = 0; i < 4; ++i) if(!std::isfinite(aFrame[i])) return false;
+	return true;
+}
+
+// The frame's corners around the points, in the order the import makes
+// them: (minX, minY), (minX, maxY), (maxX, minY), (maxX, maxY).
+bool frameCorners(const std::vector<Point2>& vPoints, std::vector<Point2>& vFrame)
+{
+	Bbox2 box;
+	box.add(vPoints.begin(), vPoints.end());
+	double aFrame[4];
+	if(!frameAround(box, aFrame)) return false;
+	vFrame = {Point2(aFrame[0], aFrame[2]), Point2(aFrame[0], aFrame[3]), Point2(aFrame[1], aFrame[2]), Point2(aFrame[1], aFrame[3])};
 	return true;
 }
 
@@ -236,10 +249,11 @@ bool Dt2::createArbitraryTriangles(std::vector<Point2>& vPoints)
 	return true;
 }
 
-bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, std::vector<Point2>& vCcw)
+bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame, ImportPlan& plan)
 {
 	// The triples counter-clockwise: a degenerate one is refused, and so is
 	// a clockwise one while they are to be taken as given.
+	std::vector<Point2>& vCcw(plan.vCcw);
 	vCcw = vPoints;
 	if(bReorient)
 	{
@@ -262,18 +276,12 @@ bool Dt2::CAT_checkTriangles(const std::vector<Point2>& vPoints, bool bReorient,
 			}
 		}
 	}
-	if(bKeepFrame)
+	if(bKeepFrame && !frameCorners(vCcw, plan.vFrame))
 	{
-		Bbox2 box;
-		box.add(vCcw.begin(), vCcw.end());
-		double aFrame[4];
-		if(!frameAround(box, aFrame))
-		{
-			printError("Dt2::CAT_importTriangles()", "no room for the frame beyond the points in doubles. Returning NULL");
-			return false;
-		}
+		printError("Dt2::CAT_importTriangles()", "no room for the frame beyond the points in doubles. Returning NULL");
+		return false;
 	}
-	const ImportOverlap overlap(findImportOverlap(vCcw));
+	const ImportOverlap overlap(findImportOverlap(vCcw, plan.vBorder));
 	if(overlap.kind == ImportOverlap::NONE) return true;
 	const std::string a(std::to_string(overlap.triA)), b(std::to_string(overlap.triB));
 	std::string what;
@@ -313,15 +321,15 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 {
 	// Every reason to refuse is found before anything is made, the filling
 	// included, so that a refused import leaves the triangulation as it was.
-	std::vector<Point2> vCcw, vFrame, vFill;
-	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient, bKeepFrame, vCcw)) return NULL;
-	if(!CAT_planFilling(vCcw, bKeepFrame, vFrame, vFill)) return NULL;
+	ImportPlan plan;
+	if(!createArbitraryTriangles(vPoints) || !CAT_checkTriangles(vPoints, bReorient, bKeepFrame, plan)) return NULL;
+	if(!CAT_planFilling(plan)) return NULL;
 	bNonDelaunayEdgesPossible = true;
 
 	ImportVertexMap mVertexOf;
 	CAT_insertVertices(vPoints, mVertexOf);
 	// The caller's triples turned as checked, not oriented a second time.
-	if(bReorient) vPoints = vCcw;
+	if(bReorient) vPoints = plan.vCcw;
 
 	OpenEdgeMap mOpenEdges;
 	std::vector<Triangle2*> vCreated;
@@ -349,45 +357,34 @@ Zone2* Dt2::CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bo
 		}
 	}
 	Zone2* pZone(createInsideZone(vGraphs));
-	CAT_addFrameVertices(vFrame, mVertexOf);
-	CAT_createOuterTriangles(vFill, mOpenEdges, mVertexOf);
+	CAT_addFrameVertices(plan.vFrame, mVertexOf);
+	CAT_createOuterTriangles(plan.vFill, mOpenEdges, mVertexOf);
 	vertexVault.compact(false);
 	applyConstraintsAndZones();
 	return pZone;
 }
 
-bool Dt2::CAT_planFilling(const std::vector<Point2>& vCcw, bool bKeepFrame, std::vector<Point2>& vFrame, std::vector<Point2>& vFill)
+bool Dt2::CAT_planFilling(ImportPlan& plan)
 {
-	// The border edges, those whose reverse no triangle has, in input order.
-	std::set<PlacedEdge> sDirected;
-	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
-	{
-		for(int i = 0; i < 3; ++i) sDirected.insert(PlacedEdge(vCcw[3 * k + i], vCcw[3 * k + (i + 1) % 3]));
-	}
+	// The border edges as ring segments and as the edges the import leaves
+	// open after linking its own triangles.
+	const std::vector<Point2>& vCcw(plan.vCcw);
 	std::vector<Segment2> vRing;
-	for(size_t k = 0; 3 * k < vCcw.size(); ++k)
+	vRing.reserve(plan.vBorder.size());
+	OpenPlacedEdges sOpen;
+	for(size_t pos: plan.vBorder)
 	{
-		for(int i = 0; i < 3; ++i)
-		{
-			const Point2& a(vCcw[3 * k + i]);
-			const Point2& b(vCcw[3 * k + (i + 1) % 3]);
-			if(sDirected.count(PlacedEdge(b, a)) == 0) vRing.push_back(Segment2(a, b));
-		}
+		const Point2& a(vCcw[pos]);
+		const Point2& b(vCcw[pos - pos % 3 + (pos + 1) % 3]);
+		vRing.push_back(Segment2(a, b));
+		sOpen.insert(PlacedEdge(a, b));
 	}
 
 	Dt2 tmp(1000);
 	// Without the frame the filling ends at the convex hull of the points
 	// themselves. Making the frame and removing it again would not do:
 	// removal legalises freely and would flip imported edges.
-	if(bKeepFrame)
-	{
-		Bbox2 box;
-		box.add(vCcw.begin(), vCcw.end());
-		double aFrame[4];
-		frameAround(box, aFrame); // room checked with the triangles
-		vFrame = {Point2(aFrame[0], aFrame[2]), Point2(aFrame[0], aFrame[3]), Point2(aFrame[1], aFrame[2]), Point2(aFrame[1], aFrame[3])};
-		for(const Point2& c: vFrame) tmp.insert(c);
-	}
+	for(const Point2& c: plan.vFrame) tmp.insert(c);
 	tmp.createConstraint(vRing, CIS_IGNORE_DELAUNAY, false);
 	if(tmp.is2D()) tmp.applyConstraintsAndZones();
 
@@ -408,24 +405,16 @@ bool Dt2::CAT_planFilling(const std::vector<Point2>& vCcw, bool bKeepFrame, std:
 	}
 
 	std::set<Point2> sKnown(vCcw.begin(), vCcw.end());
-	sKnown.insert(vFrame.begin(), vFrame.end());
-	OpenPlacedEdges sOpen;
-	for(size_t k = 0; 3 * k < vCcw.size(); ++k) linkOrOpen(&vCcw[3 * k], sOpen);
-	if(!planOuterTriangles(tmp, sKnown, sOpen, vFill)) return false;
+	sKnown.insert(plan.vFrame.begin(), plan.vFrame.end());
+	if(!planOuterTriangles(tmp, sKnown, sOpen, plan.vFill)) return false;
 
 	// The sides of the frame, or the hull edges, stay open: exactly the
-	// hull of the temporary triangulation.
-	OpenPlacedEdges sHull;
-	std::vector<Triangle2*> vTmpT;
-	tmp.getTrianglePointers(vTmpT);
-	for(Triangle2* pT: vTmpT)
-	{
-		for(int i = 0; i < 3; ++i)
-		{
-			if(pT->getOppositeTriangle(i) == NULL) sHull.insert(PlacedEdge(*pT->getCorner((i + 1) % 3), *pT->getCorner((i + 2) % 3)));
-		}
-	}
-	if(sOpen == sHull) return true;
+	// hull of the temporary triangulation, whose edges are distinct.
+	std::vector<TriangleEdge> vHull;
+	tmp.getHullEdges(vHull);
+	bool bHullOpen(sOpen.size() == vHull.size());
+	for(size_t i = 0; bHullOpen && i < vHull.size(); ++i) bHullOpen = sOpen.count(PlacedEdge(*vHull[i].getSrc(), *vHull[i].getTrg())) != 0;
+	if(bHullOpen) return true;
 	printError("Dt2::CAT_importTriangles()", "size!=4, sorry, invalid input data or bug. If your data is clean, please report this incident");
 	Visualizer2 vis("bug.ps");
 	tmp.show(&vis, true);

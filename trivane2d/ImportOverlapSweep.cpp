@@ -23,15 +23,16 @@ namespace ORVEL_TRIVANE2D {
 
 namespace {
 
+// pos: the index of the source corner, 3 * triangle + corner.
 struct DirectedEdge
 {
 	Point2 src, trg;
-	size_t tri;
+	size_t pos;
 	bool operator<(const DirectedEdge& o) const
 	{
 		if(!(src == o.src)) return src < o.src;
 		if(!(trg == o.trg)) return trg < o.trg;
-		return tri < o.tri;
+		return pos < o.pos;
 	}
 };
 
@@ -245,8 +246,9 @@ ImportOverlap BorderSweep::run()
 
 } // namespace
 
-ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners)
+ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners, std::vector<size_t>& vBorder)
 {
+	vBorder.clear();
 	ImportOverlap result;
 	const size_t numT(vCorners.size() / 3);
 	std::vector<DirectedEdge> vDirected;
@@ -258,7 +260,7 @@ ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners)
 		{
 			const Point2& c(vCorners[3 * k + i]);
 			maxAbs = std::max(maxAbs, std::max(std::fabs(c.x()), std::fabs(c.y())));
-			vDirected.push_back(DirectedEdge{Point2(c.x(), c.y()), Point2(vCorners[3 * k + (i + 1) % 3].x(), vCorners[3 * k + (i + 1) % 3].y()), k});
+			vDirected.push_back(DirectedEdge{Point2(c.x(), c.y()), Point2(vCorners[3 * k + (i + 1) % 3].x(), vCorners[3 * k + (i + 1) % 3].y()), 3 * k + i});
 		}
 	}
 	std::sort(vDirected.begin(), vDirected.end());
@@ -269,27 +271,31 @@ ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners)
 		const DirectedEdge& a(vDirected[i - 1]);
 		const DirectedEdge& b(vDirected[i]);
 		if(!(a.src == b.src && a.trg == b.trg)) continue;
-		if(result.kind == ImportOverlap::NONE || b.tri < result.triB)
+		if(result.kind == ImportOverlap::NONE || b.pos / 3 < result.triB)
 		{
 			result.kind = ImportOverlap::SAME_SIDE;
-			result.triA = a.tri;
-			result.triB = b.tri;
+			result.triA = a.pos / 3;
+			result.triB = b.pos / 3;
 			result.where = a.src;
 		}
 	}
 	if(result.kind != ImportOverlap::NONE) return result;
 
-	std::vector<BorderEdge> vBorder;
+	std::vector<BorderEdge> vSwept;
 	for(const DirectedEdge& d: vDirected)
 	{
 		const DirectedEdge reverse{d.trg, d.src, 0};
 		std::vector<DirectedEdge>::const_iterator it(std::lower_bound(vDirected.begin(), vDirected.end(), reverse));
 		if(it != vDirected.end() && it->src == d.trg && it->trg == d.src) continue;
 		const bool bRising(d.src < d.trg);
-		vBorder.push_back(BorderEdge{bRising ? d.src : d.trg, bRising ? d.trg : d.src, d.tri, bRising});
+		vSwept.push_back(BorderEdge{bRising ? d.src : d.trg, bRising ? d.trg : d.src, d.pos / 3, bRising});
+		vBorder.push_back(d.pos);
 	}
-	BorderSweep sweep(vBorder, maxAbs);
-	return sweep.run();
+	BorderSweep sweep(vSwept, maxAbs);
+	result = sweep.run();
+	if(result.kind == ImportOverlap::NONE) std::sort(vBorder.begin(), vBorder.end());
+	else vBorder.clear();
+	return result;
 }
 
 } // namespace ORVEL_TRIVANE2D

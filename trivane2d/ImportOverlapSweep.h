@@ -27,6 +27,9 @@ struct ImportOverlap
 };
 
 // vCorners: three points per triangle, each triple counter-clockwise.
-ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners);
+// vBorder: when there is no fault, the border edges the check found, in
+// input order, each as the index of its source corner in vCorners (its
+// target is the next corner of the same triple); empty otherwise.
+ImportOverlap findImportOverlap(const std::vector<Point2>& vCorners, std::vector<size_t>& vBorder);
 
 } // namespace ORVEL_TRIVANE2D

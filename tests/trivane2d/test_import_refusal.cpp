@@ -360,7 +360,7 @@ TEST(ImportTriangles, FrameLiesBeyondThePointsAtEveryScale)
 }
 
 // The sweep names the fault and the triangles at fault where it first
-// meets them.
+// meets them; without a fault it hands out the border edges in input order.
 TEST(ImportTriangles, OverlapSweepNamesTheFault)
 {
 	struct Case
@@ -369,25 +369,29 @@ TEST(ImportTriangles, OverlapSweepNamesTheFault)
 		std::vector<Tri3> tris; // counter-clockwise
 		ImportOverlap::Kind kind;
 		size_t triA, triB;
+		std::vector<size_t> border; // source corners of the border edges
 	};
 	const std::vector<Case> cases = {
-		{"apart", {{{0, 0}, {1, 0}, {0, 1}}, {{3, 3}, {4, 3}, {3, 4}}}, ImportOverlap::NONE, 0, 0},
-		{"shared edge and corner", {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}}}, ImportOverlap::NONE, 0, 0},
-		{"same side", {{{0, 0}, {1, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}, {{1, 0}, {0, 1}, {0.2, 0.2}}}, ImportOverlap::SAME_SIDE, 0, 2},
-		{"crossing", {{{0, 0}, {4, 0}, {2, 3}}, {{0, 2}, {2, -1}, {4, 2}}}, ImportOverlap::BORDERS_MEET, 0, 1},
+		{"apart", {{{0, 0}, {1, 0}, {0, 1}}, {{3, 3}, {4, 3}, {3, 4}}}, ImportOverlap::NONE, 0, 0, {0, 1, 2, 3, 4, 5}},
+		// (1,1)-(0,0) and (0,0)-(1,1) pair up.
+		{"shared edge and corner", {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}}}, ImportOverlap::NONE, 0, 0, {0, 1, 4, 5, 6, 7, 8}},
+		{"same side", {{{0, 0}, {1, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}, {{1, 0}, {0, 1}, {0.2, 0.2}}}, ImportOverlap::SAME_SIDE, 0, 2, {}},
+		{"crossing", {{{0, 0}, {4, 0}, {2, 3}}, {{0, 2}, {2, -1}, {4, 2}}}, ImportOverlap::BORDERS_MEET, 0, 1, {}},
 		// The lower triangle's far edge crosses the upper one's bottom; they
 		// become neighbours where the lower one starts, above its own edges.
-		{"crossing above a new corner", {{{0, 0}, {10, 0}, {0, 10}}, {{1, -1.5}, {3, -1}, {5, 1}}}, ImportOverlap::BORDERS_MEET, 0, 1},
-		{"corner inside an edge", {{{0, 0}, {2, 0}, {1, 1}}, {{0, -1}, {2, -1}, {1, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1},
-		{"collinear in part", {{{0, 0}, {2, 0}, {1, 1}}, {{1, 0}, {2, -1}, {3, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1},
-		{"nested", {{{0, 0}, {10, 0}, {0, 10}}, {{1, 1}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1},
+		{"crossing above a new corner", {{{0, 0}, {10, 0}, {0, 10}}, {{1, -1.5}, {3, -1}, {5, 1}}}, ImportOverlap::BORDERS_MEET, 0, 1, {}},
+		{"corner inside an edge", {{{0, 0}, {2, 0}, {1, 1}}, {{0, -1}, {2, -1}, {1, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1, {}},
+		{"collinear in part", {{{0, 0}, {2, 0}, {1, 1}}, {{1, 0}, {2, -1}, {3, 0}}}, ImportOverlap::BORDERS_MEET, 0, 1, {}},
+		{"nested", {{{0, 0}, {10, 0}, {0, 10}}, {{1, 1}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1, {}},
 		// Inside the wedge of another triangle at a common corner.
-		{"nested at a corner", {{{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1},
+		{"nested at a corner", {{{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {2, 1}, {1, 2}}}, ImportOverlap::COVERED_TWICE, 1, 1, {}},
 	};
 	for(const Case& c: cases)
 	{
-		const ImportOverlap found(findImportOverlap(flatten(c.tris)));
+		std::vector<size_t> vBorder(1, 99);
+		const ImportOverlap found(findImportOverlap(flatten(c.tris), vBorder));
 		EXPECT_EQ(found.kind, c.kind) << c.name;
+		EXPECT_EQ(vBorder, c.border) << c.name;
 		if(c.kind == ImportOverlap::NONE) continue;
 		EXPECT_EQ(found.triA, c.triA) << c.name;
 		EXPECT_EQ(found.triB, c.triB) << c.name;
