@@ -270,7 +270,7 @@ public:
 	Point2* insertForCut(const Point2& p);
 	bool isCutMode() const { return bCutMode; }
 
-	// ---- import (Dt2_import.cpp)
+	// ---- import (Dt2_import.cpp; checked and planned in Dt2_importPlan.cpp)
 	Zone2* CAT_importTriangles(std::vector<Point2>& vPoints, bool bReorient, bool bKeepFrame);
 	bool createArbitraryTriangles(std::vector<Point2>& vPoints);
 	// Refuses (with a message) degenerate triples, clockwise ones unless
