@@ -4,6 +4,8 @@
 // constraint a chain of constraint edges along it (constraint_testutil.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,5 +65,33 @@ TEST(ConformingCounts, ConstraintFilesWithinATenthOfTheReference)
 			if(c.vH[e.first] == c.vH[e.second]) continue;
 			EXPECT_TRUE(chainPresent(tri, adj, c.vH[e.first], c.vH[e.second], 1e-9)) << f.first << " " << e.first << "-" << e.second;
 		}
+	}
+}
+
+// A vertex on no constraint below a constraint from (0, 0) to (1, 0), inside
+// its circle, nearer to an end than to the line: one new vertex takes it out
+// of the circles, and no piece is shorter than the vertex's distance (its
+// foot would leave one that short beside the end, which other vertices
+// around the piece would then split again).
+TEST(ConformingCounts, FreeVertexNearAnEndLeavesNoShortPiece)
+{
+	const std::vector<std::pair<double, double> > vNear = {{0.05, 0.1}, {0.002, 0.01}, {0.95, 0.1}, {0.998, 0.01}};
+	for(const std::pair<double, double>& v: vNear)
+	{
+		const std::string name("foot " + std::to_string(v.first) + " distance " + std::to_string(v.second));
+		ConInput in;
+		in.vPoints = {Point2(0, 0), Point2(1, 0), Point2(v.first, -v.second), Point2(0.5, 0.55)};
+		in.vEdges = {{0, 1}};
+		Tri2 tri;
+		const Counted c(conform(tri, in));
+		EXPECT_EQ(c.printed, "") << name;
+		EXPECT_EQ(c.numNew, 1u) << name;
+		EXPECT_EQ(checkMesh(tri, true), "") << name;
+		EXPECT_TRUE(chainPresent(tri, c.vH[0], c.vH[1], 1e-15)) << name;
+		std::vector<ConstraintSegment2*> vPieces;
+		tri.dt()->getConstraintMgr()->getAliveSegments(vPieces);
+		double shortest(2.0);
+		for(ConstraintSegment2* s: vPieces) shortest = std::min(shortest, std::fabs(s->getTrg()->x() - s->getSrc()->x()));
+		EXPECT_GE(shortest, v.second) << name;
 	}
 }
