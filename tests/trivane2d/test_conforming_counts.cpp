@@ -2,6 +2,7 @@
 // reference conforming Delaunay triangulation (counts fixed below), with the
 // mesh Delaunay by the exact in-circle test of every edge and every
 // constraint a chain of constraint edges along it (constraint_testutil.h).
+#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,30 @@ Counted conform(Tri2& tri, const ConInput& in)
 	return c;
 }
 
+// v strictly inside the circle with diameter p-q: (v - p).(v - q) < 0,
+// exactly.
+bool insideDiametralCircle(const Point2& v, const Point2& p, const Point2& q)
+{
+	mpq_t a, b, c, d, sum;
+	mpq_inits(a, b, c, d, sum, NULL);
+	mpq_set_d(a, v.x());
+	mpq_set_d(b, p.x());
+	mpq_sub(b, a, b);
+	mpq_set_d(c, q.x());
+	mpq_sub(c, a, c);
+	mpq_mul(sum, b, c);
+	mpq_set_d(a, v.y());
+	mpq_set_d(b, p.y());
+	mpq_sub(b, a, b);
+	mpq_set_d(c, q.y());
+	mpq_sub(c, a, c);
+	mpq_mul(d, b, c);
+	mpq_add(sum, sum, d);
+	const bool bInside(mpq_sgn(sum) < 0);
+	mpq_clears(a, b, c, d, sum, NULL);
+	return bInside;
+}
+
 } // namespace
 
 // Constraint files without crossings, each with the Steiner points of a
@@ -70,9 +95,9 @@ TEST(ConformingCounts, ConstraintFilesWithinATenthOfTheReference)
 
 // A vertex on no constraint below a constraint from (0, 0) to (1, 0), inside
 // its circle, nearer to an end than to the line: one new vertex takes it out
-// of the circles, and no piece is shorter than the vertex's distance (its
-// foot would leave one that short beside the end, which other vertices
-// around the piece would then split again).
+// of the circles of both pieces, and neither is shorter than the vertex's
+// distance (its foot would leave one that short beside the end, which other
+// vertices around the piece would then split again).
 TEST(ConformingCounts, FreeVertexNearAnEndLeavesNoShortPiece)
 {
 	const std::vector<std::pair<double, double> > vNear = {{0.05, 0.1}, {0.002, 0.01}, {0.95, 0.1}, {0.998, 0.01}};
@@ -90,8 +115,10 @@ TEST(ConformingCounts, FreeVertexNearAnEndLeavesNoShortPiece)
 		EXPECT_TRUE(chainPresent(tri, c.vH[0], c.vH[1], 1e-15)) << name;
 		std::vector<ConstraintSegment2*> vPieces;
 		tri.dt()->getConstraintMgr()->getAliveSegments(vPieces);
-		double shortest(2.0);
-		for(ConstraintSegment2* s: vPieces) shortest = std::min(shortest, std::fabs(s->getTrg()->x() - s->getSrc()->x()));
-		EXPECT_GE(shortest, v.second) << name;
+		for(ConstraintSegment2* s: vPieces)
+		{
+			EXPECT_GE(std::fabs(s->getTrg()->x() - s->getSrc()->x()), v.second) << name;
+			EXPECT_FALSE(insideDiametralCircle(in.vPoints[2], *s->getSrc(), *s->getTrg())) << name;
+		}
 	}
 }
