@@ -136,7 +136,8 @@ TEST(SegmentResolution, VertexWithinTenUnitsOfThePieceBecomesItsVertex)
 // at least ten of it long on either axis is split (here at the vertex
 // within ten of it beside its middle); a shorter one, where no new vertex
 // fits, runs through that vertex as well, with a warning. Both vertices
-// beside the middle lie inside its circle.
+// beside the middle lie inside its circle. The same at far power-of-two
+// scales.
 TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterRunsThroughItsNearVertex)
 {
 	const double d(0x1p-52);
@@ -147,27 +148,30 @@ TEST(SegmentResolution, PieceOfTenUnitsIsSplitAndShorterRunsThroughItsNearVertex
 	} cases[] = {{20.0, true}, {19.0, false}};
 	for(const auto& c: cases)
 	{
-		for(const bool bTransposed: {false, true})
+		for(const int k: {0, -900, 700})
 		{
-			SCOPED_TRACE(std::to_string(c.along) + (bTransposed ? " units along y" : " units along x"));
-			auto at = [&](double u, double v) { return bTransposed ? Point2(1.0 + v * d, 1.0 + u * d) : Point2(1.0 + u * d, 1.0 + v * d); };
-			std::vector<Point2> vPts = {at(0, 0), at(c.along, 4), at(10, 5), at(10, -1), Point2(3, 3), Point2(-1, 3), Point2(3, -1)};
-			Tri2 tri;
-			std::vector<Point2*> vH;
-			tri.insert(vPts, vH);
-			ASSERT_EQ(tri.getAdjacentTriangle(vH[0], vH[1]), (Triangle2*)NULL);
-			ASSERT_EQ(tri.getAdjacentTriangle(vH[1], vH[0]), (Triangle2*)NULL);
-			std::vector<Segment2> segs(1, Segment2(vPts[0], vPts[1]));
-			testing::internal::CaptureStdout();
-			tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
-			tri.applyConstraintsAndZones();
-			const std::string out(testing::internal::GetCapturedStdout());
-			EXPECT_EQ(out.find("Double precision arithmetic does not allow to split a segment further") == std::string::npos, c.bSplit) << out;
-			EXPECT_EQ(out.find("giving up"), std::string::npos) << out;
-			EXPECT_EQ(tri.numberOfPoints(), vPts.size());
-			EXPECT_EQ(contest::checkMesh(tri, true), "");
-			contest::Adjacency adj(contest::adjacency(tri));
-			EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], 64.0));
+			for(const bool bTransposed: {false, true})
+			{
+				SCOPED_TRACE(std::to_string(c.along) + (bTransposed ? " units along y" : " units along x") + " scale 2^" + std::to_string(k));
+				auto at = [&](double u, double v) { return bTransposed ? Point2(1.0 + v * d, 1.0 + u * d) : Point2(1.0 + u * d, 1.0 + v * d); };
+				const std::vector<Point2> vPts(scaled({at(0, 0), at(c.along, 4), at(10, 5), at(10, -1), Point2(3, 3), Point2(-1, 3), Point2(3, -1)}, k));
+				Tri2 tri;
+				std::vector<Point2*> vH;
+				tri.insert(vPts, vH);
+				ASSERT_EQ(tri.getAdjacentTriangle(vH[0], vH[1]), (Triangle2*)NULL);
+				ASSERT_EQ(tri.getAdjacentTriangle(vH[1], vH[0]), (Triangle2*)NULL);
+				std::vector<Segment2> segs(1, Segment2(vPts[0], vPts[1]));
+				testing::internal::CaptureStdout();
+				tri.createConstraint(segs, CIS_KEEP_DELAUNAY, false);
+				tri.applyConstraintsAndZones();
+				const std::string out(testing::internal::GetCapturedStdout());
+				EXPECT_EQ(out.find("Double precision arithmetic does not allow to split a segment further") == std::string::npos, c.bSplit) << out;
+				EXPECT_EQ(out.find("giving up"), std::string::npos) << out;
+				EXPECT_EQ(tri.numberOfPoints(), vPts.size());
+				EXPECT_EQ(contest::checkMesh(tri, true), "");
+				contest::Adjacency adj(contest::adjacency(tri));
+				EXPECT_TRUE(exactChain(tri, adj, vH[0], vH[1], 64.0));
+			}
 		}
 	}
 }
