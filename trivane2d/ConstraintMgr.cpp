@@ -223,12 +223,6 @@ ConstraintSegment2* ConstraintMgr::getOrCreateConstraintSegment(Point2* a, Point
 	return getOrCreateOrdered(pr.first, pr.second, cis);
 }
 
-ConstraintSegment2* ConstraintMgr::getOrCreateOnEdge(Point2* a, Point2* b, ConstraintInsertionStrategy cis)
-{
-	const std::pair<Point2*, Point2*> pr(ordered(a, b));
-	return getOrCreateAlive(pr.first, pr.second, cis);
-}
-
 ConstraintSegment2* ConstraintMgr::getOrCreateOrdered(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis)
 {
 	if(numSplits != 0 && sAlive.find(pLow, pHigh) == NULL)

@@ -60,10 +60,6 @@ public:
 	// The alive segment on the pair a, b (either order), else the dead one
 	// given on it before (its alive pieces stand for it), else a new one.
 	ConstraintSegment2* getOrCreateConstraintSegment(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
-	// The alive segment on the pair a, b (either order), else a new one:
-	// for a mesh edge the edge itself, never a dead segment whose pieces
-	// run through a vertex beside it.
-	ConstraintSegment2* getOrCreateOnEdge(Point2* a, Point2* b, ConstraintInsertionStrategy cis);
 	// For split: the alive segment on the ordered pair, else a new one that
 	// enters sAlive through registerSplit.
 	ConstraintSegment2* getOrMakeChild(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
@@ -79,7 +75,9 @@ public:
 	void findEndVertices(const std::vector<Segment2>& vSegments, std::pair<Point2*, Point2*>* pairs);
 	// getOrCreateConstraintSegment for a pair in vertexLess order.
 	ConstraintSegment2* getOrCreateOrdered(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
-	// getOrCreateOnEdge for a pair in vertexLess order.
+	// The alive segment on the pair (in vertexLess order), else a new one:
+	// for a mesh edge the edge itself, never a dead segment whose pieces
+	// run through a vertex beside it.
 	ConstraintSegment2* getOrCreateAlive(Point2* pLow, Point2* pHigh, ConstraintInsertionStrategy cis);
 	// Vertices by one bulk insertion; graph without directions.
 	ConstraintGraph2* createConstraint(std::vector<Segment2>& vSegments, ConstraintInsertionStrategy cis);
@@ -192,7 +190,7 @@ private:
 	// Puts the keep-Delaunay pieces among the edges of pVtx's triangles
 	// opposite pVtx, and with bWithSpokes those at pVtx, in the queue.
 	void requeueAround(Point2* pVtx, bool bWithSpokes, std::vector<ConstraintSegment2*>& vQueue) const;
-	// bMeshEdges: the pairs are mesh edges (getOrCreateOnEdge).
+	// bMeshEdges: the pairs are mesh edges (getOrCreateAlive).
 	ConstraintGraph2* createDirected(std::vector<std::pair<Point2*, Point2*> >& vPairs, ConstraintInsertionStrategy cis, const char* where, bool bMeshEdges);
 
 	// Every segment made, alive or dead.
