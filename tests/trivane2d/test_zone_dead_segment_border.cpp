@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "ConstraintGraph2.h"
 #include "constraint_testutil.h"
 
 using namespace ORVEL_TRIVANE2D;
@@ -114,4 +115,32 @@ TEST(ZoneDeadSegmentBorder, ZoneOfTrianglesIsExactlyThem)
 			EXPECT_EQ(std::set<Triangle2*>(vAfter.begin(), vAfter.end()), std::set<Triangle2*>(vAll.begin(), vAll.end()));
 		}
 	}
+}
+
+// Once a zone has made the edge a-b a border piece, the segment a-b given
+// again is that piece: one alive segment on a vertex pair, not the split
+// one's chain around the sliver.
+TEST(ZoneDeadSegmentBorder, SegmentGivenAgainIsTheBorderPiece)
+{
+	std::unique_ptr<Tri2> pTri(cutMesh());
+	Point2* a(vertexAt(*pTri, A));
+	Point2* b(vertexAt(*pTri, B));
+	ASSERT_TRUE(a != NULL && b != NULL);
+	std::vector<Triangle2*> vAll, vAtAB;
+	pTri->getTrianglePointers(vAll);
+	for(Triangle2* t: vAll)
+	{
+		if(t->hasVertex(a) && t->hasVertex(b)) vAtAB.push_back(t);
+	}
+	ASSERT_EQ(vAtAB.size(), 2u);
+	vAtAB.pop_back();
+	ASSERT_EQ(trianglesOf(pTri->createZone(vAtAB)).size(), 1u);
+	ASSERT_TRUE(pTri->isConstraint(a, b));
+	std::vector<Segment2> vAgain{Segment2(B, A)};
+	ConstraintGraph2* pGraph(pTri->createConstraint(vAgain, CIS_IGNORE_DELAUNAY, false));
+	ASSERT_NE(pGraph, (ConstraintGraph2*)NULL);
+	std::vector<ConstraintSegment2*> vChain;
+	pGraph->getAliveConstraintChain(vChain);
+	ASSERT_EQ(vChain.size(), 1u);
+	EXPECT_EQ(vChain[0], pTri->dt()->getConstraintMgr()->getConstraintSegment(a, b));
 }
