@@ -127,13 +127,17 @@ Zone2* Dt2::createZone(std::vector<Triangle2*>& vTriangles)
 		// from its border (below), so it needs none.
 		appendBorderEdges(vComp, vBorder);
 	}
+	// No triangles give no border and no graph; a zone over a NULL graph
+	// could only fail later. The message is the one of an empty constraint.
+	if(vBorder.empty())
+	{
+		printWarning("Dt2::createConstraint(..)", "vSegments is empty, returning NULL");
+		return NULL;
+	}
 	// The border pieces are the mesh edges themselves, taken by their
 	// vertices: a segment once given on such an edge and split since
 	// through a vertex beside it is no border of these triangles.
 	ConstraintGraph2* pGraph(pConstraintMgr->createConstraint(vBorder, CIS_IGNORE_DELAUNAY));
-	// No triangles give no border and no graph; a zone over a NULL graph
-	// could only fail later.
-	if(pGraph == NULL) return NULL;
 	std::vector<ConstraintGraph2*> vGraphs(1, pGraph);
 	Zone2* pZone(new Zone2(this, vGraphs, ZL_GROW, vSeeds));
 	pZone->growFromBorder();

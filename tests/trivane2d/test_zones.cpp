@@ -255,7 +255,9 @@ TEST_F(ZoneTest, ZoneFromTriangleSet)
 	EXPECT_EQ(asSet(trianglesOf(pZ)), asSet(vPick));
 	EXPECT_GE(comps.size(), 2u);
 	std::vector<Triangle2*> vNone;
+	testing::internal::CaptureStdout();
 	EXPECT_EQ(dt.createZone(vNone), nullptr);
+	EXPECT_NE(testing::internal::GetCapturedStdout().find("vSegments is empty, returning NULL"), std::string::npos);
 	// The mesh is unchanged by the border graph.
 	EXPECT_EQ(dt.numberOfTriangles(), vAll.size());
 	// The zone is the triangulation's: deleting it is no foreign delete,
