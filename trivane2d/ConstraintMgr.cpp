@@ -174,6 +174,17 @@ double splitNearFreeVertex(double t, double relDist)
 	return std::min(std::max(0.5, t - 0.5 * r2 / (1.0 - t)), t + 0.5 * r2 / t);
 }
 
+// The k for which base * 2^k is nearest to len by ratio, from the two
+// numbers' exponents and mantissas apart: no ratio of the ends of the range
+// overflows, and the same k comes at every power-of-two scale.
+int nearestShell(double len, double base)
+{
+	int eLen(0), eBase(0);
+	const double mLen(std::frexp(len, &eLen));
+	const double mBase(std::frexp(base, &eBase));
+	return int(std::lround(std::log2(mLen / mBase))) + (eLen - eBase);
+}
+
 // The index of the edge p->q in pT, -1 when pT has none.
 int edgeIndex(const Triangle2* pT, const Point2* p, const Point2* q)
 {
@@ -939,27 +950,44 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	const HalfVector d(*p, *q);
 	const double ux(d.x / d.len), uy(d.y / d.len);
 	Point2* pFootOf(NULL);
+	// The deepest one's foot as a share of the length from the nearer end.
 	double bestDepth(0.0), bestT(0.0), bestRelDist(0.0);
+	bool bBestNearP(true);
+	// The vertices inside the circle.
+	const Point2* aInside[2] = {NULL, NULL};
 	bBesideEnd = false;
 	for(Point2* pV: {pV0, pV1})
 	{
 		const HalfVector w(*p, *pV);
+		const HalfVector wq(*q, *pV);
 		// Along the unit direction: products of two coordinates near the
-		// top of the range would overflow.
-		const double t((w.x * ux + w.y * uy) / d.len);
+		// top of the range would overflow. The shares from both ends: near
+		// one end, one less the other would round to 0 or 1.
+		const double tp((w.x * ux + w.y * uy) / d.len);
+		const double tq(-(wq.x * ux + wq.y * uy) / d.len);
 		const double dist(std::fabs(w.x * uy - w.y * ux));
+		const double relDist(dist / d.len);
 		// How deep inside the circle, as a share of its radius squared.
-		const double depth(t * (1.0 - t) - (dist / d.len) * (dist / d.len));
-		if(!(t > 0.0 && t < 1.0) || !(depth > 0.0)) continue;
-		if(isBesideEnd(t, dist / d.len, d.len, t < 0.5 ? *p : *q)) bBesideEnd = true;
-		if(!(dist < 0.125 * d.len) || !(depth > 0x1p-20)) continue;
+		const double depth(tp * tq - relDist * relDist);
+		if(!(tp > 0.0 && tq > 0.0) || !(depth > 0.0)) continue;
+		aInside[pV == pV0 ? 0 : 1] = pV;
+		const bool bNearP(tp <= tq);
+		const double t(bNearP ? tp : tq);
+		if(isBesideEnd(t, relDist, d.len, bNearP ? *p : *q)) bBesideEnd = true;
+		// Inside by a share of the circle's height at the foot: near an end
+		// that height is small, and a vertex there may still lie deep in;
+		// but not where the foot lies within a million units of rounding of
+		// that end, where rounding decides on which side vertices lie.
+		const bool bDeep(depth > 0x1p-20 || (depth > 0x1p-20 * tp * tq && t * (2.0 * d.len) > 0x1p20 * roundingTolerance(bNearP ? *p : *q)));
+		if(!(dist < 0.125 * d.len) || !bDeep) continue;
 		if((run.isSteiner(pV) || !hasConstraintEdgeAt(pV)) && inCluster(run, p, q)) continue;
 		if(pFootOf == NULL || depth > bestDepth)
 		{
 			pFootOf = pV;
 			bestDepth = depth;
 			bestT = t;
-			bestRelDist = dist / d.len;
+			bestRelDist = relDist;
+			bBestNearP = bNearP;
 		}
 	}
 	if(pFootOf != NULL)
@@ -967,7 +995,9 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 		// The foot of a vertex on a constraint stays: beside it, the new
 		// vertex could lie in the circle of that constraint's piece.
 		const double at(hasConstraintEdgeAt(pFootOf) ? bestT : splitNearFreeVertex(bestT, bestRelDist));
-		const Point2 foot(p->x() + d.x * (2.0 * at), p->y() + d.y * (2.0 * at));
+		const Point2& end(bBestNearP ? *p : *q);
+		const double sign(bBestNearP ? 2.0 : -2.0);
+		const Point2 foot(end.x() + d.x * (sign * at), end.y() + d.y * (sign * at));
 		if(!(foot == *p) && !(foot == *q))
 		{
 			bBesideEnd = false;
@@ -987,11 +1017,31 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 	const Point2& f(std::isnan(baseQ) ? *q : *p);
 	const double base(std::isnan(baseQ) ? baseP : baseQ);
 	const HalfVector af(a, f);
-	// The radius base * 2^k nearest to half the piece (by ratio).
-	const int k(int(std::lround(std::log2(af.len / (2.0 * base)))));
-	const double t(std::ldexp(base / af.len, k));
+	// A shell split brings the pieces of the cluster in line. The radius
+	// base * 2^k nearest to the vertex in the piece's circle that is nearest
+	// to the apex (by ratio): there the piece stops holding it, however many
+	// shells lie between it and the piece's middle (between a tiny piece and
+	// a huge one, hundreds of decades of them). Where it would leave a piece
+	// beyond three quarters of this one, or one too short to split again,
+	// the radius nearest to half the piece.
+	double nearest(std::numeric_limits<double>::infinity());
+	for(const Point2* pV: aInside)
+	{
+		if(pV != NULL) nearest = std::min(nearest, HalfVector(a, *pV).len);
+	}
+	if(nearest < af.len)
+	{
+		const double t(std::ldexp(base, nearestShell(nearest, base)) / af.len);
+		const Point2 at(a.x() + af.x * (2.0 * t), a.y() + af.y * (2.0 * t));
+		const double u(pieceResolution(a, at));
+		if(t < 0.75 && (10.0 * u <= std::fabs(at.x() - a.x()) || 10.0 * u <= std::fabs(at.y() - a.y())))
+		{
+			bBesideEnd = false;
+			return at;
+		}
+	}
+	const double t(std::ldexp(base, nearestShell(af.len, 2.0 * base)) / af.len);
 	if(!(t > 0.25 && t < 0.75)) return mid;
-	// A shell split brings the pieces of the cluster in line.
 	bBesideEnd = false;
 	return Point2(a.x() + af.x * (2.0 * t), a.y() + af.y * (2.0 * t));
 }

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Trivane_2D.h"
 #include "constraint_testutil.h"
+#include "near_collinear_util.h"
 
 using namespace ORVEL_TRIVANE2D;
 using namespace contest;
@@ -62,6 +68,88 @@ bool insideDiametralCircle(const Point2& v, const Point2& p, const Point2& q)
 	const bool bInside(mpq_sgn(sum) < 0);
 	mpq_clears(a, b, c, d, sum, NULL);
 	return bInside;
+}
+
+// An input of the raw-constraint fuzz target: a strategy byte, a point
+// count byte (modulo 64), the points as pairs of raw doubles, then byte
+// pairs naming segment ends (modulo the point count, at most 32).
+ConInput readRawConstraints(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	const std::vector<unsigned char> vBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	ConInput in;
+	if(vBytes.size() < 2) return in;
+	size_t at(2);
+	const size_t numPoints(vBytes[1] % 64);
+	while(in.vPoints.size() < numPoints && vBytes.size() - at >= 16)
+	{
+		double xy[2];
+		std::memcpy(xy, &vBytes[at], sizeof xy);
+		at += 16;
+		in.vPoints.push_back(Point2(xy[0], xy[1]));
+	}
+	while(vBytes.size() - at >= 2 && !in.vPoints.empty() && in.vEdges.size() < 32)
+	{
+		in.vEdges.push_back(std::make_pair(int(vBytes[at] % in.vPoints.size()), int(vBytes[at + 1] % in.vPoints.size())));
+		at += 2;
+	}
+	return in;
+}
+
+// w lies at most tol off the line ab: cross^2 <= tol^2 |ab|^2, exactly.
+bool offLineAtMost(const XY& a, const XY& b, const XY& w, double tol)
+{
+	mpq_t ux, uy, wx, wy, cross, len2, tmp, t;
+	mpq_inits(ux, uy, wx, wy, cross, len2, tmp, t, NULL);
+	mpq_set_d(ux, b.x);
+	mpq_set_d(tmp, a.x);
+	mpq_sub(ux, ux, tmp);
+	mpq_set_d(wx, w.x);
+	mpq_sub(wx, wx, tmp);
+	mpq_set_d(uy, b.y);
+	mpq_set_d(tmp, a.y);
+	mpq_sub(uy, uy, tmp);
+	mpq_set_d(wy, w.y);
+	mpq_sub(wy, wy, tmp);
+	mpq_mul(cross, ux, wy);
+	mpq_mul(tmp, uy, wx);
+	mpq_sub(cross, cross, tmp);
+	mpq_mul(cross, cross, cross);
+	mpq_mul(len2, ux, ux);
+	mpq_mul(tmp, uy, uy);
+	mpq_add(len2, len2, tmp);
+	mpq_set_d(t, tol);
+	mpq_mul(t, t, t);
+	mpq_mul(t, t, len2);
+	const bool bOk(mpq_cmp(cross, t) <= 0);
+	mpq_clears(ux, uy, wx, wy, cross, len2, tmp, t, NULL);
+	return bOk;
+}
+
+// A chain of constraint edges from a to b, each step further along ab,
+// through vertices at most ulps units in the last place of the segment's
+// larger coordinate off its line. Exact.
+bool chainAtSegmentScale(Tri2& tri, Adjacency& adj, Point2* a, Point2* b, double ulps)
+{
+	const XY xa(xy(a)), xb(xy(b));
+	const double m(std::max(std::max(std::fabs(xa.x), std::fabs(xa.y)), std::max(std::fabs(xb.x), std::fabs(xb.y))));
+	const double unit(std::ldexp(1.0, std::ilogb(m) - 52));
+	std::vector<Point2*> vStack(1, a);
+	std::set<Point2*> sSeen;
+	while(!vStack.empty())
+	{
+		Point2* v(vStack.back());
+		vStack.pop_back();
+		if(v == b) return true;
+		if(!sSeen.insert(v).second) continue;
+		for(Point2* w: adj[v])
+		{
+			if(!tri.isConstraint(v, w) || !nearcol::furtherAlong(xa, xb, xy(v), xy(w))) continue;
+			if(w != b && !(nearcol::furtherAlong(xa, xb, xa, xy(w)) && nearcol::furtherAlong(xa, xb, xy(w), xb) && offLineAtMost(xa, xb, xy(w), ulps * unit))) continue;
+			vStack.push_back(w);
+		}
+	}
+	return false;
 }
 
 } // namespace
@@ -120,5 +208,83 @@ TEST(ConformingCounts, FreeVertexNearAnEndLeavesNoShortPiece)
 			EXPECT_GE(std::fabs(s->getTrg()->x() - s->getSrc()->x()), v.second) << name;
 			EXPECT_FALSE(insideDiametralCircle(in.vPoints[2], *s->getSrc(), *s->getTrg())) << name;
 		}
+	}
+}
+
+// Two cases where pieces were split once per power of two between two
+// scales, where one split at the scale of the vertex in the piece's circle
+// does it. A short and a long constraint at an apex, 2^370 and 2^400 long
+// at 0.01 rad: the long one was halved down towards the short one's end (7
+// new vertices, as in the reference). A constraint from near the origin to 8.5e118 with a
+// vertex 1e-150 beside its end (found by the raw-constraint fuzz target):
+// the vertex lies deep in the piece's circle, but by a share of its radius
+// below any fixed margin, and the piece was halved down to it (841 new
+// vertices; the reference conforming triangulation takes 885). The same
+// count at other power-of-two scales.
+TEST(ConformingCounts, SplitsGoStraightToTheScaleThatMatters)
+{
+	struct Case
+	{
+		const char* name;
+		ConInput in;
+		std::vector<int> vScales;
+	};
+	const double a(0.01);
+	const std::vector<Case> vCases = {
+		{"apex",
+			{{Point2(0, 0), Point2(std::ldexp(std::cos(a), 370), std::ldexp(std::sin(a), 370)), Point2(std::ldexp(1.0, 400), 0),
+				 Point2(std::ldexp(1.0, 399), std::ldexp(1.0, 398)), Point2(std::ldexp(1.0, 399), -std::ldexp(1.0, 398))},
+				{{0, 1}, {0, 2}}},
+			{0, -300, 300}},
+		{"beside an end",
+			{{Point2(0.0, 1e-150), Point2(0.0, -3.986082058991685e-233), Point2(2.71796108e-315, -3.9860818340371626e-233),
+				 Point2(-4.792638794358923e+46, 8.543077877675092e+118)},
+				{{2, 3}}},
+			{0, 300, 600}}};
+	for(const Case& c: vCases)
+	{
+		size_t numAtUnit(0);
+		for(int k: c.vScales)
+		{
+			const std::string name(std::string(c.name) + " scale 2^" + std::to_string(k));
+			ConInput in(c.in);
+			in.vPoints = nearcol::scaled(c.in.vPoints, k);
+			Tri2 tri;
+			const Counted counted(conform(tri, in));
+			EXPECT_EQ(counted.printed, "") << name;
+			EXPECT_LE(counted.numNew, 3u) << name;
+			if(k == 0) numAtUnit = counted.numNew;
+			else EXPECT_EQ(counted.numNew, numAtUnit) << name;
+			EXPECT_EQ(checkMesh(tri, true), "") << name;
+			Adjacency adj(adjacency(tri));
+			for(const std::pair<int, int>& e: in.vEdges)
+			{
+				EXPECT_TRUE(chainAtSegmentScale(tri, adj, counted.vH[e.first], counted.vH[e.second], 4.0)) << name << " " << e.first << "-" << e.second;
+			}
+		}
+	}
+}
+
+// 30 points from 1e-150 to 1e259 with 25 keep-Delaunay segments, many of
+// them crossing, found by the raw-constraint fuzz target: 2 560 new
+// vertices, the pieces split once per power of two through hundreds of
+// decades. Each segment a chain through vertices within 64 units in the
+// last place of its larger coordinate (crossings are rounded, and a vertex
+// within the resolution of a piece becomes its vertex), the mesh
+// constrained Delaunay, no work bound reached.
+TEST(ConformingCounts, MixedMagnitudesFuzzInput)
+{
+	const ConInput in(readRawConstraints(std::string(TESTDATA_DIR) + "/found/fuzz/raw_constraints_mixed_magnitudes_1.bin"));
+	ASSERT_EQ(in.vPoints.size(), 30u);
+	Tri2 tri;
+	const Counted c(conform(tri, in));
+	EXPECT_EQ(c.printed.find("insufficient"), std::string::npos);
+	EXPECT_LE(c.numNew, 400u);
+	EXPECT_EQ(checkMesh(tri, false), "");
+	Adjacency adj(adjacency(tri));
+	for(const std::pair<int, int>& e: in.vEdges)
+	{
+		if(c.vH[e.first] == c.vH[e.second]) continue;
+		EXPECT_TRUE(chainAtSegmentScale(tri, adj, c.vH[e.first], c.vH[e.second], 64.0)) << e.first << "-" << e.second;
 	}
 }
