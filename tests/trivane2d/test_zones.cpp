@@ -316,4 +316,60 @@ TEST_F(ZoneTest, EdgeHeldTwiceIsNoStartEdge)
 	EXPECT_DOUBLE_EQ(exactArea(trianglesOf(pIn)), 18.0);
 }
 
+TEST(ZoneSlit, SlitAtTheLowestVertexStartsNoZone)
+{
+	// A square ring with a slit out to a tip beyond it and back: the slit
+	// has the zone on neither side. Vertices are handed out in order, so
+	// the tip, made first, is the lowest address and the slit the first
+	// piece of the sorted ring.
+	Dt2 local(50);
+	Point2* pTip(local.insert(Point2(9.5, 1)));
+	ASSERT_NE(pTip, nullptr);
+	std::vector<Point2*> vRing;
+	for(const XY& c: std::vector<XY>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {8, 2}, {8, 8}, {2, 8}}) vRing.push_back(local.insert(Point2(c.x, c.y)));
+	for(Point2* pV: vRing) ASSERT_TRUE(pTip < pV);
+	std::vector<Segment2> segs = {
+		Segment2(Point2(2, 2), Point2(8, 2)), Segment2(Point2(8, 2), Point2(9.5, 1)), Segment2(Point2(9.5, 1), Point2(8, 2)),
+		Segment2(Point2(8, 2), Point2(8, 8)), Segment2(Point2(8, 8), Point2(2, 8)), Segment2(Point2(2, 8), Point2(2, 2))};
+	ConstraintGraph2* pG(local.createConstraint(segs, CIS_IGNORE_DELAUNAY, true));
+	ASSERT_NE(pG, nullptr);
+	local.applyConstraintsAndZones();
+	Zone2* pIn(local.createZone(pG, ZL_INSIDE));
+	ASSERT_NE(pIn, nullptr);
+	const std::vector<Triangle2*> vIn(trianglesOf(pIn));
+	EXPECT_DOUBLE_EQ(exactArea(vIn), 36.0);
+	for(Triangle2* pT: vIn) EXPECT_TRUE(insidePolygon(centroid(pT), rect(2, 2, 8, 8)));
+}
+
+TEST_F(ZoneTest, ConversionPutsBackAConstraintEdgeFlippedAway)
+{
+	// A plain insertion after the constraints were applied flips a side of
+	// the square away (the mesh's Delaunay flips do not keep constraints);
+	// no graph is new, so only the conversion's own apply puts it back
+	// before the zone is taken.
+	ConstraintGraph2* pG(polygon(rect(2, 2, 7, 7), CIS_IGNORE_DELAUNAY, true));
+	dt.applyConstraintsAndZones();
+	Point2* pA(NULL);
+	Point2* pB(NULL);
+	std::vector<Point2*> vV;
+	dt.getVertexPointers(vV);
+	for(Point2* p: vV)
+	{
+		if(p->x() == 2 && p->y() == 2) pA = p;
+		if(p->x() == 7 && p->y() == 2) pB = p;
+	}
+	ASSERT_TRUE(pA != NULL && pB != NULL);
+	ASSERT_TRUE(dt.getAdjacentTriangle(pA, pB) != NULL);
+	dt.insert(Point2(4.5, 2.001));
+	ASSERT_TRUE(dt.getAdjacentTriangle(pA, pB) == NULL);
+	Zone2* pOut(dt.createZone(pG, ZL_OUTSIDE));
+	ASSERT_NE(pOut, nullptr);
+	Zone2* pB2(pOut->convertToBoundedZone());
+	ASSERT_NE(pB2, nullptr);
+	const std::vector<Triangle2*> vB(trianglesOf(pB2));
+	EXPECT_DOUBLE_EQ(exactArea(vB), 75.0);
+	for(Triangle2* pT: vB) EXPECT_FALSE(insidePolygon(centroid(pT), rect(2, 2, 7, 7)));
+	EXPECT_EQ(checkConstrainedMesh(dt), "");
+}
+
 } // namespace
