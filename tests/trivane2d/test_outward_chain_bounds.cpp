@@ -41,6 +41,9 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 	const Point2 a2(1.5, 0.3), b2(2.5, 0.45);
 	const Point2 cA(2 - 0x1p-40, 1 + 0x1p-40), cB(2 + 0x1p-40, 1 - 0x1p-40), cB1(2 + 4094 * u, 1 - 4094 * u);
 	const Point2 dA(2 - 0x1p-40, 1), dB(2 + 0x1p-40, 1 - u), dB2(2 + 0x1p-40, 1 - u / 2);
+	// 4102 steps of (u, u / 2) from 4097 halves of u below 1; the line rises
+	// 4095 of them.
+	const Point2 eA(1, 1 - 4097 * (u / 2)), eB(1 + 4102 * u, 1 - u), eP(1 + 4094 * u, 1 - 3 * (u / 2));
 	const Case cases[] = {
 		{"on y = 0, bulging left", Point2(1, 0), Point2(1.75, 0), true, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
 		{"on y = 0, bulging right", Point2(1, 0), Point2(1.75, 0), false, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
@@ -126,6 +129,12 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		{"beyond 2, piece 2^-28", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -28), 0.4125 + std::ldexp(0.03, -28)), true, true, true, Point2(0x1.20000000ccccep+1, 0x1.a66666675c291p-2)},
 		{"beyond 2, piece 2^-35", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -35), 0.4125 + std::ldexp(0.03, -35)), true, true, true, Point2(0x1.2000000001998p+1, 0x1.a66666666851dp-2)},
 		{"beyond 2, piece 2^-42", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -42), 0.4125 + std::ldexp(0.03, -42)), true, true, true, Point2(0x1.2000000000034p+1, 0x1.a6666666666a5p-2)},
+		// Unit steps on both axes from just below 1 along y: the run climbs
+		// a few spacings outside the line and past 1, where only every other
+		// step is a double (steps 4097, 4099 and 4101). The middle's
+		// neighbours on the grid of two steps (4098, 4100) are none; the
+		// step of that grid before 1 is.
+		{"a run climbing past 1", eA, eB, true, eP, eB, true, false, true, Point2(1 + 0x1p-40, 1 - u / 2)},
 		{"beyond 2, piece 2^-49", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -49), 0.4125 + std::ldexp(0.03, -49)), true, true, false, none},
 	};
 	for(const Case& c: cases)
