@@ -372,6 +372,43 @@ TEST(CutTriangles, CrossingSegmentsKeepAValidMesh)
 	}
 }
 
+TEST(CutTriangles, CutsCrossingInsideOneTriangleKeepTheTrianglesBeside)
+{
+	// Two cut segments that cross each other inside one triangle cross no
+	// mesh edge, so no edge is frozen for a crossed one; their own crossing
+	// is made when the constraints are inserted, and the flips that follow
+	// must stop at the edges around the cut's points. The end (0.275,
+	// 0.064) lies in the circumcircle of a triangle beside, which neither
+	// segment touches.
+	Dt2 dt(20);
+	dt.insert(std::vector<Point2>{Point2(0, 0), Point2(0.1, 0.2), Point2(0.23, 0.18), Point2(0.64, 0.12)}, NULL);
+	const std::vector<Tri3> before(meshTris(dt));
+	const std::vector<Seg> vS{{{0.39, 0.095}, {0.33, 0.099}}, {{0.275, 0.064}, {0.4, 0.12}}};
+	std::vector<Segment2> vSeg(toSegments(vS));
+	testing::internal::CaptureStdout();
+	dt.CUTT_cutTriangles(vSeg, true);
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(checkStructure(dt), "");
+	EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+	const std::set<Tri3> sAfter(keySet(meshTris(dt)));
+	size_t numKept(0);
+	for(const Tri3& t: before)
+	{
+		if(triangleMeetsSegment(t, vS[0].p, vS[0].q) || triangleMeetsSegment(t, vS[1].p, vS[1].q)) continue;
+		++numKept;
+		EXPECT_EQ(sAfter.count(key(t)), 1u) << "untouched triangle changed";
+	}
+	EXPECT_EQ(numKept, 2u);
+	// The freeze stops at the triangles whose circumcircle holds a cut
+	// point: the far side of the nearly flat triangle stays free.
+	Point2* pB(dt.getVertexAt(Point2(0.1, 0.2)));
+	Point2* pD(dt.getVertexAt(Point2(0.64, 0.12)));
+	ASSERT_TRUE(pB != NULL && pD != NULL);
+	ASSERT_TRUE(dt.getAdjacentTriangle(pB, pD) != NULL || dt.getAdjacentTriangle(pD, pB) != NULL);
+	EXPECT_FALSE(dt.getConstraintMgr()->hasConstraintSegment(pB, pD));
+	EXPECT_FALSE(dt.isCutMode());
+}
+
 // The external constraint inputs (crossing, overlapping, hanging and
 // duplicate segments) cut into the triangulation of their own vertices.
 TEST(CutTriangles, ExternalConstraintInputs)

@@ -44,6 +44,7 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 	// 4102 steps of (u, u / 2) from 4097 halves of u below 1; the line rises
 	// 4095 of them.
 	const Point2 eA(1, 1 - 4097 * (u / 2)), eB(1 + 4102 * u, 1 - u), eP(1 + 4094 * u, 1 - 3 * (u / 2));
+	const Point2 fA(2 - 13 * u, 1 - u / 2), fB(2 + 28680 * u, 1 - 20489 * (u / 2));
 	const Case cases[] = {
 		{"on y = 0, bulging left", Point2(1, 0), Point2(1.75, 0), true, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
 		{"on y = 0, bulging right", Point2(1, 0), Point2(1.75, 0), false, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
@@ -135,6 +136,13 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// neighbours on the grid of two steps (4098, 4100) are none; the
 		// step of that grid before 1 is.
 		{"a run climbing past 1", eA, eB, true, eP, eB, true, false, true, Point2(1 + 0x1p-40, 1 - u / 2)},
+		// Steps of (-7 u, 5 u / 2) back from beyond 2, whose last two climb
+		// past 1 (a's y is 1 - u / 2, the run ends 7 halves of u above it):
+		// x jumps over 2 (step 4097 at 2 + u is no double) and y over 1
+		// (step 4098 at 1 + u / 2 neither). Of the nearest doubles around
+		// the middle (4097 4/7) of a piece reaching past a, the run's last
+		// point (two steps on) is nearer than the one before (one step back).
+		{"x over 2 and y over 1 at once", fA, fB, true, Point2(2 + 20 * u, 0.9), Point2(2 - 26 * u, 0.9), true, false, true, Point2(2 - 13 * u, 1 + 3 * u)},
 		{"beyond 2, piece 2^-49", a2, b2, true, Point2(2.25, 0.4125), Point2(2.25 + std::ldexp(0.2, -49), 0.4125 + std::ldexp(0.03, -49)), true, true, false, none},
 	};
 	for(const Case& c: cases)
