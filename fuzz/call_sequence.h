@@ -426,9 +426,12 @@ class CallSequence {
     const bool foreign = (kind & 1) != 0;
     if ((kind & 2) && !foreign) {
       trace("convertToBoundedZone");
+      // An inside zone is its own bounded zone: it comes back as it is,
+      // pending constraints still pending.
+      const bool applies = z->getZoneLocation() != ZL_INSIDE;
       Zone2* bounded = z->convertToBoundedZone();
       if (bounded != z) keepZone(o, bounded);
-      applied(o);
+      if (applies) applied(o);
       check(o, "convertToBoundedZone");
       if (!bounded) return;
       z = bounded;
