@@ -64,8 +64,8 @@ public:
 	// (LEVEL5).
 	inline uint32_t key(double x, double y) const
 	{
-		const uint32_t ix(uint32_t(cellIndex(x, minX, scaleX)) & 0x7fffu);
-		const uint32_t iy(uint32_t(cellIndex(y, minY, scaleY)) & 0x7fffu);
+		const uint32_t ix(uint32_t(cellIndex(x * preX, minXPre, scaleX)) & 0x7fffu);
+		const uint32_t iy(uint32_t(cellIndex(y * preY, minYPre, scaleY)) & 0x7fffu);
 		uint32_t k(0);
 		int s(0);
 		for(int shift = 10; shift >= 0; shift -= 5)
@@ -98,10 +98,17 @@ private:
 		0, 1, 4, 5, 16, 17, 20, 21, 64, 65, 68, 69, 80, 81, 84, 85,
 		256, 257, 260, 261, 272, 273, 276, 277, 320, 321, 324, 325, 336, 337, 340, 341};
 
+	// A power of two for each axis that keeps the width and the scale
+	// finite (1 but for boxes of subnormal width or wider than the largest
+	// double); exact, so that the cells do not depend on the units.
+	static double prescale(double lo, double hi);
+
 	int bitLength;
 	int startShift;
 	double minX, minY, maxX, maxY;
 	double rangeX, rangeY;
+	double preX, preY;
+	double minXPre, minYPre;  // minX * preX, minY * preY
 	double scaleX, scaleY;
 	uint32_t gridSize;
 };

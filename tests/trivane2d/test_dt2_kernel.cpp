@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dt2.h"
@@ -123,6 +124,43 @@ TEST(HilbertCurve, CoordinateOverloadIsSilentAndZeroRangeAndOutsideAreDefined)
 	EXPECT_EQ(hc.hilbertIndex(Point2(-1e300, -1e300)), 0u);
 	EXPECT_EQ(hc.hilbertIndex(Point2(1e300, 1e300)), hc.hilbertIndex(Point2(0.99999, 0.99999)));
 	EXPECT_EQ(hc.hilbertIndex(Point2(std::nan(""), std::nan(""))), 0u);
+}
+
+// Keys do not depend on the units: points and box scaled by 2^k keep their
+// cells, down to a box of subnormal width (where 32768 / width overflows)
+// and up to one wider than the largest double (where the width does).
+// Collapsed keys turn every vertex search into a scan of the whole store.
+TEST(HilbertCurve, KeysOfABoxScaledByPowersOfTwo)
+{
+	const HC2 unit(-8, -8, 8, 8);
+	std::vector<std::pair<double, double>> points;
+	for(int i = -512; i <= 512; i += 7)
+	{
+		for(int j = -512; j <= 512; j += 11) points.push_back(std::make_pair(i / 64.0, j / 64.0));
+	}
+	for(const int k: {-1064, -1050, -1000, 1000, 1020})
+	{
+		const double s(std::ldexp(1.0, k));
+		const HC2 scaled(-8 * s, -8 * s, 8 * s, 8 * s);
+		std::set<uint32_t> keys;
+		for(const auto& p: points)
+		{
+			const uint32_t key(scaled.hilbertIndex(Point2(p.first * s, p.second * s)));
+			ASSERT_EQ(key, unit.hilbertIndex(Point2(p.first, p.second))) << "2^" << k << " at " << p.first << "," << p.second;
+			keys.insert(key);
+		}
+		EXPECT_EQ(keys.size(), points.size()) << "2^" << k;
+	}
+	// Bounds beyond the largest double (a doubled box can get there) are
+	// taken as the largest double.
+	const double big(std::numeric_limits<double>::max());
+	const HC2 infinite(-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL), widest(-big, -big, big, big);
+	for(const auto& p: points)
+	{
+		const Point2 q(std::ldexp(p.first, 1019), std::ldexp(p.second, 1019));
+		ASSERT_EQ(infinite.hilbertIndex(q), widest.hilbertIndex(q));
+	}
+	EXPECT_NE(widest.hilbertIndex(Point2(-big / 2, -big / 2)), widest.hilbertIndex(Point2(big / 2, big / 2)));
 }
 
 // --------------------------------------------------------- VertexVault
