@@ -138,7 +138,7 @@ TEST(HilbertCurve, KeysOfABoxScaledByPowersOfTwo)
 	{
 		for(int j = -512; j <= 512; j += 11) points.push_back(std::make_pair(i / 64.0, j / 64.0));
 	}
-	for(const int k: {-1064, -1050, -1000, 1000, 1020})
+	for(const int k: {-1064, -1050, -1000, 900, 1000, 1020})
 	{
 		const double s(std::ldexp(1.0, k));
 		const HC2 scaled(-8 * s, -8 * s, 8 * s, 8 * s);

@@ -50,3 +50,41 @@ TEST(FuzzOracleChain, SlackFollowsTheSegmentNotTheFarthestVertex)
 		else EXPECT_EQ(fault, "");
 	}
 }
+
+// A cut's path of constraint edges may step back along its segment within
+// rounding (vertices a few units in the last place apart, in any order
+// along it), but not by more: (0, 0) to (16, 0) through (2, 0) and a
+// vertex just before it on the other side.
+TEST(FuzzOracleChain, CutPathStepsBackOnlyWithinRounding)
+{
+	const struct
+	{
+		double back; // how far the second vertex lies before the first
+		bool bFault;
+	} cases[] = {
+		{0x1p-50, false},
+		{0.1, true},
+	};
+	for(const auto& c: cases)
+	{
+		SCOPED_TRACE(c.bFault ? "a step back by 0.1" : "a step back by rounding");
+		contest::Tri2 tri;
+		const Point2 p(0, 0), q(16, 0), w1(2, 0x1p-45), w2(2 - c.back, -0x1p-45);
+		std::vector<Point2> vPts = {p, q, w1, w2, Point2(8, 5), Point2(8, -5)};
+		std::vector<Point2*> vH;
+		tri.insert(vPts, vH);
+		std::vector<Segment2> segs = {Segment2(p, w1), Segment2(w1, w2), Segment2(w2, q)};
+		testing::internal::CaptureStdout();
+		tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(tri.isConstraint(vH[2], vH[3]));
+		fuzz::Expectation e;
+		e.delaunay = false;
+		e.cuts.push_back(std::make_pair(p, q));
+		fuzz::MeshOracle oracle;
+		const std::string fault(oracle.check(tri, e));
+		if(c.bFault) EXPECT_EQ(fault.compare(0, 40, "chain: a cut segment is no chain of cons"), 0) << fault;
+		else EXPECT_EQ(fault, "");
+	}
+}
