@@ -12,9 +12,11 @@
 //
 // Inputs:
 //  - Forced/<file> and Conforming/<file>: every constraint file (".txt":
-//    vertex count, edge count, the vertices, the edges as index pairs) in
-//    the data folder, given by --data=FOLDER, else the environment variable
+//    vertex count, edge count, the vertices, the edges as index pairs;
+//    ".bin": an input of the raw-constraint fuzz target) in the data
+//    folder, given by --data=FOLDER, else the environment variable
 //    TRIVANE_CONSTRAINT_DATA, else the repository's tests/data/constraints;
+//    a CGAL run that stops on a failed assertion is reported as an error;
 //  - ForcedLongLines: 1e6 uniform points and 300 segments between points at
 //    least 0.5 apart (crossing each other);
 //  - ForcedNewEnds: the same 1e6 points and 1000 segments of length 0.01
@@ -288,7 +290,16 @@ void BM_Cgal(benchmark::State& state, const Input* in, bool bConforming)
 		CgalRun run(cgalSetUp(*in));
 		numBefore = run.cdt->number_of_vertices();
 		const Clock::time_point t0(Clock::now());
-		cgalConstrain(run, *in, bConforming);
+		try
+		{
+			cgalConstrain(run, *in, bConforming);
+		}
+		catch(const CGAL::Failure_exception& e)
+		{
+			delete run.cdt;
+			state.SkipWithError((std::string("CGAL stopped: ") + e.what()).c_str());
+			return;
+		}
 		const Clock::time_point t1(Clock::now());
 		numPoints = run.cdt->number_of_vertices();
 		delete run.cdt;
@@ -373,7 +384,7 @@ std::vector<std::string> constraintFiles(const std::string& folder)
 	while(dirent* ent = readdir(dir))
 	{
 		const std::string name(ent->d_name);
-		if(name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) names.push_back(name);
+		if(name.size() > 4 && (name.compare(name.size() - 4, 4, ".txt") == 0 || name.compare(name.size() - 4, 4, ".bin") == 0)) names.push_back(name);
 	}
 	closedir(dir);
 	std::sort(names.begin(), names.end());
@@ -414,7 +425,9 @@ int main(int argc, char** argv)
 	for(const std::string& name: constraintFiles(folder))
 	{
 		Input in;
-		if(readConstraintFile(folder + "/" + name, in) && !in.edges.empty()) files.emplace_back(name, in);
+		const bool bRaw(name.compare(name.size() - 4, 4, ".bin") == 0);
+		const bool bRead(bRaw ? readRawConstraintFile(folder + "/" + name, in) : readConstraintFile(folder + "/" + name, in));
+		if(bRead && !in.edges.empty()) files.emplace_back(name, in);
 	}
 	if(files.empty()) std::fprintf(stderr, "no constraint files in %s (give --data=FOLDER)\n", folder.c_str());
 	static const Input longLines(makeLongLines(1000000, 300, 5));

@@ -55,6 +55,27 @@ inline bool readConstraintFile(const std::string& path, Input& in)
 	return true;
 }
 
+// An input of the raw-constraint fuzz target; points that are not finite
+// are left out with the segments at them (the library skips them too).
+inline bool readRawConstraintFile(const std::string& path, Input& in)
+{
+	Input raw;
+	if(!constraint_file::readRaw(path, raw.pts, raw.edges)) return false;
+	std::vector<int> remap(raw.pts.size(), -1);
+	for(size_t i = 0; i < raw.pts.size(); ++i)
+	{
+		if(!std::isfinite(raw.pts[i].first) || !std::isfinite(raw.pts[i].second)) continue;
+		remap[i] = int(in.pts.size());
+		in.pts.push_back(raw.pts[i]);
+	}
+	for(const std::pair<int, int>& e: raw.edges)
+	{
+		if(remap[e.first] >= 0 && remap[e.second] >= 0) in.edges.emplace_back(remap[e.first], remap[e.second]);
+	}
+	mergeDuplicates(in);
+	return true;
+}
+
 inline Input makeLongLines(size_t n, size_t numLines, unsigned seed)
 {
 	Input in;

@@ -7,10 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -68,32 +64,6 @@ bool insideDiametralCircle(const Point2& v, const Point2& p, const Point2& q)
 	const bool bInside(mpq_sgn(sum) < 0);
 	mpq_clears(a, b, c, d, sum, NULL);
 	return bInside;
-}
-
-// An input of the raw-constraint fuzz target: a strategy byte, a point
-// count byte (modulo 64), the points as pairs of raw doubles, then byte
-// pairs naming segment ends (modulo the point count, at most 32).
-ConInput readRawConstraints(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	const std::vector<unsigned char> vBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-	ConInput in;
-	if(vBytes.size() < 2) return in;
-	size_t at(2);
-	const size_t numPoints(vBytes[1] % 64);
-	while(in.vPoints.size() < numPoints && vBytes.size() - at >= 16)
-	{
-		double xy[2];
-		std::memcpy(xy, &vBytes[at], sizeof xy);
-		at += 16;
-		in.vPoints.push_back(Point2(xy[0], xy[1]));
-	}
-	while(vBytes.size() - at >= 2 && !in.vPoints.empty() && in.vEdges.size() < 32)
-	{
-		in.vEdges.push_back(std::make_pair(int(vBytes[at] % in.vPoints.size()), int(vBytes[at + 1] % in.vPoints.size())));
-		at += 2;
-	}
-	return in;
 }
 
 // w lies at most tol off the line ab: cross^2 <= tol^2 |ab|^2, exactly.
@@ -274,8 +244,11 @@ TEST(ConformingCounts, SplitsGoStraightToTheScaleThatMatters)
 // constrained Delaunay, no work bound reached.
 TEST(ConformingCounts, MixedMagnitudesFuzzInput)
 {
-	const ConInput in(readRawConstraints(std::string(TESTDATA_DIR) + "/found/fuzz/raw_constraints_mixed_magnitudes_1.bin"));
-	ASSERT_EQ(in.vPoints.size(), 30u);
+	std::vector<std::pair<double, double> > vXY;
+	ConInput in;
+	ASSERT_TRUE(constraint_file::readRaw(std::string(TESTDATA_DIR) + "/found/fuzz/raw_constraints_mixed_magnitudes_1.bin", vXY, in.vEdges));
+	ASSERT_EQ(vXY.size(), 30u);
+	for(const std::pair<double, double>& xy: vXY) in.vPoints.push_back(Point2(xy.first, xy.second));
 	Tri2 tri;
 	const Counted c(conform(tri, in));
 	EXPECT_EQ(c.printed.find("insufficient"), std::string::npos);
