@@ -360,11 +360,27 @@ void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 	std::vector<Triangle2*> vCollected;
 	for(Point2& p: vPoints)
 	{
-		Triangle2* pStart(locate(p));
-		if(pStart == NULL) continue;
 		std::set<Triangle2*, std::less<Triangle2*> > sVisited;
-		std::vector<Triangle2*> vStack(1, pStart);
-		sVisited.insert(pStart);
+		std::vector<Triangle2*> vStack;
+		Triangle2* pStart(locate(p));
+		if(pStart != NULL)
+		{
+			vStack.push_back(pStart);
+			sVisited.insert(pStart);
+		}
+		else
+		{
+			// Beyond the hull the point changes the hull triangles whose
+			// circle holds it: the flips of the new edges there must not
+			// reach into the mesh.
+			std::vector<TriangleEdge> vHull;
+			getHullEdges(vHull);
+			for(const TriangleEdge& e: vHull)
+			{
+				Triangle2* pT(e.getTriangle());
+				if(geomPredicates.inCircle(pT, &p) != 2 && sVisited.insert(pT).second) vStack.push_back(pT);
+			}
+		}
 		while(!vStack.empty())
 		{
 			Triangle2* pT(vStack.back());

@@ -409,6 +409,41 @@ TEST(CutTriangles, CutsCrossingInsideOneTriangleKeepTheTrianglesBeside)
 	EXPECT_FALSE(dt.isCutMode());
 }
 
+TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
+{
+	// Two cut segments that cross each other beyond the hull: their ends
+	// are hull insertions and their crossing is made
+	// by the constraint insertion, whose flips must not reach the triangle,
+	// which neither segment touches.
+	Dt2 dt(20);
+	const XY a{0x1.d2da0ce21414fp-1, 0x1.a3b5a789e8d47p-1}, b{0x1.de51e2b13daa8p-2, 0x1.0d6df1924d994p-1}, c{0x1.f256a03cddd72p-1, 0x1.9ddc8de09d769p-1};
+	// And a far corner whose hull edge stays free: its triangle's circle
+	// holds no cut point.
+	const XY far{0.1, 0.95};
+	dt.insert(std::vector<Point2>{Point2(a.x, a.y), Point2(b.x, b.y), Point2(c.x, c.y), Point2(far.x, far.y)}, NULL);
+	const std::vector<Tri3> before(meshTris(dt));
+	ASSERT_EQ(before.size(), 2u);
+	const std::vector<Seg> vS{{{0x1.5655c3b4ceb3fp-1, 0x1.f411ef502d8f2p-3}, {0x1.657d9ea9b141ep-1, 0x1.1dab23757848cp-2}},
+		{{0x1.6b3a0c93fef13p-1, 0x1.e70822d6434b8p-3}, {0x1.52e09bcc13422p-1, 0x1.20c706d977816p-2}}};
+	for(const Tri3& t: before)
+	{
+		for(const Seg& s: vS) ASSERT_FALSE(triangleMeetsSegment(t, s.p, s.q));
+	}
+	std::vector<Segment2> vSeg(toSegments(vS));
+	testing::internal::CaptureStdout();
+	dt.CUTT_cutTriangles(vSeg, true);
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(checkStructure(dt), "");
+	EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
+	const std::set<Tri3> sAfter(keySet(meshTris(dt)));
+	for(const Tri3& t: before) EXPECT_EQ(sAfter.count(key(t)), 1u) << "untouched triangle changed";
+	Point2* pB(dt.getVertexAt(Point2(b.x, b.y)));
+	Point2* pFar(dt.getVertexAt(Point2(far.x, far.y)));
+	ASSERT_TRUE(pB != NULL && pFar != NULL);
+	EXPECT_FALSE(dt.getConstraintMgr()->hasConstraintSegment(pB, pFar));
+	EXPECT_FALSE(dt.isCutMode());
+}
+
 // The external constraint inputs (crossing, overlapping, hanging and
 // duplicate segments) cut into the triangulation of their own vertices.
 TEST(CutTriangles, ExternalConstraintInputs)
