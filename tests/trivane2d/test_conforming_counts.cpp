@@ -261,3 +261,30 @@ TEST(ConformingCounts, MixedMagnitudesFuzzInput)
 		EXPECT_TRUE(chainAtSegmentScale(tri, adj, c.vH[e.first], c.vH[e.second], 64.0)) << e.first << "-" << e.second;
 	}
 }
+
+// A constraint vertex 0.01 of a piece's length beside it, 0.3 of the way
+// along: the piece is split at its foot, once. Also where the piece is only
+// 2^20 units in the last place long, at (1, 1): there the foot lies too few
+// units of rounding from the end for the share of the circle's height to
+// count, and the fixed share of the radius decides.
+TEST(ConformingCounts, FootOfAConstraintVertexBesideAPiece)
+{
+	for(const std::pair<double, double>& at: {std::make_pair(0.0, 1.0), std::make_pair(1.0, std::ldexp(1.0, -32))})
+	{
+		const double o(at.first), s(at.second);
+		const std::string name(o == 0.0 ? "length 1 at the origin" : "length 2^-32 at (1, 1)");
+		ConInput in;
+		in.vPoints = {Point2(o, o), Point2(o + s, o), Point2(o + 0.3 * s, o + 0.01 * s), Point2(o + 0.3 * s, o + 0.5 * s), Point2(o + 0.5 * s, o - 2.0 * s)};
+		in.vEdges = {{0, 1}, {2, 3}};
+		Tri2 tri;
+		const Counted c(conform(tri, in));
+		EXPECT_EQ(c.printed, "") << name;
+		EXPECT_EQ(c.numNew, 1u) << name;
+		EXPECT_EQ(checkMesh(tri, true), "") << name;
+		Adjacency adj(adjacency(tri));
+		for(const std::pair<int, int>& e: in.vEdges)
+		{
+			EXPECT_TRUE(nearcol::exactChain(tri, adj, c.vH[e.first], c.vH[e.second], 4.0)) << name << " " << e.first << "-" << e.second;
+		}
+	}
+}
