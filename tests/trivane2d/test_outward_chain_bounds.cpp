@@ -45,6 +45,7 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 	// 4095 of them.
 	const Point2 eA(1, 1 - 4097 * (u / 2)), eB(1 + 4102 * u, 1 - u), eP(1 + 4094 * u, 1 - 3 * (u / 2));
 	const Point2 fA(2 - 13 * u, 1 - u / 2), fB(2 + 28680 * u, 1 - 20489 * (u / 2));
+	const Point2 gB(1 + 8193 * u, 0.5 + 2048 * u);
 	const Case cases[] = {
 		{"on y = 0, bulging left", Point2(1, 0), Point2(1.75, 0), true, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
 		{"on y = 0, bulging right", Point2(1, 0), Point2(1.75, 0), false, Point2(1, 0), Point2(1.75, 0), true, true, true, Point2(1.375, 0)},
@@ -58,6 +59,12 @@ TEST(OutwardChainBounds, ExactPointOrNoChain)
 		// Its middle before the start, though the first run point lies within
 		// the middle half of it.
 		{"a piece reaching back before the start", Point2(1, 0.5), Point2(1.75, 0.5), true, Point2(1 - 4 * u, 0.5), Point2(1 + 3 * u, 0.5), true, true, false, none},
+		// Its middle exactly at the start: the first step is within reach.
+		{"a piece centred on the start", Point2(1, 0.5), Point2(1.75, 0.5), true, Point2(1 - 4 * u, 0.5), Point2(1 + 4 * u, 0.5), true, true, true, Point2(1 + u, 0.5)},
+		// Steps of (2 u, u / 2) over 8193 units: the run's last point (4096
+		// steps) lies a unit before b, and a piece of the last two units has
+		// its middle there.
+		{"the middle at the run's last point", Point2(1, 0.5), gB, true, Point2(1 + 8191 * u, 0.5), gB, true, false, true, Point2(1 + 8192 * u, 0.5 + 2048 * u)},
 		// Steps of two units along x beyond 2, where the doubles are two
 		// units apart: every run point is a double.
 		{"slope 1:2 in units, beyond 2", Point2(1.5, 0.75), Point2(2.5, 1.0), true, Point2(2.5, 1.0), Point2(2.5 - 12 * u, 1.0 - 6 * 0x1p-53), true, true, true, Point2(2.5 - 6 * u, 1.0 - 3 * 0x1p-53)},
