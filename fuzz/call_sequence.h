@@ -474,6 +474,12 @@ class CallSequence {
       expectUnchanged(o, before, "cutTriangles");
       return;
     }
+    // An empty list returns at once: pending constraints stay pending.
+    if (segments.empty()) {
+      expectUnchanged(o, before, "cutTriangles");
+      check(o, "cutTriangles");
+      return;
+    }
     applied(o);
     if (cutMode) o.e.delaunay = false;
     for (const Segment2& s : segments)
