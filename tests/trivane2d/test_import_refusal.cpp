@@ -17,6 +17,7 @@
 
 #include "ConstraintMgr.h"
 #include "Dt2.h"
+#include "ImportFrame.h"
 #include "ImportOverlapSweep.h"
 #include "Zone2.h"
 #include "exp_oracle.h"
@@ -359,6 +360,46 @@ TEST(ImportTriangles, FrameLiesBeyondThePointsAtEveryScale)
 	}
 }
 
+// The frame's corners: half the box further out on every side, the largest
+// double where that would overflow, at least the next double where half
+// the box is lost in rounding; none where no double lies beyond.
+TEST(ImportTriangles, FrameCornersAreHalfTheBoxOut)
+{
+	const double big(std::numeric_limits<double>::max());
+	struct Case
+	{
+		std::string name;
+		std::vector<Point2> points;
+		bool bRoom;
+		double minX, maxX, minY, maxY;
+	};
+	const std::vector<Case> cases = {
+		{"box", {Point2(1, 0), Point2(5, 2), Point2(2, 1)}, true, -1, 7, -1, 3},
+		{"box, y the wider", {Point2(0, -4), Point2(2, 4)}, true, -1, 3, -8, 8},
+		{"beyond the largest double", {Point2(0, 0), Point2(1.5e308, 1)}, true, -0.75e308, big, -0.5, 1.5},
+		// The width overflows: its half from the halves, 8.5 * 2^1020.
+		{"width beyond the largest double", {Point2(std::ldexp(-3.0, 1020), 0), Point2(std::ldexp(14.0, 1020), 1)}, true, std::ldexp(-11.5, 1020), big, -0.5, 1.5},
+		{"height beyond the largest double", {Point2(0, std::ldexp(-3.0, 1020)), Point2(1, std::ldexp(14.0, 1020))}, true, -0.5, 1.5, std::ldexp(-11.5, 1020), big},
+		// 1e16 - 1 rounds to 1e16 (ulp 2): the next double below instead.
+		{"half the width lost", {Point2(1e16, 0), Point2(1e16 + 2, 2)}, true, 1e16 - 2, 1e16 + 4, -1, 3},
+		{"no room on the left", {Point2(-big, 0), Point2(1, 1)}, false, 0, 0, 0, 0},
+		{"no room at the top", {Point2(0, 0), Point2(1, big)}, false, 0, 0, 0, 0},
+	};
+	for(const Case& c: cases)
+	{
+		std::vector<Point2> vFrame(1, Point2(7, 7));
+		EXPECT_EQ(getImportFrame(c.points, vFrame), c.bRoom) << c.name;
+		if(!c.bRoom)
+		{
+			EXPECT_EQ(vFrame.size(), 1u) << c.name;
+			continue;
+		}
+		ASSERT_EQ(vFrame.size(), 4u) << c.name;
+		const Point2 expected[4] = {Point2(c.minX, c.minY), Point2(c.minX, c.maxY), Point2(c.maxX, c.minY), Point2(c.maxX, c.maxY)};
+		for(int i = 0; i < 4; ++i) EXPECT_TRUE(vFrame[i] == expected[i]) << c.name << ", corner " << i << ": " << vFrame[i];
+	}
+}
+
 // The sweep names the fault and the triangles at fault where it first
 // meets them; without a fault it hands out the border edges in input order.
 TEST(ImportTriangles, OverlapSweepNamesTheFault)
@@ -376,6 +417,9 @@ TEST(ImportTriangles, OverlapSweepNamesTheFault)
 		// (1,1)-(0,0) and (0,0)-(1,1) pair up.
 		{"shared edge and corner", {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}}}, ImportOverlap::NONE, 0, 0, {0, 1, 4, 5, 6, 7, 8}},
 		{"same side", {{{0, 0}, {1, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}, {{1, 0}, {0, 1}, {0.2, 0.2}}}, ImportOverlap::SAME_SIDE, 0, 2, {}},
+		// Two repeats, of the smallest edge (by triangle 5) and of a later
+		// one (by triangle 6): the earlier triangle is named.
+		{"same side twice", {{{0, 0}, {1, 0}, {0, 1}}, {{10, 10}, {11, 10}, {10, 11}}, {{20, 20}, {21, 20}, {20, 21}}, {{30, 30}, {31, 30}, {30, 31}}, {{40, 40}, {41, 40}, {40, 41}}, {{0, 0}, {1, 0}, {0.5, 0.2}}, {{10, 10}, {11, 10}, {10.5, 10.2}}}, ImportOverlap::SAME_SIDE, 0, 5, {}},
 		{"crossing", {{{0, 0}, {4, 0}, {2, 3}}, {{0, 2}, {2, -1}, {4, 2}}}, ImportOverlap::BORDERS_MEET, 0, 1, {}},
 		// The lower triangle's far edge crosses the upper one's bottom; they
 		// become neighbours where the lower one starts, above its own edges.
