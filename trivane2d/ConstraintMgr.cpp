@@ -144,6 +144,13 @@ double pieceResolution(const Point2& p, const Point2& q)
 	return ulpScale(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
 }
 
+// More than ten halvings of a piece take a vertex out of its circle: t and
+// relDist, the vertex's foot and distance as shares of the piece's length.
+bool takesManyHalvings(double t, double relDist)
+{
+	return std::min(t, 1.0 - t) > 1024.0 * relDist * relDist;
+}
+
 // A vertex inside the circle of a piece only by its offset along the piece
 // from an end, of at most one unit in the last place there: no double lies
 // between that end and its foot. Halving takes it out of the circle once the
@@ -155,8 +162,7 @@ double pieceResolution(const Point2& p, const Point2& q)
 // length and half length halfLen.
 bool isBesideEnd(double t, double relDist, double halfLen, const Point2& end)
 {
-	const double along(std::min(t, 1.0 - t));
-	return along * (2.0 * halfLen) <= roundingTolerance(end) && along > 1024.0 * relDist * relDist;
+	return std::min(t, 1.0 - t) * (2.0 * halfLen) <= roundingTolerance(end) && takesManyHalvings(t, relDist);
 }
 
 // Where a piece is split to take a vertex on no constraint out of its
@@ -979,6 +985,12 @@ Point2 ConstraintMgr::conformSplitPoint(ConformRun& run, Point2* p, Point2* q, P
 		// but not where the foot lies within a million units of rounding of
 		// that end, where rounding decides on which side vertices lie.
 		const bool bDeep(depth > 0x1p-20 || (depth > 0x1p-20 * tp * tq && t * (2.0 * d.len) > 0x1p20 * roundingTolerance(bNearP ? *p : *q)));
+		// A vertex this run made (a foot or a split point on a constraint
+		// beside this one) inside only near an end, as rounding left it
+		// there: the halvings make vertices deep in the circles of those
+		// constraints' pieces, whose feet lie beside them by rounding in
+		// turn, and so on along all of them.
+		if(!bDeep && run.isSteiner(pV) && takesManyHalvings(t, relDist)) bBesideEnd = true;
 		if(!(dist < 0.125 * d.len) || !bDeep) continue;
 		if((run.isSteiner(pV) || !hasConstraintEdgeAt(pV)) && inCluster(run, p, q)) continue;
 		if(pFootOf == NULL || depth > bestDepth)
