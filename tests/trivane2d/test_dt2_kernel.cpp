@@ -138,14 +138,17 @@ TEST(HilbertCurve, KeysOfABoxScaledByPowersOfTwo)
 	{
 		for(int j = -512; j <= 512; j += 11) points.push_back(std::make_pair(i / 64.0, j / 64.0));
 	}
-	for(const int k: {-1064, -1050, -1000, 900, 1000, 1020})
+	// Last: a box half a unit wide around 2^36, moved exactly.
+	const struct { int k; double offset; } boxes[] = {{-1064, 0}, {-1050, 0}, {-1000, 0}, {900, 0}, {1000, 0}, {1020, 0}, {-5, 0x1p36}};
+	for(const auto& b: boxes)
 	{
-		const double s(std::ldexp(1.0, k));
-		const HC2 scaled(-8 * s, -8 * s, 8 * s, 8 * s);
+		const int k(b.k);
+		const double s(std::ldexp(1.0, k)), o(b.offset);
+		const HC2 scaled(o - 8 * s, o - 8 * s, o + 8 * s, o + 8 * s);
 		std::set<uint32_t> keys;
 		for(const auto& p: points)
 		{
-			const uint32_t key(scaled.hilbertIndex(Point2(p.first * s, p.second * s)));
+			const uint32_t key(scaled.hilbertIndex(Point2(o + p.first * s, o + p.second * s)));
 			ASSERT_EQ(key, unit.hilbertIndex(Point2(p.first, p.second))) << "2^" << k << " at " << p.first << "," << p.second;
 			keys.insert(key);
 		}

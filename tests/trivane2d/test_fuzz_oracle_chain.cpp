@@ -53,8 +53,8 @@ TEST(FuzzOracleChain, SlackFollowsTheSegmentNotTheFarthestVertex)
 
 // A cut's path of constraint edges may step back along its segment within
 // rounding (vertices a few units in the last place apart, in any order
-// along it), but not by more: (0, 0) to (16, 0) through (2, 0) and a
-// vertex just before it on the other side.
+// along it), but not by more: (0, 0) to (16, 0) through (2, 0), a vertex
+// just before it on the other side, and (8, 0).
 TEST(FuzzOracleChain, CutPathStepsBackOnlyWithinRounding)
 {
 	const struct
@@ -69,11 +69,11 @@ TEST(FuzzOracleChain, CutPathStepsBackOnlyWithinRounding)
 	{
 		SCOPED_TRACE(c.bFault ? "a step back by 0.1" : "a step back by rounding");
 		contest::Tri2 tri;
-		const Point2 p(0, 0), q(16, 0), w1(2, 0x1p-45), w2(2 - c.back, -0x1p-45);
-		std::vector<Point2> vPts = {p, q, w1, w2, Point2(8, 5), Point2(8, -5)};
+		const Point2 p(0, 0), q(16, 0), w1(2, 0x1p-45), w2(2 - c.back, -0x1p-45), w3(8, 0);
+		std::vector<Point2> vPts = {p, q, w1, w2, w3, Point2(8, 5), Point2(8, -5)};
 		std::vector<Point2*> vH;
 		tri.insert(vPts, vH);
-		std::vector<Segment2> segs = {Segment2(p, w1), Segment2(w1, w2), Segment2(w2, q)};
+		std::vector<Segment2> segs = {Segment2(p, w1), Segment2(w1, w2), Segment2(w2, w3), Segment2(w3, q)};
 		testing::internal::CaptureStdout();
 		tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
 		tri.applyConstraintsAndZones();
