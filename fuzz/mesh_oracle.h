@@ -264,8 +264,9 @@ class MeshOracle {
   }
 
   // A cut segment: a path of constraint edges from the vertex at one end to
-  // the vertex at the other, each step forward along the segment (or back
-  // within rounding, as the pieces of a graph's segment may).
+  // the vertex at the other, each step forward along the segment (or back,
+  // or beyond an end, within rounding, as the pieces of a graph's segment
+  // may).
   bool checkCuts(Trivane_2D& dt, const std::vector<Triangle2*>& triangles, const std::vector<Point2*>& vertices,
                  const std::vector<std::pair<Point2, Point2>>& cuts) {
     std::map<std::pair<double, double>, Point2*> at;
@@ -297,11 +298,16 @@ class MeshOracle {
             reached = true;
             break;
           }
-          if (exact.placeOnSegment(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), cutTolerance(p, q, w)) != 0) continue;
-          // Forward, or back by rounding only (vertices units in the last
-          // place apart lie along the segment in any order).
+          // On the segment, or beyond an end within rounding of it; forward,
+          // or back by rounding only (vertices units in the last place apart
+          // lie along the segment in any order).
+          const double tol = tolerance(p, q, w);
+          const int place = exact.placeOnSegment(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), cutTolerance(p, q, w));
+          if (place != 0 && !exact.within(p->x(), p->y(), w->x(), w->y(), tol) &&
+              !exact.within(q->x(), q->y(), w->x(), w->y(), tol))
+            continue;
           if (v != p && exact.compareAlong(p->x(), p->y(), q->x(), q->y(), w->x(), w->y(), v->x(), v->y()) <= 0 &&
-              !exact.within(v->x(), v->y(), w->x(), w->y(), tolerance(p, q, w)))
+              !exact.within(v->x(), v->y(), w->x(), w->y(), tol))
             continue;
           stack.push_back(w);
         }

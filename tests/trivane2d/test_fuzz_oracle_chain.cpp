@@ -51,34 +51,43 @@ TEST(FuzzOracleChain, SlackFollowsTheSegmentNotTheFarthestVertex)
 	}
 }
 
-// A cut's path of constraint edges may step back along its segment within
-// rounding (vertices a few units in the last place apart, in any order
-// along it), but not by more: (0, 0) to (16, 0) through (2, 0), a vertex
-// just before it on the other side, and (8, 0).
-TEST(FuzzOracleChain, CutPathStepsBackOnlyWithinRounding)
+// A cut's path of constraint edges may step back along its segment, or
+// pass a vertex beyond its end, within rounding (vertices a few units in
+// the last place apart lie along it in any order), but not by more. The
+// cut runs from (0, 0) to (16, 0) through the vertices of each case in turn,
+// each pair a forced segment.
+TEST(FuzzOracleChain, CutPathStepsBackOrBeyondItsEndOnlyWithinRounding)
 {
 	const struct
 	{
-		double back; // how far the second vertex lies before the first
+		const char* what;
+		std::vector<Point2> path;
 		bool bFault;
 	} cases[] = {
-		{0x1p-50, false},
-		{0.1, true},
+		{"back by rounding", {Point2(2, 0x1p-45), Point2(2 - 0x1p-50, -0x1p-45), Point2(8, 0)}, false},
+		{"back by 0.1", {Point2(2, 0x1p-45), Point2(1.9, -0x1p-45), Point2(8, 0)}, true},
+		{"beyond the end by rounding", {Point2(8, 0x1p-44), Point2(16 + 0x1p-46, 0x1p-44)}, false},
+		{"beyond the end by 0.1", {Point2(8, 0x1p-44), Point2(16.1, 0x1p-44)}, true},
 	};
 	for(const auto& c: cases)
 	{
-		SCOPED_TRACE(c.bFault ? "a step back by 0.1" : "a step back by rounding");
+		SCOPED_TRACE(c.what);
 		contest::Tri2 tri;
-		const Point2 p(0, 0), q(16, 0), w1(2, 0x1p-45), w2(2 - c.back, -0x1p-45), w3(8, 0);
-		std::vector<Point2> vPts = {p, q, w1, w2, w3, Point2(8, 5), Point2(8, -5)};
+		const Point2 p(0, 0), q(16, 0);
+		std::vector<Point2> vPts = {p, q, Point2(8, 5), Point2(8, -5)};
+		vPts.insert(vPts.end(), c.path.begin(), c.path.end());
 		std::vector<Point2*> vH;
 		tri.insert(vPts, vH);
-		std::vector<Segment2> segs = {Segment2(p, w1), Segment2(w1, w2), Segment2(w2, w3), Segment2(w3, q)};
+		std::vector<Point2> stops(1, p);
+		stops.insert(stops.end(), c.path.begin(), c.path.end());
+		stops.push_back(q);
+		std::vector<Segment2> segs;
+		for(size_t i = 0; i + 1 < stops.size(); ++i) segs.push_back(Segment2(stops[i], stops[i + 1]));
 		testing::internal::CaptureStdout();
 		tri.createConstraint(segs, CIS_IGNORE_DELAUNAY, false);
 		tri.applyConstraintsAndZones();
 		testing::internal::GetCapturedStdout();
-		ASSERT_TRUE(tri.isConstraint(vH[2], vH[3]));
+		for(size_t i = 5; i < vH.size(); ++i) ASSERT_TRUE(tri.isConstraint(vH[i - 1], vH[i]));
 		fuzz::Expectation e;
 		e.delaunay = false;
 		e.cuts.push_back(std::make_pair(p, q));
