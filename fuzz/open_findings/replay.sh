@@ -3,9 +3,9 @@
 # Runs every open finding (open_findings/<target>/*) once with every oracle
 # class strict and says for each whether it fails still (with the fault),
 # hangs (more than SECONDS, default 60), runs slow (passes, but takes more
-# than half a second: a runaway the oracle cannot see, its mesh being too large
-# to check) or passes: a passing one moves to reproducers/<target>/ and its
-# row leaves README.md.
+# than a quarter of a second: a runaway the oracle cannot see, its mesh
+# being too large to check) or passes: a passing one moves to
+# reproducers/<target>/ and its row leaves README.md.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -26,7 +26,7 @@ for dir in "$here"/*/; do
     elif [ $rc -ne 0 ]; then
       why=$(grep -m1 -E "fuzz oracle:|ERROR:|runtime error" <<<"$out" | sed 's/ at (.*) after / after /')
       echo "FAIL   $t/$(basename "$f"): $why"
-    elif [ $ms -gt 500 ]; then
+    elif [ $ms -gt 250 ]; then
       echo "SLOW   $t/$(basename "$f"): $ms ms"
     else
       echo "PASS   $t/$(basename "$f")"
