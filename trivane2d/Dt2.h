@@ -39,6 +39,7 @@ struct CutSegmentRecord;
 struct CutEdgeMap;
 struct CutVertexMap;
 struct CutPointUse;
+struct CutPointUseMap;
 struct ImportVertexMap;
 struct OpenEdgeMap;
 struct ImportOverlap;
@@ -262,6 +263,7 @@ public:
 	// ---- cutting (Dt2_cut.cpp)
 	void CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_);
 	void CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges);
+	void CUTT_crossEachOtherBeyondHull(std::vector<CutSegmentRecord>& vRecords, CutPointUseMap& mUse);
 	void CUTT_constrainEdgesAround(std::vector<Point2>& vPoints);
 	void CUTT_getOrInsertVertex(const Point2& p, const CutPointUse& use, CutVertexMap& mVertexOf);
 	void CUTT_insertConstraintSegments(Point2* vStart, Point2* vEnd, std::vector<Point2*>& vInner);

@@ -27,6 +27,8 @@ struct CutSegmentRecord
 {
 	Point2 source;
 	Point2 target;
+	// Where it crosses mesh edges and, in cut mode, other cut segments
+	// beyond the hull.
 	std::vector<Point2> crossingPoints;
 	std::vector<Point2*> verticesOnSegment;
 	// Mesh edges the segment runs along: points that other segments put on
@@ -58,6 +60,11 @@ struct CutPointUse
 struct CutEdgeMap
 {
 	std::map<CutEdgeKey, CutEdgeRecord> m;
+};
+
+struct CutPointUseMap
+{
+	std::map<Point2, CutPointUse> m;
 };
 
 struct CutVertexMap
@@ -158,10 +165,13 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 	for(CutSegmentRecord& rec: vRecords) CUTT_intersectSegment(rec, mEdges);
 	for(auto& entry: mEdges.m) entry.second.bConstraint = pConstraintMgr->hasConstraintSegment(entry.second.a, entry.second.b);
 
+	// What each crossing point's vertex will be put on.
+	CutPointUseMap mUse;
 	if(bCutMode_)
 	{
 		bCutMode = true;
 		bNonDelaunayEdgesPossible = true;
+		CUTT_crossEachOtherBeyondHull(vRecords, mUse);
 		std::vector<Point2> vPoints;
 		for(const CutSegmentRecord& rec: vRecords)
 		{
@@ -201,13 +211,12 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 
 	// The crossing points become vertices. A point that several segments
 	// put on the mesh's edges is one vertex, decided for all of them.
-	std::map<Point2, CutPointUse> mUse;
 	for(const auto& entry: mEdges.m)
 	{
 		const CutEdgeRecord& rec(entry.second);
 		for(size_t i = 0; i < rec.points.size(); ++i)
 		{
-			CutPointUse& use(mUse[rec.points[i]]);
+			CutPointUse& use(mUse.m[rec.points[i]]);
 			use.vSegments.push_back(rec.vFrom[i]);
 			if(rec.bConstraint) use.vConstraintEdges.push_back(std::make_pair(rec.a, rec.b));
 		}
@@ -217,8 +226,13 @@ void Dt2::CUTT_cutTriangles(std::vector<Segment2>& vSegments, bool bCutMode_)
 	{
 		for(const Point2& p: entry.second.points)
 		{
-			if(mVertexOf.m.find(p) == mVertexOf.m.end()) CUTT_getOrInsertVertex(p, mUse[p], mVertexOf);
+			if(mVertexOf.m.find(p) == mVertexOf.m.end()) CUTT_getOrInsertVertex(p, mUse.m[p], mVertexOf);
 		}
+	}
+	// Then the cut segments' crossings beyond the hull.
+	for(const auto& entry: mUse.m)
+	{
+		if(mVertexOf.m.find(entry.first) == mVertexOf.m.end()) CUTT_getOrInsertVertex(entry.first, entry.second, mVertexOf);
 	}
 
 	// Each crossed edge is split at its crossing points: in cut mode every
@@ -351,6 +365,49 @@ void Dt2::CUTT_intersectSegment(CutSegmentRecord& rec, CutEdgeMap& mEdges)
 				Triangle2* pN(pT->getOppositeTriangle(i));
 				if(pN != NULL && sVisited.insert(pN).second) vStack.push_back(pN);
 			}
+		}
+	}
+}
+
+void Dt2::CUTT_crossEachOtherBeyondHull(std::vector<CutSegmentRecord>& vRecords, CutPointUseMap& mUse)
+{
+	// Beyond the hull no frozen edge stops the flips of the constraint
+	// insertion, so every new vertex there must be known to the freeze:
+	// the crossing of two cut segments becomes a cut point of both, like
+	// their crossings with mesh edges, instead of being made later from
+	// their pieces. Only a segment with an end outside the (convex) hull
+	// reaches beyond it.
+	std::vector<CutSegmentRecord*> vOuter;
+	for(CutSegmentRecord& rec: vRecords)
+	{
+		if(locate(rec.source) == NULL || locate(rec.target) == NULL) vOuter.push_back(&rec);
+	}
+	// Sweep over the x-ranges: only segments whose boxes overlap are tested.
+	auto minX = [](const CutSegmentRecord* r) { return std::min(r->source.x(), r->target.x()); };
+	auto maxX = [](const CutSegmentRecord* r) { return std::max(r->source.x(), r->target.x()); };
+	std::stable_sort(vOuter.begin(), vOuter.end(), [&minX](const CutSegmentRecord* a, const CutSegmentRecord* b) { return minX(a) < minX(b); });
+	for(size_t i = 0; i < vOuter.size(); ++i)
+	{
+		for(size_t j = i + 1; j < vOuter.size() && minX(vOuter[j]) <= maxX(vOuter[i]); ++j)
+		{
+			if(std::max(vOuter[i]->source.y(), vOuter[i]->target.y()) < std::min(vOuter[j]->source.y(), vOuter[j]->target.y())) continue;
+			if(std::max(vOuter[j]->source.y(), vOuter[j]->target.y()) < std::min(vOuter[i]->source.y(), vOuter[i]->target.y())) continue;
+			// In input order, so the point does not depend on the sweep's.
+			CutSegmentRecord* pA(std::min(vOuter[i], vOuter[j], std::less<CutSegmentRecord*>()));
+			CutSegmentRecord* pB(std::max(vOuter[i], vOuter[j], std::less<CutSegmentRecord*>()));
+			// 2: a crossing or a touch; a collinear overlap meets vertices
+			// on the way instead.
+			if(geomPredicates.segmentsIntersect(&pA->source, &pA->target, &pB->source, &pB->target) != 2) continue;
+			Point2 x;
+			if(!getIntersectionPoint(pA->source, pA->target, pB->source, pB->target, x)) continue;
+			// Inside the hull the crossing lies in a triangle that both
+			// cross, whose edges are frozen.
+			if(locate(x) != NULL) continue;
+			pA->crossingPoints.push_back(x);
+			pB->crossingPoints.push_back(x);
+			CutPointUse& use(mUse.m[x]);
+			use.vSegments.push_back(pA);
+			use.vSegments.push_back(pB);
 		}
 	}
 }

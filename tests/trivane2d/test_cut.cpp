@@ -411,37 +411,73 @@ TEST(CutTriangles, CutsCrossingInsideOneTriangleKeepTheTrianglesBeside)
 
 TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 {
-	// Two cut segments that cross each other beyond the hull: their ends
-	// are hull insertions and their crossing is made
-	// by the constraint insertion, whose flips must not reach the triangle,
-	// which neither segment touches.
-	Dt2 dt(20);
-	const XY a{0x1.d2da0ce21414fp-1, 0x1.a3b5a789e8d47p-1}, b{0x1.de51e2b13daa8p-2, 0x1.0d6df1924d994p-1}, c{0x1.f256a03cddd72p-1, 0x1.9ddc8de09d769p-1};
-	// And a far corner whose hull edge stays free: its triangle's circle
-	// holds no cut point.
-	const XY far{0.1, 0.95};
-	dt.insert(std::vector<Point2>{Point2(a.x, a.y), Point2(b.x, b.y), Point2(c.x, c.y), Point2(far.x, far.y)}, NULL);
-	const std::vector<Tri3> before(meshTris(dt));
-	ASSERT_EQ(before.size(), 2u);
-	const std::vector<Seg> vS{{{0x1.5655c3b4ceb3fp-1, 0x1.f411ef502d8f2p-3}, {0x1.657d9ea9b141ep-1, 0x1.1dab23757848cp-2}},
-		{{0x1.6b3a0c93fef13p-1, 0x1.e70822d6434b8p-3}, {0x1.52e09bcc13422p-1, 0x1.20c706d977816p-2}}};
-	for(const Tri3& t: before)
+	// Cut segments wholly beyond the hull: their ends are hull insertions,
+	// and where they cross each other a vertex is made too. The flips of
+	// the constraint insertion out there must not reach the triangles,
+	// which no segment touches, however far their circles reach.
+	struct Case
 	{
-		for(const Seg& s: vS) ASSERT_FALSE(triangleMeetsSegment(t, s.p, s.q));
+		const char* what;
+		std::vector<XY> points;
+		std::vector<Seg> segments;
+		// A hull edge (indices into points) whose triangle's circle holds
+		// no new vertex: it stays free.
+		int freeA, freeB;
+	};
+	const std::vector<Case> vCases{
+		{"ends in the circles",
+			{{0x1.d2da0ce21414fp-1, 0x1.a3b5a789e8d47p-1}, {0x1.de51e2b13daa8p-2, 0x1.0d6df1924d994p-1}, {0x1.f256a03cddd72p-1, 0x1.9ddc8de09d769p-1}, {0.1, 0.95}},
+			{{{0x1.5655c3b4ceb3fp-1, 0x1.f411ef502d8f2p-3}, {0x1.657d9ea9b141ep-1, 0x1.1dab23757848cp-2}},
+				{{0x1.6b3a0c93fef13p-1, 0x1.e70822d6434b8p-3}, {0x1.52e09bcc13422p-1, 0x1.20c706d977816p-2}}},
+			1, 3},
+		// Only the crossing lies in the triangle's circle.
+		{"crossing in the circle",
+			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
+			{{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}},
+				{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}},
+			-1, -1},
+		// The same upside down, and in no order among a third segment.
+		{"crossing in the circle, mirrored",
+			{{0x1.bc3b2a2fa6796p-3, -0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, -0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, -0x1.78602b52e9b54p-2}},
+			{{{0x1.7808b3a0be70ep-2, -0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, -0x1.3901eb2186abfp-2}},
+				{{0x1.25144f0541e96p-2, -0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, -0x1.4fff738e7595dp-2}}},
+			-1, -1},
+		{"crossing in the circle, three segments",
+			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
+			{{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}, {{0.8, 0.1}, {0.9, 0.2}},
+				{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}}},
+			-1, -1},
+	};
+	for(const Case& c: vCases)
+	{
+		Dt2 dt(20);
+		std::vector<Point2> vP;
+		for(const XY& p: c.points) vP.push_back(Point2(p.x, p.y));
+		dt.insert(vP, NULL);
+		const std::vector<Tri3> before(meshTris(dt));
+		ASSERT_EQ(before.size(), c.points.size() - 2) << c.what;
+		for(const Tri3& t: before)
+		{
+			for(const Seg& s: c.segments) ASSERT_FALSE(triangleMeetsSegment(t, s.p, s.q)) << c.what;
+		}
+		std::vector<Segment2> vSeg(toSegments(c.segments));
+		testing::internal::CaptureStdout();
+		dt.CUTT_cutTriangles(vSeg, true);
+		testing::internal::GetCapturedStdout();
+		ASSERT_EQ(checkStructure(dt), "") << c.what;
+		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt))) << c.what;
+		const std::set<Tri3> sAfter(keySet(meshTris(dt)));
+		for(const Tri3& t: before) EXPECT_EQ(sAfter.count(key(t)), 1u) << c.what << ": untouched triangle changed";
+		for(const Seg& s: c.segments) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << c.what;
+		if(c.freeA >= 0)
+		{
+			Point2* pA(dt.getVertexAt(Point2(c.points[c.freeA].x, c.points[c.freeA].y)));
+			Point2* pB(dt.getVertexAt(Point2(c.points[c.freeB].x, c.points[c.freeB].y)));
+			ASSERT_TRUE(pA != NULL && pB != NULL) << c.what;
+			EXPECT_FALSE(dt.getConstraintMgr()->hasConstraintSegment(pA, pB)) << c.what;
+		}
+		EXPECT_FALSE(dt.isCutMode()) << c.what;
 	}
-	std::vector<Segment2> vSeg(toSegments(vS));
-	testing::internal::CaptureStdout();
-	dt.CUTT_cutTriangles(vSeg, true);
-	testing::internal::GetCapturedStdout();
-	ASSERT_EQ(checkStructure(dt), "");
-	EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt)));
-	const std::set<Tri3> sAfter(keySet(meshTris(dt)));
-	for(const Tri3& t: before) EXPECT_EQ(sAfter.count(key(t)), 1u) << "untouched triangle changed";
-	Point2* pB(dt.getVertexAt(Point2(b.x, b.y)));
-	Point2* pFar(dt.getVertexAt(Point2(far.x, far.y)));
-	ASSERT_TRUE(pB != NULL && pFar != NULL);
-	EXPECT_FALSE(dt.getConstraintMgr()->hasConstraintSegment(pB, pFar));
-	EXPECT_FALSE(dt.isCutMode());
 }
 
 // The external constraint inputs (crossing, overlapping, hanging and
