@@ -423,30 +423,39 @@ TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 		// A hull edge (indices into points) whose triangle's circle holds
 		// no new vertex: it stays free.
 		int freeA, freeB;
+		// Exact crossings that must be vertices of their own.
+		std::vector<XY> crossings;
 	};
 	const std::vector<Case> vCases{
 		{"ends in the circles",
 			{{0x1.d2da0ce21414fp-1, 0x1.a3b5a789e8d47p-1}, {0x1.de51e2b13daa8p-2, 0x1.0d6df1924d994p-1}, {0x1.f256a03cddd72p-1, 0x1.9ddc8de09d769p-1}, {0.1, 0.95}},
 			{{{0x1.5655c3b4ceb3fp-1, 0x1.f411ef502d8f2p-3}, {0x1.657d9ea9b141ep-1, 0x1.1dab23757848cp-2}},
 				{{0x1.6b3a0c93fef13p-1, 0x1.e70822d6434b8p-3}, {0x1.52e09bcc13422p-1, 0x1.20c706d977816p-2}}},
-			1, 3},
+			1, 3, {}},
 		// Only the crossing lies in the triangle's circle.
 		{"crossing in the circle",
 			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
 			{{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}},
 				{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}},
-			-1, -1},
+			-1, -1, {}},
 		// The same upside down, and in no order among a third segment.
 		{"crossing in the circle, mirrored",
 			{{0x1.bc3b2a2fa6796p-3, -0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, -0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, -0x1.78602b52e9b54p-2}},
 			{{{0x1.7808b3a0be70ep-2, -0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, -0x1.3901eb2186abfp-2}},
 				{{0x1.25144f0541e96p-2, -0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, -0x1.4fff738e7595dp-2}}},
-			-1, -1},
+			-1, -1, {}},
 		{"crossing in the circle, three segments",
 			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
 			{{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}, {{0.8, 0.1}, {0.9, 0.2}},
 				{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}}},
-			-1, -1},
+			-1, -1, {}},
+		// A crossing 2^-16 of the short segment's length away from a hull
+		// corner keeps its own vertex (the short one would bend through
+		// the corner), whichever segment is the short one.
+		{"crossing beside a hull corner, the first segment short", {{0, 0}, {1, 0}, {0, 1}},
+			{{{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}, {{-0.05, -1e-7}, {0.05, -1e-7}}}, -1, -1, {{-1e-7, -1e-7}}},
+		{"crossing beside a hull corner, the second segment short", {{0, 0}, {1, 0}, {0, 1}},
+			{{{-0.05, -1e-7}, {0.05, -1e-7}}, {{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}}, -1, -1, {{-1e-7, -1e-7}}},
 	};
 	for(const Case& c: vCases)
 	{
@@ -476,6 +485,7 @@ TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 			ASSERT_TRUE(pA != NULL && pB != NULL) << c.what;
 			EXPECT_FALSE(dt.getConstraintMgr()->hasConstraintSegment(pA, pB)) << c.what;
 		}
+		for(const XY& x: c.crossings) EXPECT_TRUE(dt.getVertexAt(Point2(x.x, x.y)) != NULL) << c.what;
 		EXPECT_FALSE(dt.isCutMode()) << c.what;
 	}
 }
