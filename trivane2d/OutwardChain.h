@@ -19,7 +19,9 @@
 //
 // The grid is that of the ends' finer spacing. The run starts at an end
 // whose coordinates are the larger ones on both axes: where the doubles are
-// coarser than the grid, they are then every 2^k-th point of the run. Where
+// coarser than the grid, they are then every 2^k-th point of the run (a run
+// that is not rounded may climb past a power of two beyond both ends; its
+// doubles there can lie at other steps). Where
 // no end qualifies, or the runs are coarse, the run lies on the grid of the
 // coarsest doubles the segment meets instead, outside the line within two
 // of their spacings. A segment too short for a run of some length has no
@@ -45,9 +47,15 @@ public:
 	// coarsest doubles the segment meets.
 	bool isRounded() const { return bRounded; }
 	static const int FEW_SPACINGS = 8;
-	// The chain point nearest to the middle of p and q (points of the
-	// chain or its ends) along the segment's main axis, within the middle
-	// half between them. False when there is none.
+	// A chain point near the middle of p and q (points of the chain or its
+	// ends) along the segment's main axis, within the middle half between
+	// them: of the run's every 2^k-th step, 2^k the period of the doubles
+	// at the middle, the one nearest the middle that is a double (where the
+	// doubles are as fine as the grid, the chain point nearest the middle);
+	// where none is, the same on the period of the coarser doubles that one
+	// of those steps falls among. Doubles off that period (a run climbing
+	// past a power of two beyond its ends) are not looked at, so a chain
+	// point nearer the middle may exist. False when none is found.
 	bool getPointBetween(const Point2& p, const Point2& q, Point2& out) const;
 
 private:
