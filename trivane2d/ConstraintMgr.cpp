@@ -155,14 +155,16 @@ bool takesManyHalvings(double t, double relDist)
 // from an end, of at most one unit in the last place there: no double lies
 // between that end and its foot. Halving takes it out of the circle once the
 // piece is shorter than distance^2 / offset; where that needs more than
-// twelve halvings (constraints nearly along each other a few hundred units
-// apart), each new vertex meets the vertices of the constraints beside it
-// the same way, and the halvings would go on along their whole length.
-// t and relDist: the offset and the distance as shares of the piece's
-// length and half length halfLen.
+// four halvings, each new vertex meets the vertices of the constraints
+// beside it the same way (constraints nearly along each other a few hundred
+// units apart; a tiny-angle fan whose pieces a forced segment cuts off its
+// apex, where every piece beside a new vertex takes its foot), and the
+// halvings would go on along their whole length. t and relDist: the offset
+// and the distance as shares of the piece's length and half length halfLen.
 bool isBesideEnd(double t, double relDist, double halfLen, const Point2& end)
 {
-	return std::min(t, 1.0 - t) * (2.0 * halfLen) <= roundingTolerance(end) && takesManyHalvings(t, relDist);
+	const double along(std::min(t, 1.0 - t));
+	return along * (2.0 * halfLen) <= roundingTolerance(end) && along > 16.0 * relDist * relDist;
 }
 
 // Where a piece is split to take a vertex on no constraint out of its

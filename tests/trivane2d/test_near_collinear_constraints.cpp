@@ -136,6 +136,58 @@ TEST(NearlyCollinearConforming, TinyAngleFansEndOnShells)
 	}
 }
 
+// A forced segment, then a conforming fan of six segments at 1e-9 rad steps
+// and its mirror that crosses it (found by the call-sequence fuzz target):
+// over 36 000 vertices. The crossings cut the pieces off the apex; each
+// halving of a piece that a vertex beside it holds in its circle by rounding
+// alone is taken up by the feet on every piece beside it, which meet the
+// same rounding again. Such a piece stays a constraint edge once more than
+// four halvings would be needed; one warning says so. Each segment a chain
+// through vertices within ten units of a piece's resolution (the spacing
+// of doubles at its larger end, rounded up to a power of two): up to 20
+// units of the smaller coordinates near the apex. The same mesh at every
+// power-of-two scale.
+TEST(NearlyCollinearConforming, FanAcrossAForcedSegmentEndsSmall)
+{
+	const std::vector<Point2> vIn = {Point2(-0x1.8p+1, -0x1.7ffffffffffffp+2),
+		Point2(-0x1.2117aa841ee48p-2, 0x1.fb07b3fc58348p-1), Point2(-0x1.2117aafc36878p-2, 0x1.fb07b413b074p-1),
+		Point2(-0x1.2117ab744e29p-2, 0x1.fb07b42b08b38p-1), Point2(-0x1.2117abec65ccp-2, 0x1.fb07b44260f38p-1),
+		Point2(-0x1.2117ac647d6fp-2, 0x1.fb07b459b9338p-1), Point2(-0x1.2117acdc95108p-2, 0x1.fb07b47111728p-1),
+		Point2(-0x1.6dee8557be11cp+2, 0x1.fb07b3fc58348p-1), Point2(-0x1.6dee85503c978p+2, 0x1.fb07b413b074p-1),
+		Point2(-0x1.6dee8548bb1d7p+2, 0x1.fb07b42b08b38p-1), Point2(-0x1.6dee854139a34p+2, 0x1.fb07b44260f38p-1),
+		Point2(-0x1.6dee8539b8291p+2, 0x1.fb07b459b9338p-1), Point2(-0x1.6dee853236afp+2, 0x1.fb07b47111728p-1),
+		Point2(-5.83, -3.66), Point2(38.58, -0.55)};
+	std::vector<std::pair<int, int> > vFan;
+	for(int k = 1; k <= 12; ++k) vFan.push_back(std::make_pair(0, k));
+	std::vector<XY> vUnit;
+	for(int k: {0, -300, 40})
+	{
+		const std::string name("scale 2^" + std::to_string(k));
+		const std::vector<Point2> vPts(scaled(vIn, k));
+		Tri2 tri;
+		std::vector<Point2*> vH;
+		tri.insert(vPts, vH);
+		std::vector<Segment2> vForced(1, Segment2(vPts[13], vPts[14])), vConforming;
+		for(const std::pair<int, int>& e: vFan) vConforming.push_back(Segment2(vPts[e.first], vPts[e.second]));
+		testing::internal::CaptureStdout();
+		tri.createConstraint(vForced, CIS_IGNORE_DELAUNAY, false);
+		tri.createConstraint(vConforming, CIS_KEEP_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		const std::string printed(testing::internal::GetCapturedStdout());
+		EXPECT_EQ(printed.find("WARNING"), printed.rfind("WARNING")) << name << ": " << printed;
+		EXPECT_EQ(contest::checkMesh(tri, false), "") << name;
+		EXPECT_LE(tri.numberOfPoints(), 1000u) << name;
+		contest::Adjacency adj(contest::adjacency(tri));
+		EXPECT_TRUE(exactChain(tri, adj, vH[13], vH[14], 4.0)) << name << " forced segment";
+		for(const std::pair<int, int>& e: vFan)
+		{
+			EXPECT_TRUE(exactChain(tri, adj, vH[e.first], vH[e.second], 48)) << name << " segment " << e.first << "-" << e.second;
+		}
+		if(k == 0) vUnit = sortedVertices(tri, 0);
+		else EXPECT_TRUE(sortedVertices(tri, -k) == vUnit) << name;
+	}
+}
+
 // Nine conforming segments, eight of them along y = x / 3 with their ends
 // moved 1e-12 off the line, so that they cross at angles near 1e-13 and run
 // a few hundred units in the last place apart: 1.66 M vertices, several
