@@ -411,15 +411,16 @@ TEST(CutTriangles, CutsCrossingInsideOneTriangleKeepTheTrianglesBeside)
 
 TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 {
-	// Cut segments wholly beyond the hull: their ends are hull insertions,
-	// and where they cross each other a vertex is made too. The flips of
-	// the constraint insertion out there must not reach the triangles,
-	// which no segment touches, however far their circles reach.
+	// Cut segments that cross each other beyond the hull: their ends there
+	// are hull insertions, and where they cross a vertex is made too. The
+	// flips of the constraint insertion out there must not reach the
+	// triangles that no segment touches, however far their circles reach.
 	struct Case
 	{
 		const char* what;
 		std::vector<XY> points;
 		std::vector<Seg> segments;
+		size_t numTouched;
 		// A hull edge (indices into points) whose triangle's circle holds
 		// no new vertex: it stays free.
 		int freeA, freeB;
@@ -431,31 +432,38 @@ TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 			{{0x1.d2da0ce21414fp-1, 0x1.a3b5a789e8d47p-1}, {0x1.de51e2b13daa8p-2, 0x1.0d6df1924d994p-1}, {0x1.f256a03cddd72p-1, 0x1.9ddc8de09d769p-1}, {0.1, 0.95}},
 			{{{0x1.5655c3b4ceb3fp-1, 0x1.f411ef502d8f2p-3}, {0x1.657d9ea9b141ep-1, 0x1.1dab23757848cp-2}},
 				{{0x1.6b3a0c93fef13p-1, 0x1.e70822d6434b8p-3}, {0x1.52e09bcc13422p-1, 0x1.20c706d977816p-2}}},
-			1, 3, {}},
+			0, 1, 3, {}},
 		// Only the crossing lies in the triangle's circle.
 		{"crossing in the circle",
 			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
 			{{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}},
 				{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}},
-			-1, -1, {}},
+			0, -1, -1, {}},
 		// The same upside down, and in no order among a third segment.
 		{"crossing in the circle, mirrored",
 			{{0x1.bc3b2a2fa6796p-3, -0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, -0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, -0x1.78602b52e9b54p-2}},
 			{{{0x1.7808b3a0be70ep-2, -0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, -0x1.3901eb2186abfp-2}},
 				{{0x1.25144f0541e96p-2, -0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, -0x1.4fff738e7595dp-2}}},
-			-1, -1, {}},
+			0, -1, -1, {}},
 		{"crossing in the circle, three segments",
 			{{0x1.bc3b2a2fa6796p-3, 0x1.d8d366450ffd5p-2}, {0x1.b5bceba55b85cp-2, 0x1.6f8f66b68f438p-3}, {0x1.277fbcf6ee47fp-1, 0x1.78602b52e9b54p-2}},
 			{{{0x1.25144f0541e96p-2, 0x1.89aea9cdce5f4p-3}, {0x1.68183f79e36d4p-3, 0x1.4fff738e7595dp-2}}, {{0.8, 0.1}, {0.9, 0.2}},
 				{{0x1.7808b3a0be70ep-2, 0x1.432a845bcc472p-3}, {0x1.2093410bd0b7p-3, 0x1.3901eb2186abfp-2}}},
-			-1, -1, {}},
+			0, -1, -1, {}},
 		// A crossing 2^-16 of the short segment's length away from a hull
 		// corner keeps its own vertex (the short one would bend through
 		// the corner), whichever segment is the short one.
 		{"crossing beside a hull corner, the first segment short", {{0, 0}, {1, 0}, {0, 1}},
-			{{{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}, {{-0.05, -1e-7}, {0.05, -1e-7}}}, -1, -1, {{-1e-7, -1e-7}}},
+			{{{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}, {{-0.05, -1e-7}, {0.05, -1e-7}}}, 0, -1, -1, {{-1e-7, -1e-7}}},
 		{"crossing beside a hull corner, the second segment short", {{0, 0}, {1, 0}, {0, 1}},
-			{{{-0.05, -1e-7}, {0.05, -1e-7}}, {{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}}, -1, -1, {{-1e-7, -1e-7}}},
+			{{{-0.05, -1e-7}, {0.05, -1e-7}}, {{-1e-7, -1e-7 - 0.0005}, {-1e-7, -1e-7 + 0.0005}}}, 0, -1, -1, {{-1e-7, -1e-7}}},
+		// One segment comes from inside, through a hull edge away from the
+		// triangle whose wide circle holds the crossing, which lies beyond
+		// that triangle's hull edge; either way round.
+		{"crossing of a segment from inside", {{0, 0.05}, {1, 0.01}, {2, 0}, {3, 0}, {4, 0.05}, {2.5, 0.3}, {0, 1}, {4, 1}},
+			{{{0.1, 0.06}, {3.3, -0.42}}, {{1.8, -0.3}, {3.2, -0.3}}}, 1, -1, -1, {}},
+		{"crossing of a segment from inside, reversed", {{0, 0.05}, {1, 0.01}, {2, 0}, {3, 0}, {4, 0.05}, {2.5, 0.3}, {0, 1}, {4, 1}},
+			{{{3.3, -0.42}, {0.1, 0.06}}, {{3.2, -0.3}, {1.8, -0.3}}}, 1, -1, -1, {}},
 	};
 	for(const Case& c: vCases)
 	{
@@ -464,11 +472,14 @@ TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 		for(const XY& p: c.points) vP.push_back(Point2(p.x, p.y));
 		dt.insert(vP, NULL);
 		const std::vector<Tri3> before(meshTris(dt));
-		ASSERT_EQ(before.size(), c.points.size() - 2) << c.what;
+		std::vector<Tri3> untouched;
 		for(const Tri3& t: before)
 		{
-			for(const Seg& s: c.segments) ASSERT_FALSE(triangleMeetsSegment(t, s.p, s.q)) << c.what;
+			bool bTouched(false);
+			for(const Seg& s: c.segments) bTouched = bTouched || triangleMeetsSegment(t, s.p, s.q);
+			if(!bTouched) untouched.push_back(t);
 		}
+		ASSERT_EQ(before.size() - untouched.size(), c.numTouched) << c.what;
 		std::vector<Segment2> vSeg(toSegments(c.segments));
 		testing::internal::CaptureStdout();
 		dt.CUTT_cutTriangles(vSeg, true);
@@ -476,7 +487,7 @@ TEST(CutTriangles, CutsCrossingBeyondTheHullKeepTheTriangles)
 		ASSERT_EQ(checkStructure(dt), "") << c.what;
 		EXPECT_TRUE(areaEqualsHull(meshTris(dt), meshPoints(dt))) << c.what;
 		const std::set<Tri3> sAfter(keySet(meshTris(dt)));
-		for(const Tri3& t: before) EXPECT_EQ(sAfter.count(key(t)), 1u) << c.what << ": untouched triangle changed";
+		for(const Tri3& t: untouched) EXPECT_EQ(sAfter.count(key(t)), 1u) << c.what << ": untouched triangle changed";
 		for(const Seg& s: c.segments) EXPECT_EQ(checkConstraintChain(dt, s.p, s.q), "") << c.what;
 		if(c.freeA >= 0)
 		{
