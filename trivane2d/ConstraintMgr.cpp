@@ -145,10 +145,11 @@ double pieceResolution(const Point2& p, const Point2& q)
 }
 
 // More than ten halvings of a piece take a vertex out of its circle: t and
-// relDist, the vertex's foot and distance as shares of the piece's length.
+// relDist, the vertex's foot from the nearer end and its distance as shares
+// of the piece's length.
 bool takesManyHalvings(double t, double relDist)
 {
-	return std::min(t, 1.0 - t) > 1024.0 * relDist * relDist;
+	return t > 1024.0 * relDist * relDist;
 }
 
 // A vertex inside the circle of a piece only by its offset along the piece
