@@ -23,12 +23,20 @@ using namespace ORVEL_TRIVANE2D;
 using contest::Tri2;
 using dtoracle::XY;
 
-// w projects strictly between a and b and lies at most ulps units in the
-// last place of w's larger coordinate off the line ab. Exact.
-inline bool nearlyBetween(const XY& a, const XY& b, const XY& w, double ulps)
+// The spacing of doubles at the larger coordinate of w; that of subnormals
+// below them.
+inline double unitAt(const XY& w)
 {
-	mpq_t ux, uy, wx, wy, cross, dot, len2, tmp, tol;
-	mpq_inits(ux, uy, wx, wy, cross, dot, len2, tmp, tol, NULL);
+	const double m(std::max(std::fabs(w.x), std::fabs(w.y)));
+	return m > 0.0 ? std::max(std::ldexp(1.0, std::ilogb(m) - 52), std::numeric_limits<double>::denorm_min()) : 0.0;
+}
+
+// w projects strictly between a and b and lies at most tol off the line ab.
+// Exact.
+inline bool betweenWithin(const XY& a, const XY& b, const XY& w, double tol)
+{
+	mpq_t ux, uy, wx, wy, cross, dot, len2, tmp, q;
+	mpq_inits(ux, uy, wx, wy, cross, dot, len2, tmp, q, NULL);
 	mpq_set_d(ux, b.x);
 	mpq_set_d(tmp, a.x);
 	mpq_sub(ux, ux, tmp);
@@ -51,18 +59,22 @@ inline bool nearlyBetween(const XY& a, const XY& b, const XY& w, double ulps)
 	bool bOk(mpq_sgn(dot) > 0 && mpq_cmp(dot, len2) < 0);
 	if(bOk)
 	{
-		const double m(std::max(std::fabs(w.x), std::fabs(w.y)));
-		// Subnormal: the spacing of the doubles there.
-		const double unit(m > 0.0 ? std::max(std::ldexp(1.0, std::ilogb(m) - 52), std::numeric_limits<double>::denorm_min()) : 0.0);
-		mpq_set_d(tol, ulps * unit);
+		mpq_set_d(q, tol);
 		// cross^2 <= tol^2 * len2
 		mpq_mul(cross, cross, cross);
-		mpq_mul(tol, tol, tol);
-		mpq_mul(tol, tol, len2);
-		bOk = mpq_cmp(cross, tol) <= 0;
+		mpq_mul(q, q, q);
+		mpq_mul(q, q, len2);
+		bOk = mpq_cmp(cross, q) <= 0;
 	}
-	mpq_clears(ux, uy, wx, wy, cross, dot, len2, tmp, tol, NULL);
+	mpq_clears(ux, uy, wx, wy, cross, dot, len2, tmp, q, NULL);
 	return bOk;
+}
+
+// w projects strictly between a and b and lies at most ulps units in the
+// last place of w's larger coordinate off the line ab. Exact.
+inline bool nearlyBetween(const XY& a, const XY& b, const XY& w, double ulps)
+{
+	return betweenWithin(a, b, w, ulps * unitAt(w));
 }
 
 // The exact projection of w onto ab is greater than that of v.
@@ -91,10 +103,12 @@ inline bool furtherAlong(const XY& a, const XY& b, const XY& v, const XY& w)
 }
 
 // A chain of constraint edges runs from a to b, each step further along ab,
-// through vertices within ulps of its line.
-inline bool exactChain(Tri2& tri, contest::Adjacency& adj, Point2* a, Point2* b, double ulps)
+// through vertices within ulps of its line: units in the last place of each
+// vertex's larger coordinate, or with bSegmentUnits of the segment's.
+inline bool exactChain(Tri2& tri, contest::Adjacency& adj, Point2* a, Point2* b, double ulps, bool bSegmentUnits = false)
 {
 	const XY xa(contest::xy(a)), xb(contest::xy(b));
+	const double segmentTol(ulps * std::max(unitAt(xa), unitAt(xb)));
 	std::vector<Point2*> vStack(1, a);
 	std::set<Point2*, std::less<Point2*> > sSeen;
 	while(!vStack.empty())
@@ -106,7 +120,8 @@ inline bool exactChain(Tri2& tri, contest::Adjacency& adj, Point2* a, Point2* b,
 		for(Point2* w: adj[v])
 		{
 			if(!tri.isConstraint(v, w)) continue;
-			if(w != b && !nearlyBetween(xa, xb, contest::xy(w), ulps)) continue;
+			const XY xw(contest::xy(w));
+			if(w != b && !betweenWithin(xa, xb, xw, bSegmentUnits ? segmentTol : ulps * unitAt(xw))) continue;
 			if(!furtherAlong(xa, xb, contest::xy(v), contest::xy(w))) continue;
 			vStack.push_back(w);
 		}

@@ -66,62 +66,6 @@ bool insideDiametralCircle(const Point2& v, const Point2& p, const Point2& q)
 	return bInside;
 }
 
-// w lies at most tol off the line ab: cross^2 <= tol^2 |ab|^2, exactly.
-bool offLineAtMost(const XY& a, const XY& b, const XY& w, double tol)
-{
-	mpq_t ux, uy, wx, wy, cross, len2, tmp, t;
-	mpq_inits(ux, uy, wx, wy, cross, len2, tmp, t, NULL);
-	mpq_set_d(ux, b.x);
-	mpq_set_d(tmp, a.x);
-	mpq_sub(ux, ux, tmp);
-	mpq_set_d(wx, w.x);
-	mpq_sub(wx, wx, tmp);
-	mpq_set_d(uy, b.y);
-	mpq_set_d(tmp, a.y);
-	mpq_sub(uy, uy, tmp);
-	mpq_set_d(wy, w.y);
-	mpq_sub(wy, wy, tmp);
-	mpq_mul(cross, ux, wy);
-	mpq_mul(tmp, uy, wx);
-	mpq_sub(cross, cross, tmp);
-	mpq_mul(cross, cross, cross);
-	mpq_mul(len2, ux, ux);
-	mpq_mul(tmp, uy, uy);
-	mpq_add(len2, len2, tmp);
-	mpq_set_d(t, tol);
-	mpq_mul(t, t, t);
-	mpq_mul(t, t, len2);
-	const bool bOk(mpq_cmp(cross, t) <= 0);
-	mpq_clears(ux, uy, wx, wy, cross, len2, tmp, t, NULL);
-	return bOk;
-}
-
-// A chain of constraint edges from a to b, each step further along ab,
-// through vertices at most ulps units in the last place of the segment's
-// larger coordinate off its line. Exact.
-bool chainAtSegmentScale(Tri2& tri, Adjacency& adj, Point2* a, Point2* b, double ulps)
-{
-	const XY xa(xy(a)), xb(xy(b));
-	const double m(std::max(std::max(std::fabs(xa.x), std::fabs(xa.y)), std::max(std::fabs(xb.x), std::fabs(xb.y))));
-	const double unit(std::ldexp(1.0, std::ilogb(m) - 52));
-	std::vector<Point2*> vStack(1, a);
-	std::set<Point2*> sSeen;
-	while(!vStack.empty())
-	{
-		Point2* v(vStack.back());
-		vStack.pop_back();
-		if(v == b) return true;
-		if(!sSeen.insert(v).second) continue;
-		for(Point2* w: adj[v])
-		{
-			if(!tri.isConstraint(v, w) || !nearcol::furtherAlong(xa, xb, xy(v), xy(w))) continue;
-			if(w != b && !(nearcol::furtherAlong(xa, xb, xa, xy(w)) && nearcol::furtherAlong(xa, xb, xy(w), xb) && offLineAtMost(xa, xb, xy(w), ulps * unit))) continue;
-			vStack.push_back(w);
-		}
-	}
-	return false;
-}
-
 } // namespace
 
 // Constraint files without crossings, each with the Steiner points of a
@@ -229,7 +173,7 @@ TEST(ConformingCounts, SplitsGoStraightToTheScaleThatMatters)
 			Adjacency adj(adjacency(tri));
 			for(const std::pair<int, int>& e: in.vEdges)
 			{
-				EXPECT_TRUE(chainAtSegmentScale(tri, adj, counted.vH[e.first], counted.vH[e.second], 4.0)) << name << " " << e.first << "-" << e.second;
+				EXPECT_TRUE(nearcol::exactChain(tri, adj, counted.vH[e.first], counted.vH[e.second], 4.0, true)) << name << " " << e.first << "-" << e.second;
 			}
 		}
 	}
@@ -258,7 +202,7 @@ TEST(ConformingCounts, MixedMagnitudesFuzzInput)
 	for(const std::pair<int, int>& e: in.vEdges)
 	{
 		if(c.vH[e.first] == c.vH[e.second]) continue;
-		EXPECT_TRUE(chainAtSegmentScale(tri, adj, c.vH[e.first], c.vH[e.second], 64.0)) << e.first << "-" << e.second;
+		EXPECT_TRUE(nearcol::exactChain(tri, adj, c.vH[e.first], c.vH[e.second], 64.0, true)) << e.first << "-" << e.second;
 	}
 }
 
