@@ -30,6 +30,10 @@ Point2* Dt2::splitConstraintEdge(Triangle2* pT, int i, const Point2& s, Constrai
 	Triangle2* pOutPB(pN->getOppositeTriangle(next3(j)));
 	Triangle2* pOutBQ(pN->getOppositeTriangle(prev3(j)));
 	Point2* pS(createPoint(s.x(), s.y()));
+	// Sorted into the store once its tail grows long: a fan of splits
+	// would otherwise leave every later lookup by coordinates a scan of all
+	// the new vertices.
+	if(vertexVault.dupIsClean()) vertexVault.compact(true);
 	// s at corner 0 of each, its outer edge opposite: the flips below take
 	// edge 0.
 	Triangle2* pSQA(pT);

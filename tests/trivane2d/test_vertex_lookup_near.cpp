@@ -15,6 +15,7 @@
 
 #include "Dt2.h"
 #include "VertexVault.h"
+#include "constraint_testutil.h"
 
 using namespace ORVEL_TRIVANE2D;
 
@@ -120,3 +121,40 @@ TEST(VertexLookupNear, EmptyAndSingleVertexMeshes)
 }
 
 } // namespace
+
+// The vertices a conforming insertion splits in go into the store's sorted
+// prefix as a single insertion's do, at any scale: left in the unsorted
+// tail, every later lookup by coordinates (a cut's search of its end
+// vertices) scanned all of them.
+TEST(VertexLookupNear, ConformingSplitsAreSortedIntoTheStore)
+{
+	for(const int exponent: {0, -1074})
+	{
+		SCOPED_TRACE(exponent);
+		// A constraint along y = 0 between two rows of points close to it:
+		// keeping it Delaunay splits it into many pieces.
+		const auto at = [exponent](double x, double y) { return Point2(std::ldexp(x, exponent), std::ldexp(y, exponent)); };
+		contest::Tri2 tri;
+		std::vector<Point2> vIn = {at(0, 0), at(4096, 0)};
+		for(int k = 1; k < 64; ++k)
+		{
+			vIn.push_back(at(64 * k, 8));
+			vIn.push_back(at(64 * k + 32, -8));
+		}
+		std::vector<Point2*> h;
+		tri.insert(vIn, h);
+		std::vector<Segment2> vSegs = {Segment2(vIn[0], vIn[1])};
+		tri.createConstraint(vSegs, CIS_KEEP_DELAUNAY, false);
+		tri.applyConstraintsAndZones();
+		const VertexVault& vault(tri.dt()->getVertexVault());
+		const VertexTable table(tableOf(*tri.dt()));
+		ASSERT_GT(table.size(), 3 * vIn.size() / 2);
+		// The store sorts lazily: the tail stays within the share that
+		// makes a single insertion sort it.
+		EXPECT_LE(double(vault.size()), 1.35 * double(vault.getNumSorted()));
+		for(const VertexTable::value_type& e: table)
+		{
+			EXPECT_EQ(e.second, tri.dt()->getVertexAt(Point2(e.first.first, e.first.second)));
+		}
+	}
+}
