@@ -144,6 +144,12 @@ double pieceResolution(const Point2& p, const Point2& q)
 	return ulpScale(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
 }
 
+// v lies within d of w in both coordinates.
+bool isWithin(const Point2& v, const Point2& w, double d)
+{
+	return std::fabs(v.x() - w.x()) < d && std::fabs(v.y() - w.y()) < d;
+}
+
 // More than ten halvings of a piece take a vertex out of its circle: t and
 // relDist, the vertex's foot from the nearer end and its distance as shares
 // of the piece's length.
@@ -1141,11 +1147,15 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		// split at that vertex; its former edge is then no constraint. A
 		// piece too short for a new vertex has one such vertex inside its
 		// circle whenever it is no Delaunay edge; running through it, said
-		// once for the whole run, is all doubles allow.
+		// once for the whole run, is all doubles allow. A vertex closer to an
+		// end than the resolution, on both axes, is no vertex between the
+		// ends: it may be one the segment runs through already (two
+		// segments each passing within rounding of an end of the other),
+		// and a split there would take the segment back through its pieces.
 		Point2* pNear(NULL);
 		for(Point2* pV: {pT->getCorner(i), pB})
 		{
-			if(pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u)) pNear = pV;
+			if(pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u) && !isWithin(*pV, *p, u) && !isWithin(*pV, *q, u)) pNear = pV;
 		}
 		if(pNear != NULL)
 		{
