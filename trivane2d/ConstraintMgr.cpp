@@ -144,12 +144,6 @@ double pieceResolution(const Point2& p, const Point2& q)
 	return ulpScale(std::max(std::max(std::fabs(p.x()), std::fabs(p.y())), std::max(std::fabs(q.x()), std::fabs(q.y()))));
 }
 
-// v lies within d of w in both coordinates.
-bool isWithin(const Point2& v, const Point2& w, double d)
-{
-	return std::fabs(v.x() - w.x()) < d && std::fabs(v.y() - w.y()) < d;
-}
-
 // More than ten halvings of a piece take a vertex out of its circle: t and
 // relDist, the vertex's foot from the nearer end and its distance as shares
 // of the piece's length.
@@ -1155,7 +1149,7 @@ bool ConstraintMgr::conformKeepDelaunayPieces(std::vector<ConstraintSegment2*>& 
 		Point2* pNear(NULL);
 		for(Point2* pV: {pT->getCorner(i), pB})
 		{
-			if(pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u) && !isWithin(*pV, *p, u) && !isWithin(*pV, *q, u)) pNear = pV;
+			if(pNear == NULL && isNearlyOnSegment(*pV, *p, *q, 10.0 * u) && !isWithinOnBothAxes(*pV, *p, u) && !isWithinOnBothAxes(*pV, *q, u)) pNear = pV;
 		}
 		if(pNear != NULL)
 		{

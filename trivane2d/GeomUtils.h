@@ -60,6 +60,13 @@ inline bool isNearlyOnSegment(const Point2& v, const Point2& p, const Point2& q,
 	return isNearlyOnSegmentPrecise(v, p, q, tol);
 }
 
+// v lies closer than d to w on both axes (an overflowing difference is no
+// nearness).
+inline bool isWithinOnBothAxes(const Point2& v, const Point2& w, double d)
+{
+	return std::fabs(v.x() - w.x()) < d && std::fabs(v.y() - w.y()) < d;
+}
+
 // Both coordinates of both ends are finite: a segment with a NaN or an
 // infinite end lies nowhere and is skipped by every caller.
 inline bool hasFiniteEnds(const Segment2& seg)

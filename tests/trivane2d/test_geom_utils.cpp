@@ -796,3 +796,25 @@ TEST(GeomUtils, CloserToFirst)
 		EXPECT_EQ(closerToFirst(c.c, c.b, c.a), sign >= 0);
 	}
 }
+
+// Nearness on both axes: strictly closer than d on each, whatever the signs,
+// and an overflowing difference is far.
+TEST(GeomUtils, WithinOnBothAxes)
+{
+	const struct
+	{
+		Point2 v, w;
+		bool bWithin;
+	} cases[] = {
+		{Point2(3, 5), Point2(3.5, 4.75), true},
+		{Point2(3, 5), Point2(4, 5), false},
+		{Point2(3, 5), Point2(3, 6), false},
+		{Point2(-3, -5), Point2(-3.5, -4.75), true},
+		{Point2(3, -5), Point2(2.5, -5.5), true},
+		{Point2(DBL_MAX, 0), Point2(-DBL_MAX, 0), false},
+	};
+	for(const auto& c: cases)
+	{
+		EXPECT_EQ(isWithinOnBothAxes(c.v, c.w, 1.0), c.bWithin) << c.v.x() << "," << c.v.y() << " " << c.w.x() << "," << c.w.y();
+	}
+}
