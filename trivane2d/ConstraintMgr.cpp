@@ -161,16 +161,17 @@ bool takesManyHalvings(double t, double relDist)
 // units apart; a tiny-angle fan whose pieces a forced segment cuts off its
 // apex, where every piece beside a new vertex takes its foot), and the
 // halvings would go on along their whole length. t and relDist: the offset
-// and the distance as shares of the piece's length and half length halfLen.
+// from that end and the distance as shares of the piece's length, and
+// halfLen its half length.
 bool isBesideEnd(double t, double relDist, double halfLen, const Point2& end)
 {
-	const double along(std::min(t, 1.0 - t));
-	return along * (2.0 * halfLen) <= roundingTolerance(end) && along > 16.0 * relDist * relDist;
+	return t * (2.0 * halfLen) <= roundingTolerance(end) && t > 16.0 * relDist * relDist;
 }
 
 // Where a piece is split to take a vertex on no constraint out of its
-// circle, as a share of its length from its first end: t and relDist are
-// the vertex's foot and distance as shares of the length. Any point between
+// circle, as a share of its length from the end nearer the vertex's foot:
+// t and relDist are that foot and the vertex's distance as shares of the
+// length. Any point between
 // t - relDist^2 / (1 - t) and t + relDist^2 / t leaves the vertex outside
 // the circles of both new pieces. A foot nearer to an end than the vertex
 // is to the piece would leave a piece shorter than that distance beside an

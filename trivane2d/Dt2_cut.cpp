@@ -415,6 +415,8 @@ void Dt2::CUTT_crossEachOtherBeyondHull(std::vector<CutSegmentRecord>& vRecords,
 void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 {
 	std::vector<Triangle2*> vCollected;
+	// The hull, for points beyond it: the mesh does not change here.
+	std::vector<TriangleEdge> vHull;
 	for(Point2& p: vPoints)
 	{
 		std::set<Triangle2*, std::less<Triangle2*> > sVisited;
@@ -430,8 +432,7 @@ void Dt2::CUTT_constrainEdgesAround(std::vector<Point2>& vPoints)
 			// Beyond the hull the point changes the hull triangles whose
 			// circle holds it: the flips of the new edges there must not
 			// reach into the mesh.
-			std::vector<TriangleEdge> vHull;
-			getHullEdges(vHull);
+			if(vHull.empty()) getHullEdges(vHull);
 			for(const TriangleEdge& e: vHull)
 			{
 				Triangle2* pT(e.getTriangle());
